@@ -1,0 +1,45 @@
+// The node table both tools read: the node record, its constants, the table
+// itself with its high-water slot, and the loader of the node file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vector.h"
+
+constexpr int32_t NODE_SLOTS = 4096;
+constexpr int32_t NEIGHBOUR_SLOTS = 16;
+constexpr int32_t MEREDIAN_GRID = 64;
+constexpr int32_t MEREDIAN_CAPACITY = 120;
+constexpr int32_t CANVAS_SIDE = 2048;
+
+// Bytes of one record and of a complete node file (version word + 4096 records).
+constexpr std::size_t NODE_RECORD_BYTES = 80;
+constexpr std::size_t NODE_FILE_BYTES = 4 + NODE_SLOTS * NODE_RECORD_BYTES;
+
+// A slot holding this origin holds no node (each component is 0x461C3C00).
+constexpr Vector UNUSED_ORIGIN(9999.0f, 9999.0f, 9999.0f);
+
+struct tNode {
+  Vector origin;
+  int32_t iNeighbour[NEIGHBOUR_SLOTS];  // slot numbers; the list ends at the first negative entry
+  int32_t iNodeBits;                    // flags of the bot, carried but not interpreted
+};
+
+extern tNode Nodes[NODE_SLOTS];
+// Highest slot whose origin is not UNUSED_ORIGIN (0 when there is none).
+// Slot loops stop below it, so the highest used slot is visited by none.
+extern int32_t iMaxUsedNodes;
+
+// The two tools differ in the loaded-count line and in whether the nodes
+// are counted per meredian cell afterwards.
+enum tLoadFlavour { LOAD_FOR_IMAGE_TOOL, LOAD_FOR_ANALYSIS_TOOL };
+
+// Reads <mapname>.tzk into Nodes and prints the loaded-count line. A file
+// that cannot be read, is truncated or has another version word stops the
+// process with a message and exit status 1.
+void load(const char* mapname, tLoadFlavour flavour);
+
+// Decodes a complete version-1 node image (at least NODE_FILE_BYTES long)
+// into Nodes and sets iMaxUsedNodes.
+void DecodeNodeTable(const unsigned char* bytes);
