@@ -49,14 +49,12 @@ std::size_t ReadNodeFile(const std::string& filename, std::array<unsigned char, 
   return got;
 }
 
-void RefuseDamagedFile(const std::string& filename, const unsigned char* bytes, std::size_t size) {
-  if (size < 4) {
-    FatalStop("Node file %s is truncated: %zu bytes, expected %zu\n", filename.c_str(), size, NODE_FILE_BYTES);
-  }
+void RefuseDamagedFile(const char* filename, const unsigned char* bytes, std::size_t size) {
+  if (size < 4) FatalStop("Node file %s is truncated: %zu bytes, expected %zu\n", filename, size, NODE_FILE_BYTES);
   const int32_t version = ReadI32(bytes);
-  if (version != 1) FatalStop("Node file %s has version %d, expected 1\n", filename.c_str(), version);
+  if (version != 1) FatalStop("Node file %s has version %d, expected 1\n", filename, version);
   if (size < NODE_FILE_BYTES) {
-    FatalStop("Node file %s is truncated: %zu bytes, expected %zu\n", filename.c_str(), size, NODE_FILE_BYTES);
+    FatalStop("Node file %s is truncated: %zu bytes, expected %zu\n", filename, size, NODE_FILE_BYTES);
   }
 }
 
@@ -74,8 +72,12 @@ void load(const char* mapname, tLoadFlavour flavour) {
   static std::array<unsigned char, NODE_FILE_BYTES> buffer;
   const std::string filename = std::string(mapname) + ".tzk";
   const std::size_t size = ReadNodeFile(filename, buffer);
-  RefuseDamagedFile(filename, buffer.data(), size);
-  DecodeNodeTable(buffer.data());
+  AcceptNodeFile(filename.c_str(), buffer.data(), size, flavour);
+}
+
+void AcceptNodeFile(const char* filename, const unsigned char* bytes, std::size_t size, tLoadFlavour flavour) {
+  RefuseDamagedFile(filename, bytes, size);
+  DecodeNodeTable(bytes);
 
   const int32_t shown = flavour == LOAD_FOR_ANALYSIS_TOOL ? iMaxUsedNodes + 1 : iMaxUsedNodes;
   std::printf("%d nodes loaded out of %d.\n", shown, NODE_SLOTS);

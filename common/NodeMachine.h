@@ -40,6 +40,11 @@ enum tLoadFlavour { LOAD_FOR_IMAGE_TOOL, LOAD_FOR_ANALYSIS_TOOL };
 // process with a message and exit status 1.
 void load(const char* mapname, tLoadFlavour flavour);
 
+// The checks and steps of `load` after the file has been read: `bytes` are
+// the first `size` bytes of the file named `filename` (at most
+// NODE_FILE_BYTES of them are looked at).
+void AcceptNodeFile(const char* filename, const unsigned char* bytes, std::size_t size, tLoadFlavour flavour);
+
 // Decodes a complete version-1 node image (at least NODE_FILE_BYTES long)
 // into Nodes and sets iMaxUsedNodes.
 void DecodeNodeTable(const unsigned char* bytes);

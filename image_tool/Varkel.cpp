@@ -1,0 +1,46 @@
+// Varkel, the map image tool: draws <mapname>.bmp, a top view of the node
+// graph of <mapname>.tzk, and with a start position colours what it reaches.
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "NodeMachine.h"
+#include "bitmap.h"
+#include "build.h"
+#include "fatal.h"
+#include "layers.h"
+#include "plot.h"
+#include "stdout_check.h"
+#include "walk.h"
+
+namespace {
+
+// Decimal integer of a command-line word; never fails ("12.7" gives 12, a
+// word gives 0) and saturates at the 32-bit limits.
+int32_t ReadStartCoordinate(const char* word) {
+  const long value = std::strtol(word, nullptr, 10);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  std::printf("Varkel Version %s\nBy %s\n", Version, Contact);
+  if (argc != 2 && argc != 4) FatalStop("Usage is %s mapname [x y]\n", argc > 0 ? argv[0] : "Varkel");
+  load(argv[1], LOAD_FOR_IMAGE_TOOL);
+  FindMinMax();
+  InitDebugBitmap();
+  MarkMeredians();
+  MarkAxis();
+  PlotNodes();
+  if (argc == 4) {
+    const int32_t x = ReadStartCoordinate(argv[2]);
+    const int32_t y = ReadStartCoordinate(argv[3]);
+    PlotConnectedNodes(static_cast<float>(x), static_cast<float>(y));
+  }
+  const bool written = WriteDebugBitmap(argv[1]);
+  const int status = FinishOutput();
+  return written ? status : 1;
+}

@@ -1,0 +1,69 @@
+// The base layers: band shading, axis lines, links and node marks.
+#include "layers.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "NodeMachine.h"
+#include "bitmap.h"
+#include "numeric.h"
+#include "plot.h"
+
+namespace {
+
+// Band of the column or row that starts at index `c` from `low`:
+// round((c * scale + low + 8192) / 256), the quotient handed over as double.
+bool IsOddBand(int32_t c, float low) {
+  const long double start = static_cast<long double>(c) * scale + low + 8192;
+  const int32_t Meredian = RoundToInt32(static_cast<double>(start / 256));
+  return Meredian % 2 != 0;
+}
+
+// Adds `amount` to every pixel of one column or one row; skips a line that
+// lies off the canvas, which only a degenerate frame can produce.
+void AddToColumn(int32_t column, uint8_t amount) {
+  if (column < 0 || column >= CANVAS_SIDE) return;
+  for (int32_t row = 0; row < CANVAS_SIDE; row++) bmp_buffer[row * CANVAS_SIDE + column] += amount;
+}
+
+void AddToRow(int32_t row, uint8_t amount) {
+  if (row < 0 || row >= CANVAS_SIDE) return;
+  uint8_t* line = bmp_buffer + row * CANVAS_SIDE;
+  for (int32_t column = 0; column < CANVAS_SIDE; column++) line[column] += amount;
+}
+
+}  // namespace
+
+void MarkMeredians() {
+  // One pattern for the columns and one for the rows, added row by row.
+  uint8_t column_shade[CANVAS_SIDE];
+  uint8_t row_shade[CANVAS_SIDE];
+  for (int32_t c = 0; c < CANVAS_SIDE; c++) column_shade[c] = IsOddBand(c, minx) ? 1 : 0;
+  for (int32_t r = 0; r < CANVAS_SIDE; r++) row_shade[r] = IsOddBand(r, miny) ? 1 : 0;
+  for (int32_t r = 0; r < CANVAS_SIDE; r++) {
+    uint8_t* line = bmp_buffer + r * CANVAS_SIDE;
+    for (int32_t c = 0; c < CANVAS_SIDE; c++) line[c] = static_cast<uint8_t>(line[c] + column_shade[c] + row_shade[r]);
+  }
+}
+
+void MarkAxis() {
+  const int32_t x0 = TruncateToInt32(-static_cast<long double>(minx) / scale);
+  const int32_t y0 = TruncateToInt32(-static_cast<long double>(miny) / scale);
+  if (minx < 0 && maxx > 0) AddToColumn(x0, 2);
+  if (miny < 0 && maxy > 0) AddToRow(y0, 2);
+}
+
+void PlotNodes() {
+  for (int32_t i = 0; i < iMaxUsedNodes; i++) {
+    for (int32_t j = 0; j < NEIGHBOUR_SLOTS; j++) {
+      const int32_t n = Nodes[i].iNeighbour[j];
+      if (n < 0) break;
+      if (n >= NODE_SLOTS) {
+        std::fprintf(stderr, "PlotNodes(): node %d links to slot %d, outside the node table; link skipped\n", i, n);
+        continue;
+      }
+      DrawLineInDebugBitmap(Nodes[i].origin, Nodes[n].origin, LINK_INDEX);
+    }
+  }
+  for (int32_t i = 0; i < iMaxUsedNodes; i++) DrawPoint(Nodes[i].origin, MARK_INDEX);
+}

@@ -1,0 +1,32 @@
+// The plot frame (the world rectangle of the nodes plus a margin, and one
+// scale in world units per pixel) and the two drawing primitives.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "vector.h"
+
+extern float minx, miny, maxx, maxy;
+extern float scalex, scaley, scale;
+
+// Sets the frame from the slots below iMaxUsedNodes.
+void FindMinMax();
+
+// A five-pixel plus-shaped node mark centred on the pixel of `v`.
+void DrawPoint(Vector v, uint8_t color);
+
+// A one-pixel Bresenham line from the pixel of `v_from` to that of `v_to`.
+void DrawLineInDebugBitmap(Vector v_from, Vector v_to, uint8_t color);
+
+// Pixel of a world position under `pixel_scale`: column or row, truncated
+// toward zero; INT32_MIN when it is not a number or leaves the 32-bit range.
+int64_t ColumnOf(float x, float pixel_scale);
+int64_t RowOf(float y, float pixel_scale);
+
+// The first pixel index of the line that falls outside the canvas, or none
+// when the whole line lies on it. Draws nothing.
+std::optional<int64_t> FirstIndexOffCanvas(Vector v_from, Vector v_to);
+
+// Stops the process with the bad-index message for `index`.
+[[noreturn]] void StopAtBadIndex(int64_t index);
