@@ -1,6 +1,7 @@
 // Writes a deterministic demo node file (.tzk) for Varkel and Tumbrin: nine halls joined
 // by corridors, one crowded hall, a detached rooftop area and a few stray nodes.
-// Good Varkel start position: -2880 -2900 (the far end of the entry corridor, slot 0).
+// Good Varkel start positions: 148 118 (node 791, the middle of the centre hall) and
+// -2880 -2900 (slot 0, the far end of the entry corridor).
 
 #include <algorithm>
 #include <bit>
@@ -537,8 +538,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "make_demo_map: cannot write %s\n", argv[1]);
       return 1;
     }
-    std::printf("%s written: %d nodes; start position %d %d\n", argv[1], static_cast<int>(graph.size()),
-                static_cast<int>(START_X), static_cast<int>(START_Y));
+    std::printf("%s written: %d nodes; start positions 148 118 (centre hall) and %d %d (entry corridor)\n",
+                argv[1], static_cast<int>(graph.size()), static_cast<int>(START_X), static_cast<int>(START_Y));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "make_demo_map: %s\n", error.what());
     return 1;
