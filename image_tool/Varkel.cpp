@@ -34,12 +34,14 @@ int main(int argc, char* argv[]) {
   InitDebugBitmap();
   MarkMeredians();
   MarkAxis();
+  const bool walk = argc == 4;
+  const float x = walk ? static_cast<float>(ReadStartCoordinate(argv[2])) : 0.0f;
+  const float y = walk ? static_cast<float>(ReadStartCoordinate(argv[3])) : 0.0f;
+  // Planned before the links are drawn, so that links the walk recolours
+  // are drawn once, in their walk colour.
+  if (walk) PlanConnectedNodes(x, y);
   PlotNodes();
-  if (argc == 4) {
-    const int32_t x = ReadStartCoordinate(argv[2]);
-    const int32_t y = ReadStartCoordinate(argv[3]);
-    PlotConnectedNodes(static_cast<float>(x), static_cast<float>(y));
-  }
+  if (walk) PlotConnectedNodes(x, y);
   const bool written = WriteDebugBitmap(argv[1]);
   const int status = FinishOutput();
   return written ? status : 1;

@@ -8,6 +8,7 @@
 #include "bitmap.h"
 #include "numeric.h"
 #include "plot.h"
+#include "walk.h"
 
 namespace {
 
@@ -60,6 +61,12 @@ void PlotNodes() {
       if (n < 0) break;
       if (n >= NODE_SLOTS) {
         std::fprintf(stderr, "PlotNodes(): node %d links to slot %d, outside the node table; link skipped\n", i, n);
+        continue;
+      }
+      if (WalkRedrawsLink(i, j)) {
+        // The walk draws over every pixel of this link later; only its
+        // stop at a pixel off the canvas has to happen here.
+        if (const auto bad = FirstIndexOffCanvas(Nodes[i].origin, Nodes[n].origin)) StopAtBadIndex(*bad);
         continue;
       }
       DrawLineInDebugBitmap(Nodes[i].origin, Nodes[n].origin, LINK_INDEX);

@@ -11,4 +11,5 @@ void MarkMeredians();
 // Adds 2 along the world lines x = 0 and y = 0 when the frame spans them.
 void MarkAxis();
 // Draws every link of the slots below iMaxUsedNodes, then their marks.
+// Links that a planned walk draws over are left to the walk.
 void PlotNodes();

@@ -33,53 +33,68 @@ bool OnCanvas(int64_t offset) { return offset >= 0 && offset < CANVAS_INDICES; }
 
 void PrintNullCanvas() { std::fputs("DrawLineInDebugBitmap(): function called with NULL BMP buffer!\n", stderr); }
 
-// Visits the pixels of the line from `v_from` to `v_to` in drawing order,
-// handing each index to `plot`; stops at the first index off the canvas
-// and returns it.
+// A line in pixel coordinates, set up for the Bresenham method: dx and dy
+// are twice the pixel differences, made non-negative, with their signs in
+// stepx and stepy.
+struct tLine {
+  int64_t x0, y0, x1, y1;
+  int64_t dx, dy;
+  int64_t stepx, stepy;
+};
+
+tLine LineBetween(Vector v_from, Vector v_to) {
+  tLine line{ColumnOf(v_from.x, scale), RowOf(v_from.y, scale), ColumnOf(v_to.x, scale), RowOf(v_to.y, scale), 0, 0, 1, 1};
+  line.dx = (line.x1 - line.x0) * 2;
+  line.dy = (line.y1 - line.y0) * 2;
+  if (line.dx < 0) {
+    line.dx = -line.dx;
+    line.stepx = -1;
+  }
+  if (line.dy < 0) {
+    line.dy = -line.dy;
+    line.stepy = -1;
+  }
+  return line;
+}
+
+bool PixelOnCanvas(int64_t column, int64_t row) {
+  return column >= 0 && column < CANVAS_SIDE && row >= 0 && row < CANVAS_SIDE;
+}
+
+// A line never leaves the rectangle of its two end pixels.
+bool EndsOnCanvas(const tLine& line) { return PixelOnCanvas(line.x0, line.y0) && PixelOnCanvas(line.x1, line.y1); }
+
+// Visits the pixels of the line in drawing order, handing each index to
+// `plot`; stops at the first index off the canvas and returns it. An exact
+// tie (fraction 0) steps the minor coordinate.
 template <typename Plot>
-std::optional<int64_t> TraceLine(Vector v_from, Vector v_to, Plot plot) {
-  int64_t x0 = ColumnOf(v_from.x, scale);
-  int64_t y0 = RowOf(v_from.y, scale);
-  const int64_t x1 = ColumnOf(v_to.x, scale);
-  const int64_t y1 = RowOf(v_to.y, scale);
-  int64_t dx = (x1 - x0) * 2;
-  int64_t dy = (y1 - y0) * 2;
-  int64_t stepx = 1;
-  int64_t stepy = 1;
-  if (dx < 0) {
-    dx = -dx;
-    stepx = -1;
-  }
-  if (dy < 0) {
-    dy = -dy;
-    stepy = -1;
-  }
-  int64_t offset = y0 * CANVAS_SIDE + x0;
+std::optional<int64_t> TraceLine(tLine line, Plot plot) {
+  int64_t offset = line.y0 * CANVAS_SIDE + line.x0;
   if (!OnCanvas(offset)) return offset;
   plot(offset);
-  if (dx > dy) {
-    int64_t fraction = dy * 2 - dx;
-    while (x0 != x1) {
+  if (line.dx > line.dy) {
+    int64_t fraction = line.dy * 2 - line.dx;
+    while (line.x0 != line.x1) {
       if (fraction >= 0) {
-        y0 += stepy;
-        fraction -= dx * 2;
+        line.y0 += line.stepy;
+        fraction -= line.dx * 2;
       }
-      x0 += stepx;
-      fraction += dy * 2;
-      offset = y0 * CANVAS_SIDE + x0;
+      line.x0 += line.stepx;
+      fraction += line.dy * 2;
+      offset = line.y0 * CANVAS_SIDE + line.x0;
       if (!OnCanvas(offset)) return offset;
       plot(offset);
     }
   } else {
-    int64_t fraction = dx * 2 - dy;
-    while (y0 != y1) {
+    int64_t fraction = line.dx * 2 - line.dy;
+    while (line.y0 != line.y1) {
       if (fraction >= 0) {
-        x0 += stepx;
-        fraction -= dy * 2;
+        line.x0 += line.stepx;
+        fraction -= line.dy * 2;
       }
-      y0 += stepy;
-      fraction += dx * 2;
-      offset = y0 * CANVAS_SIDE + x0;
+      line.y0 += line.stepy;
+      fraction += line.dx * 2;
+      offset = line.y0 * CANVAS_SIDE + line.x0;
       if (!OnCanvas(offset)) return offset;
       plot(offset);
     }
@@ -87,8 +102,24 @@ std::optional<int64_t> TraceLine(Vector v_from, Vector v_to, Plot plot) {
   return std::nullopt;
 }
 
-bool PixelOnCanvas(int64_t column, int64_t row) {
-  return column >= 0 && column < CANVAS_SIDE && row >= 0 && row < CANVAS_SIDE;
+// The same pixels as TraceLine for a line whose ends lie on the canvas,
+// stepping the index itself: the major axis moves every pixel, the minor
+// one when the fraction says so, chosen without a branch.
+void DrawLineOnCanvas(const tLine& line, uint8_t color) {
+  const bool x_major = line.dx > line.dy;
+  const int64_t major = x_major ? line.dx : line.dy;
+  const int64_t minor = x_major ? line.dy : line.dx;
+  const int64_t major_step = x_major ? line.stepx : line.stepy * CANVAS_SIDE;
+  const int64_t minor_step = x_major ? line.stepy * CANVAS_SIDE : line.stepx;
+  uint8_t* pixel = bmp_buffer + (line.y0 * CANVAS_SIDE + line.x0);
+  int64_t fraction = minor * 2 - major;
+  *pixel = color;
+  for (int64_t n = major / 2; n > 0; n--) {
+    const int64_t take = fraction >= 0 ? 1 : 0;
+    pixel += minor_step * take + major_step;
+    fraction += minor * 2 - major * 2 * take;
+    *pixel = color;
+  }
 }
 
 }  // namespace
@@ -150,16 +181,18 @@ void DrawLineInDebugBitmap(Vector v_from, Vector v_to, uint8_t color) {
     PrintNullCanvas();
     return;
   }
+  const tLine line = LineBetween(v_from, v_to);
+  if (EndsOnCanvas(line)) {
+    DrawLineOnCanvas(line, color);
+    return;
+  }
   uint8_t* canvas = bmp_buffer;
-  const std::optional<int64_t> bad = TraceLine(v_from, v_to, [canvas, color](int64_t offset) { canvas[offset] = color; });
+  const std::optional<int64_t> bad = TraceLine(line, [canvas, color](int64_t offset) { canvas[offset] = color; });
   if (bad) StopAtBadIndex(*bad);
 }
 
 std::optional<int64_t> FirstIndexOffCanvas(Vector v_from, Vector v_to) {
-  // A line never leaves the rectangle of its two end pixels.
-  if (PixelOnCanvas(ColumnOf(v_from.x, scale), RowOf(v_from.y, scale)) &&
-      PixelOnCanvas(ColumnOf(v_to.x, scale), RowOf(v_to.y, scale))) {
-    return std::nullopt;
-  }
-  return TraceLine(v_from, v_to, [](int64_t) {});
+  const tLine line = LineBetween(v_from, v_to);
+  if (EndsOnCanvas(line)) return std::nullopt;
+  return TraceLine(line, [](int64_t) {});
 }

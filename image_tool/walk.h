@@ -12,8 +12,16 @@ constexpr int32_t FIRST_WALK_COLOR = 20;
 // Smallest depth at which the walk reached each slot; UNREACHED otherwise.
 extern uint8_t PassedHere[NODE_SLOTS];
 
-// Finds the start node within one world unit of (x, y), colours what it
-// reaches and prints the report; prints a message when no node is there.
+// Finds the start node within one world unit of (x, y) and runs the walk
+// without drawing, so that PlotNodes can leave out the links the walk will
+// draw over. Prints nothing; PlotConnectedNodes finishes the job.
+void PlanConnectedNodes(float x, float y);
+
+// Whether the planned walk draws link (slot, entry), covering its pixels.
+bool WalkRedrawsLink(int32_t slot, int32_t entry);
+
+// Draws the walk planned from (x, y) (planning it first if that has not
+// been done) and prints the report, or a message when no node is there.
 void PlotConnectedNodes(float x, float y);
 
 // One step of the walk: slot i reached at `depth` with the path's colour.
