@@ -66,10 +66,10 @@ void PlotNodes() {
       if (WalkRedrawsLink(i, j)) {
         // The walk draws over every pixel of this link later; only its
         // stop at a pixel off the canvas has to happen here.
-        if (const auto bad = FirstIndexOffCanvas(Nodes[i].origin, Nodes[n].origin)) StopAtBadIndex(*bad);
+        if (const auto bad = FirstIndexOffCanvas(NodePixels[i], NodePixels[n])) StopAtBadIndex(*bad);
         continue;
       }
-      DrawLineInDebugBitmap(Nodes[i].origin, Nodes[n].origin, LINK_INDEX);
+      DrawLineBetweenPixels(NodePixels[i], NodePixels[n], LINK_INDEX);
     }
   }
   for (int32_t i = 0; i < iMaxUsedNodes; i++) DrawPoint(Nodes[i].origin, MARK_INDEX);

@@ -33,19 +33,16 @@ bool OnCanvas(int64_t offset) { return offset >= 0 && offset < CANVAS_INDICES; }
 
 void PrintNullCanvas() { std::fputs("DrawLineInDebugBitmap(): function called with NULL BMP buffer!\n", stderr); }
 
-// A line in pixel coordinates, set up for the Bresenham method: dx and dy
-// are twice the pixel differences, made non-negative, with their signs in
-// stepx and stepy.
+// A line set up for the Bresenham method: dx and dy are twice the pixel
+// differences, made non-negative, with their signs in stepx and stepy.
 struct tLine {
   int64_t x0, y0, x1, y1;
   int64_t dx, dy;
   int64_t stepx, stepy;
 };
 
-tLine LineBetween(Vector v_from, Vector v_to) {
-  tLine line{ColumnOf(v_from.x, scale), RowOf(v_from.y, scale), ColumnOf(v_to.x, scale), RowOf(v_to.y, scale), 0, 0, 1, 1};
-  line.dx = (line.x1 - line.x0) * 2;
-  line.dy = (line.y1 - line.y0) * 2;
+tLine LineBetween(tPixel from, tPixel to) {
+  tLine line{from.column, from.row, to.column, to.row, (to.column - from.column) * 2, (to.row - from.row) * 2, 1, 1};
   if (line.dx < 0) {
     line.dx = -line.dx;
     line.stepx = -1;
@@ -56,13 +53,6 @@ tLine LineBetween(Vector v_from, Vector v_to) {
   }
   return line;
 }
-
-bool PixelOnCanvas(int64_t column, int64_t row) {
-  return column >= 0 && column < CANVAS_SIDE && row >= 0 && row < CANVAS_SIDE;
-}
-
-// A line never leaves the rectangle of its two end pixels.
-bool EndsOnCanvas(const tLine& line) { return PixelOnCanvas(line.x0, line.y0) && PixelOnCanvas(line.x1, line.y1); }
 
 // Visits the pixels of the line in drawing order, handing each index to
 // `plot`; stops at the first index off the canvas and returns it. An exact
@@ -102,27 +92,29 @@ std::optional<int64_t> TraceLine(tLine line, Plot plot) {
   return std::nullopt;
 }
 
-// The same pixels as TraceLine for a line whose ends lie on the canvas,
-// stepping the index itself: the major axis moves every pixel, the minor
-// one when the fraction says so, chosen without a branch.
+// The pixels of TraceLine for a line whose ends lie on the canvas (a line
+// never leaves the rectangle of its ends), stepping the index itself: the
+// major axis moves every pixel, the minor one when the fraction says so.
 void DrawLineOnCanvas(const tLine& line, uint8_t color) {
   const bool x_major = line.dx > line.dy;
   const int64_t major = x_major ? line.dx : line.dy;
   const int64_t minor = x_major ? line.dy : line.dx;
   const int64_t major_step = x_major ? line.stepx : line.stepy * CANVAS_SIDE;
   const int64_t minor_step = x_major ? line.stepy * CANVAS_SIDE : line.stepx;
-  uint8_t* pixel = bmp_buffer + (line.y0 * CANVAS_SIDE + line.x0);
+  int64_t offset = line.y0 * CANVAS_SIDE + line.x0;
   int64_t fraction = minor * 2 - major;
-  *pixel = color;
+  bmp_buffer[offset] = color;
   for (int64_t n = major / 2; n > 0; n--) {
-    const int64_t take = fraction >= 0 ? 1 : 0;
-    pixel += minor_step * take + major_step;
-    fraction += minor * 2 - major * 2 * take;
-    *pixel = color;
+    const int64_t minor_moves = -static_cast<int64_t>(fraction >= 0);  // all bits set, or none
+    offset += major_step + (minor_step & minor_moves);
+    fraction += minor * 2 - (major * 2 & minor_moves);
+    bmp_buffer[offset] = color;
   }
 }
 
 }  // namespace
+
+tPixel NodePixels[NODE_SLOTS];
 
 int64_t ColumnOf(float x, float pixel_scale) {
   return TruncateToInt32((static_cast<long double>(x) - minx) / pixel_scale);
@@ -157,7 +149,12 @@ void FindMinMax() {
   scalex = AxisScale(minx, maxx);
   scaley = AxisScale(miny, maxy);
   scale = ScaleOf(scalex, scaley);
+  for (int32_t i = 0; i < NODE_SLOTS; i++) NodePixels[i] = PixelOf(Nodes[i].origin);
 }
+
+tPixel PixelOf(Vector v) { return {ColumnOf(v.x, scale), RowOf(v.y, scale)}; }
+
+bool PixelOnCanvas(tPixel p) { return p.column >= 0 && p.column < CANVAS_SIDE && p.row >= 0 && p.row < CANVAS_SIDE; }
 
 void DrawPoint(Vector v, uint8_t color) {
   if (bmp_buffer == nullptr) {
@@ -177,12 +174,16 @@ void DrawPoint(Vector v, uint8_t color) {
 }
 
 void DrawLineInDebugBitmap(Vector v_from, Vector v_to, uint8_t color) {
+  DrawLineBetweenPixels(PixelOf(v_from), PixelOf(v_to), color);
+}
+
+void DrawLineBetweenPixels(tPixel from, tPixel to, uint8_t color) {
   if (bmp_buffer == nullptr) {
     PrintNullCanvas();
     return;
   }
-  const tLine line = LineBetween(v_from, v_to);
-  if (EndsOnCanvas(line)) {
+  const tLine line = LineBetween(from, to);
+  if (PixelOnCanvas(from) && PixelOnCanvas(to)) {
     DrawLineOnCanvas(line, color);
     return;
   }
@@ -191,8 +192,7 @@ void DrawLineInDebugBitmap(Vector v_from, Vector v_to, uint8_t color) {
   if (bad) StopAtBadIndex(*bad);
 }
 
-std::optional<int64_t> FirstIndexOffCanvas(Vector v_from, Vector v_to) {
-  const tLine line = LineBetween(v_from, v_to);
-  if (EndsOnCanvas(line)) return std::nullopt;
-  return TraceLine(line, [](int64_t) {});
+std::optional<int64_t> FirstIndexOffCanvas(tPixel from, tPixel to) {
+  if (PixelOnCanvas(from) && PixelOnCanvas(to)) return std::nullopt;
+  return TraceLine(LineBetween(from, to), [](int64_t) {});
 }

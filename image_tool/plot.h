@@ -5,13 +5,23 @@
 #include <cstdint>
 #include <optional>
 
+#include "NodeMachine.h"
 #include "vector.h"
 
 extern float minx, miny, maxx, maxy;
 extern float scalex, scaley, scale;
 
-// Sets the frame from the slots below iMaxUsedNodes.
+// A pixel position; columns and rows may lie off the canvas.
+struct tPixel {
+  int64_t column;
+  int64_t row;
+};
+
+// Sets the frame from the slots below iMaxUsedNodes, and NodePixels.
 void FindMinMax();
+
+// The pixel of every slot's origin under the frame's scale.
+extern tPixel NodePixels[NODE_SLOTS];
 
 // A five-pixel plus-shaped node mark centred on the pixel of `v`.
 void DrawPoint(Vector v, uint8_t color);
@@ -24,9 +34,16 @@ void DrawLineInDebugBitmap(Vector v_from, Vector v_to, uint8_t color);
 int64_t ColumnOf(float x, float pixel_scale);
 int64_t RowOf(float y, float pixel_scale);
 
+// The pixel of a world position under the frame's scale.
+tPixel PixelOf(Vector v);
+bool PixelOnCanvas(tPixel p);
+
+// DrawLineInDebugBitmap between two pixels.
+void DrawLineBetweenPixels(tPixel from, tPixel to, uint8_t color);
+
 // The first pixel index of the line that falls outside the canvas, or none
 // when the whole line lies on it. Draws nothing.
-std::optional<int64_t> FirstIndexOffCanvas(Vector v_from, Vector v_to);
+std::optional<int64_t> FirstIndexOffCanvas(tPixel from, tPixel to);
 
 // Stops the process with the bad-index message for `index`.
 [[noreturn]] void StopAtBadIndex(int64_t index);

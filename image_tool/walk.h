@@ -24,5 +24,7 @@ bool WalkRedrawsLink(int32_t slot, int32_t entry);
 // been done) and prints the report, or a message when no node is there.
 void PlotConnectedNodes(float x, float y);
 
-// One step of the walk: slot i reached at `depth` with the path's colour.
-void RecurseNodes(int32_t i, int32_t depth, int32_t color);
+// The walk from slot i reached at `depth`: records the links it draws and
+// fills PassedHere; returns at once when the slot was reached before at
+// this depth or less. The colour of a slot's links follows from its depth.
+void RecurseNodes(int32_t i, int32_t depth);
