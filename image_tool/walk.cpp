@@ -1,13 +1,17 @@
-// Reachability colouring. The walk is the depth-first recursion that
-// revisits a slot whenever a strictly shorter path reaches it and redraws
-// all its links each time. Only the last drawing of a link can show (every
-// drawing of a link covers the same pixels, and a slot's last walk is at
-// its final depth, which fixes the colour), so the recursion only records
-// when each directed link was last drawn; the links are then drawn once
-// each, in the order of those last drawings.
+// Reachability colouring. The walk is a depth-first recursion that walks a
+// slot again whenever a strictly shorter path reaches it, and redraws all
+// its links each time. Only the last drawing of a link can show, and what
+// the last drawings are follows from the shortest distances:
+// - a slot's last walk is the one at its shortest distance, as the depth
+//   recorded for it only ever falls;
+// - a walk at a longer depth reaches every neighbour at a depth longer than
+//   the neighbour's shortest one, so nothing inside it is a last walk, and
+//   everything it draws is drawn again, later, by the same links' last walks.
+// So the distances are found first, by a breadth-first search, and then only
+// the last walks are run, each slot once, drawing each link once, in the
+// order of the full recursion.
 #include "walk.h"
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,25 +24,22 @@ uint8_t PassedHere[NODE_SLOTS];
 namespace {
 
 constexpr int32_t DEPTHS_PER_COLOR = 5;
-constexpr std::size_t LINKS = static_cast<std::size_t>(NODE_SLOTS) * NEIGHBOUR_SLOTS;
+// Depths 0 to 254 are recorded; a slot at 255 links or more counts as unreached.
+constexpr int32_t DEEPEST_WALK = UNREACHED - 1;
 
 // The links the walk follows from each slot: the entries before the first
-// negative one that name a slot, numbered 0 to count - 1 in entry order.
+// negative one that name a slot.
 struct tWalkLinks {
   uint8_t count;
-  uint8_t entry[NEIGHBOUR_SLOTS];
   uint16_t slot[NEIGHBOUR_SLOTS];
 };
 tWalkLinks WalkLinks[NODE_SLOTS];
 
-// Sequence number of the last drawing of each walk link (index slot * 16 +
-// its number; 0: never drawn). Fewer than 2^24 drawings fit in any walk
-// (4096 slots, 255 depths, 16 links).
-uint32_t LastDrawing[LINKS];
-
 bool WalkPlanned;
 int32_t StartNode = -1;
-// Index of the pixel that ends the walk, where the drawing would stop.
+// Whether the last walk of each slot has been run.
+bool Walked[NODE_SLOTS];
+// Index of the pixel where the drawing of the walk stops.
 std::optional<int64_t> WalkBadIndex;
 
 void CollectWalkLinks() {
@@ -47,80 +48,63 @@ void CollectWalkLinks() {
     links.count = 0;
     for (int32_t j = 0; j < NEIGHBOUR_SLOTS && Nodes[i].iNeighbour[j] >= 0; j++) {
       const int32_t n = Nodes[i].iNeighbour[j];
-      if (n >= NODE_SLOTS) continue;  // names no slot: nothing to draw or walk
-      links.entry[links.count] = static_cast<uint8_t>(j);
-      links.slot[links.count] = static_cast<uint16_t>(n);
-      links.count++;
+      if (n < NODE_SLOTS) links.slot[links.count++] = static_cast<uint16_t>(n);  // others name no slot
     }
   }
 }
 
-bool EveryNodeOnCanvas() {
-  for (const tPixel& p : NodePixels) {
-    if (!PixelOnCanvas(p)) return false;
+// Shortest distances from the start into PassedHere, up to DEEPEST_WALK.
+void FindDistances(int32_t start) {
+  static uint16_t queue[NODE_SLOTS];
+  std::memset(PassedHere, UNREACHED, sizeof PassedHere);
+  PassedHere[start] = 0;
+  queue[0] = static_cast<uint16_t>(start);
+  for (int32_t head = 0, tail = 1; head < tail; head++) {
+    const int32_t i = queue[head];
+    if (PassedHere[i] == DEEPEST_WALK) continue;
+    const tWalkLinks& links = WalkLinks[i];
+    for (int32_t k = 0; k < links.count; k++) {
+      const int32_t n = links.slot[k];
+      if (PassedHere[n] != UNREACHED) continue;
+      PassedHere[n] = static_cast<uint8_t>(PassedHere[i] + 1);
+      queue[tail++] = static_cast<uint16_t>(n);
+    }
+  }
+}
+
+bool EveryWalkedLinkOnCanvas() {
+  for (int32_t i = 0; i < NODE_SLOTS; i++) {
+    if (PassedHere[i] == UNREACHED) continue;
+    if (!PixelOnCanvas(NodePixels[i])) return false;
+    for (int32_t k = 0; k < WalkLinks[i].count; k++) {
+      if (!PixelOnCanvas(NodePixels[WalkLinks[i].slot[k]])) return false;
+    }
   }
   return true;
 }
 
-// Walks slot i at `depth` (its PassedHere is greater). `drawings` counts
-// the drawings so far; the new count is returned, which keeps it in a
-// register rather than a global. With CheckCanvas, the first drawing of
-// each link is tested for pixels off the canvas and the first such link
-// ends the walk; without it every line is known to lie on the canvas.
-template <bool CheckCanvas>
-uint32_t Walk(int32_t i, int32_t depth, uint32_t drawings) {
-  PassedHere[i] = static_cast<uint8_t>(depth);
-  const int32_t next = depth + 1;
-  const tWalkLinks& links = WalkLinks[i];
-  uint32_t* last = LastDrawing + static_cast<std::size_t>(i) * NEIGHBOUR_SLOTS;
-  for (int32_t k = 0; k < links.count; k++) {
-    const int32_t n = links.slot[k];
-    if constexpr (CheckCanvas) {
-      if (last[k] == 0) WalkBadIndex = FirstIndexOffCanvas(NodePixels[i], NodePixels[n]);
-      if (WalkBadIndex) return drawings;
-    }
-    last[k] = ++drawings;
-    // A slot is walked again only on a strictly shorter path; as PassedHere
-    // holds at most 255, nothing is walked at depth 255 or more.
-    if (PassedHere[n] > next) drawings = Walk<CheckCanvas>(n, next, drawings);
-    if constexpr (CheckCanvas) {
-      if (WalkBadIndex) return drawings;
-    }
-  }
-  return drawings;
-}
+// The full recursion without drawing, with its own depths: finds the
+// first drawing of a link whose line leaves the canvas, where the drawing
+// stops. Each link is tested at its first drawing only.
+bool Tested[NODE_SLOTS][NEIGHBOUR_SLOTS];
+uint8_t Depth[NODE_SLOTS];
 
-// One pass of a radix sort of links by 12 bits of their sequence numbers.
-void SortByDigit(const uint16_t* from, uint16_t* to, std::size_t count, int shift) {
-  static std::array<uint32_t, 4097> start;
-  start.fill(0);
-  const auto digit = [shift](uint16_t link) { return (LastDrawing[link] >> shift) & 0xFFFu; };
-  for (std::size_t k = 0; k < count; k++) start[digit(from[k]) + 1]++;
-  for (std::size_t d = 1; d < start.size(); d++) start[d] += start[d - 1];
-  for (std::size_t k = 0; k < count; k++) to[start[digit(from[k])]++] = from[k];
+void FindStop(int32_t i, int32_t depth) {
+  Depth[i] = static_cast<uint8_t>(depth);
+  for (int32_t k = 0; k < WalkLinks[i].count && !WalkBadIndex; k++) {
+    const int32_t n = WalkLinks[i].slot[k];
+    if (!Tested[i][k]) {
+      Tested[i][k] = true;
+      WalkBadIndex = FirstIndexOffCanvas(NodePixels[i], NodePixels[n]);
+      if (WalkBadIndex) return;
+    }
+    if (Depth[n] > depth + 1) FindStop(n, depth + 1);
+  }
 }
 
 // The colour of the links of a slot walked at `depth`: 20, one more every
 // five depths, counted from depth + 1.
 uint8_t WalkColor(int32_t depth) { return static_cast<uint8_t>(FIRST_WALK_COLOR + (depth + 1) / DEPTHS_PER_COLOR); }
-
-// Draws every drawn link once, in the order of the last drawings.
-void DrawLastDrawings() {
-  static uint16_t links[LINKS];
-  static uint16_t half_sorted[LINKS];
-  static uint16_t in_order[LINKS];
-  std::size_t count = 0;
-  for (std::size_t link = 0; link < LINKS; link++) {
-    if (LastDrawing[link] != 0) links[count++] = static_cast<uint16_t>(link);
-  }
-  SortByDigit(links, half_sorted, count, 0);
-  SortByDigit(half_sorted, in_order, count, 12);
-  for (std::size_t k = 0; k < count; k++) {
-    const int32_t i = in_order[k] / NEIGHBOUR_SLOTS;
-    const int32_t n = WalkLinks[i].slot[in_order[k] % NEIGHBOUR_SLOTS];
-    DrawLineBetweenPixels(NodePixels[i], NodePixels[n], WalkColor(PassedHere[i]));
-  }
-}
 
 // First slot below iMaxUsedNodes within one world unit of (x, y), or -1.
 int32_t FindStartNode(float x, float y) {
@@ -150,33 +134,31 @@ void PrintReport(float x, float y) {
 }  // namespace
 
 void RecurseNodes(int32_t i, int32_t depth) {
-  if (depth > UNREACHED || PassedHere[i] <= depth) return;
-  CollectWalkLinks();
-  if (EveryNodeOnCanvas()) {
-    Walk<false>(i, depth, 0);
-  } else {
-    Walk<true>(i, depth, 0);
+  Walked[i] = true;
+  const uint8_t color = WalkColor(depth);
+  const tWalkLinks& links = WalkLinks[i];
+  for (int32_t k = 0; k < links.count; k++) {
+    const int32_t n = links.slot[k];
+    DrawLineBetweenPixels(NodePixels[i], NodePixels[n], color);
+    if (depth < DEEPEST_WALK && PassedHere[n] == depth + 1 && !Walked[n]) RecurseNodes(n, depth + 1);
   }
 }
 
 void PlanConnectedNodes(float x, float y) {
-  std::memset(LastDrawing, 0, sizeof LastDrawing);
-  WalkBadIndex.reset();
   WalkPlanned = true;
+  WalkBadIndex.reset();
   StartNode = FindStartNode(x, y);
   if (StartNode < 0) return;
-  std::memset(PassedHere, UNREACHED, sizeof PassedHere);
-  RecurseNodes(StartNode, 0);
+  CollectWalkLinks();
+  FindDistances(StartNode);
+  if (EveryWalkedLinkOnCanvas()) return;
+  std::memset(Tested, 0, sizeof Tested);
+  std::memset(Depth, UNREACHED, sizeof Depth);
+  FindStop(StartNode, 0);
 }
 
-bool WalkRedrawsLink(int32_t slot, int32_t entry) {
-  if (!WalkPlanned) return false;
-  const tWalkLinks& links = WalkLinks[slot];
-  const uint32_t* last = LastDrawing + static_cast<std::size_t>(slot) * NEIGHBOUR_SLOTS;
-  for (int32_t k = 0; k < links.count; k++) {
-    if (links.entry[k] == entry) return last[k] != 0;
-  }
-  return false;
+bool WalkRedrawsLink(int32_t slot, int32_t /*entry*/) {
+  return WalkPlanned && StartNode >= 0 && PassedHere[slot] != UNREACHED;
 }
 
 void PlotConnectedNodes(float x, float y) {
@@ -187,6 +169,7 @@ void PlotConnectedNodes(float x, float y) {
     return;
   }
   if (WalkBadIndex) StopAtBadIndex(*WalkBadIndex);
-  DrawLastDrawings();
+  std::memset(Walked, 0, sizeof Walked);
+  RecurseNodes(StartNode, 0);
   PrintReport(x, y);
 }

@@ -1,0 +1,168 @@
+// Generators of the synthetic benchmark maps. Every node sits on integer
+// coordinates so that a start position given in whole units hits it exactly.
+#include "bench_maps.h"
+
+#include <algorithm>
+#include <bit>
+#include <set>
+#include <utility>
+
+namespace {
+
+constexpr int32_t SLOTS = 4096;
+constexpr int32_t LINK_SLOTS = 16;
+constexpr std::size_t RECORD_BYTES = 80;
+constexpr std::size_t FILE_BYTES = 4 + SLOTS * RECORD_BYTES;
+constexpr int32_t GRID_SIDE = 64;
+constexpr int32_t GRID_SPACING = 64;
+constexpr int32_t WORLD_HALF = 2048;  // scattered nodes lie in [-2048, 2048)
+
+struct tGenNode {
+  int32_t x;
+  int32_t y;
+  int32_t z;
+  std::vector<int32_t> links;
+};
+
+// SplitMix64: small, fixed-seed and identical everywhere.
+class tRandom {
+ public:
+  explicit tRandom(uint64_t seed) : state_(seed) {}
+  uint64_t Next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  // Uniform in [0, bound).
+  int32_t Below(int32_t bound) {
+    return static_cast<int32_t>(((Next() >> 32) * static_cast<uint64_t>(bound)) >> 32);
+  }
+
+ private:
+  uint64_t state_;
+};
+
+void PutU32(unsigned char* p, uint32_t v) {
+  for (int b = 0; b < 4; b++) p[b] = static_cast<unsigned char>(v >> (8 * b));
+}
+
+void PutFloat(unsigned char* p, float f) { PutU32(p, std::bit_cast<uint32_t>(f)); }
+
+std::vector<unsigned char> Encode(const std::vector<tGenNode>& nodes) {
+  std::vector<unsigned char> bytes(FILE_BYTES);
+  PutU32(bytes.data(), 1);
+  for (std::size_t i = 0; i < nodes.size(); i++) {
+    unsigned char* record = bytes.data() + 4 + RECORD_BYTES * i;
+    const tGenNode& node = nodes[i];
+    PutFloat(record, static_cast<float>(node.x));
+    PutFloat(record + 4, static_cast<float>(node.y));
+    PutFloat(record + 8, static_cast<float>(node.z));
+    for (int32_t j = 0; j < LINK_SLOTS; j++) {
+      const std::size_t k = static_cast<std::size_t>(j);
+      const int32_t link = k < node.links.size() ? node.links[k] : -1;
+      PutU32(record + 12 + 4 * k, static_cast<uint32_t>(link));
+    }
+    PutU32(record + 76, 0);
+  }
+  return bytes;
+}
+
+// Each node's links go to the 8 surrounding cells (fewer at the border).
+std::vector<tGenNode> MakeGrid8() {
+  std::vector<tGenNode> nodes;
+  for (int32_t row = 0; row < GRID_SIDE; row++) {
+    for (int32_t col = 0; col < GRID_SIDE; col++) {
+      tGenNode node{col * GRID_SPACING - 2016, row * GRID_SPACING - 2016, 0, {}};
+      for (int32_t dy = -1; dy <= 1; dy++) {
+        for (int32_t dx = -1; dx <= 1; dx++) {
+          const int32_t r = row + dy;
+          const int32_t c = col + dx;
+          if ((dx != 0 || dy != 0) && r >= 0 && r < GRID_SIDE && c >= 0 && c < GRID_SIDE) {
+            node.links.push_back(r * GRID_SIDE + c);
+          }
+        }
+      }
+      nodes.push_back(node);
+    }
+  }
+  return nodes;
+}
+
+// 4096 distinct random integer positions with small random heights.
+std::vector<tGenNode> MakeScatter(tRandom& random) {
+  std::vector<tGenNode> nodes;
+  std::set<std::pair<int32_t, int32_t>> taken;
+  while (nodes.size() < SLOTS) {
+    const int32_t x = random.Below(2 * WORLD_HALF) - WORLD_HALF;
+    const int32_t y = random.Below(2 * WORLD_HALF) - WORLD_HALF;
+    const int32_t z = random.Below(64);
+    if (taken.insert({x, y}).second) nodes.push_back({x, y, z, {}});
+  }
+  return nodes;
+}
+
+int64_t Distance2(const tGenNode& a, const tGenNode& b) {
+  const int64_t dx = a.x - b.x;
+  const int64_t dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
+
+// Links each node to its 16 nearest others, nearest first (ties by slot).
+std::vector<tGenNode> MakeNear16() {
+  tRandom random(0x4E454152ull);
+  std::vector<tGenNode> nodes = MakeScatter(random);
+  std::vector<std::pair<int64_t, int32_t>> others;
+  for (int32_t i = 0; i < SLOTS; i++) {
+    others.clear();
+    for (int32_t k = 0; k < SLOTS; k++) {
+      if (k != i) others.push_back({Distance2(nodes[i], nodes[k]), k});
+    }
+    std::partial_sort(others.begin(), others.begin() + LINK_SLOTS, others.end());
+    for (int32_t j = 0; j < LINK_SLOTS; j++) nodes[i].links.push_back(others[static_cast<std::size_t>(j)].second);
+  }
+  return nodes;
+}
+
+// Links each node to 16 distinct random other slots.
+std::vector<tGenNode> MakeRandom16() {
+  tRandom random(0x52414E44ull);
+  std::vector<tGenNode> nodes = MakeScatter(random);
+  for (int32_t i = 0; i < SLOTS; i++) {
+    std::vector<int32_t>& links = nodes[i].links;
+    while (links.size() < LINK_SLOTS) {
+      const int32_t n = random.Below(SLOTS);
+      if (n != i && std::find(links.begin(), links.end(), n) == links.end()) links.push_back(n);
+    }
+  }
+  return nodes;
+}
+
+std::vector<tGenNode> MakeNodes(tBenchMap kind) {
+  switch (kind) {
+    case tBenchMap::Grid8:
+      return MakeGrid8();
+    case tBenchMap::Near16:
+      return MakeNear16();
+    case tBenchMap::Random16:
+      return MakeRandom16();
+  }
+  return {};
+}
+
+}  // namespace
+
+const tBenchMapInfo BENCH_MAPS[3] = {
+    {tBenchMap::Grid8, "grid8"}, {tBenchMap::Near16, "near16"}, {tBenchMap::Random16, "random16"}};
+
+std::optional<tBenchMap> BenchMapByName(std::string_view name) {
+  for (const tBenchMapInfo& info : BENCH_MAPS) {
+    if (name == info.name) return info.kind;
+  }
+  return std::nullopt;
+}
+
+tEncodedMap MakeBenchMap(tBenchMap kind) {
+  const std::vector<tGenNode> nodes = MakeNodes(kind);
+  return {Encode(nodes), {nodes[0].x, nodes[0].y}};
+}

@@ -1,0 +1,54 @@
+// The I/O floor of the map tools: reads <map>.tzk in one block and writes a
+// file of an image's size, <map>.floor.bmp, from a filled buffer; with
+// --read-only it stops after the read. Timings of the tools are set
+// against this program's.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t NODE_FILE_BYTES = 4 + 4096 * 80;
+constexpr std::size_t IMAGE_FILE_BYTES = 14 + 40 + 256 * 4 + 2048 * 2048;
+
+bool ReadNodeFile(const std::string& name, std::vector<unsigned char>& buffer) {
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) return false;
+  const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
+  std::fclose(file);
+  return got == buffer.size();
+}
+
+// The image bytes really sit in memory, as they must in any program that
+// produces them, so the floor's resident size includes them.
+bool WriteImageFile(const std::string& name) {
+  std::vector<unsigned char> image(IMAGE_FILE_BYTES, 14);
+  std::FILE* file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr) return false;
+  std::setvbuf(file, nullptr, _IONBF, 0);  // the whole file in one write
+  const bool written = std::fwrite(image.data(), 1, image.size(), file) == image.size();
+  return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const bool read_only = argc == 3 && std::strcmp(argv[1], "--read-only") == 0;
+  if (argc != 2 && !read_only) {
+    std::fprintf(stderr, "Usage: io_floor [--read-only] map\n");
+    return 2;
+  }
+  const std::string map = argv[argc - 1];
+  std::vector<unsigned char> nodes(NODE_FILE_BYTES);
+  if (!ReadNodeFile(map + ".tzk", nodes)) {
+    std::fprintf(stderr, "io_floor: cannot read %s.tzk\n", map.c_str());
+    return 1;
+  }
+  if (read_only) return 0;
+  if (!WriteImageFile(map + ".floor.bmp")) {
+    std::fprintf(stderr, "io_floor: cannot write %s.floor.bmp\n", map.c_str());
+    return 1;
+  }
+  return 0;
+}

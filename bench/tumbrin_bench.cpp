@@ -1,0 +1,42 @@
+// Google Benchmark cases for Tumbrin: its load (which also counts the
+// nodes per meredian cell) and its two reports.
+#include <benchmark/benchmark.h>
+
+#include <iterator>
+
+#include "NodeMachine.h"
+#include "meredian.h"
+#include "neighbours.h"
+#include "stage_fixture.h"
+
+namespace {
+
+void BM_TumbrinLoad(benchmark::State& state, tCase c) {
+  tQuietStdout quiet;
+  for (auto _ : state) load(c->stem.c_str(), LOAD_FOR_ANALYSIS_TOOL);
+}
+
+void BM_AnalyseNeighbours(benchmark::State& state, tCase c) {
+  PrepareStage(*c, tStage::Decoded);
+  tQuietStdout quiet;
+  for (auto _ : state) AnalyseNeighbours();
+}
+
+void BM_AnalyseMeredians(benchmark::State& state, tCase c) {
+  PrepareStage(*c, tStage::Decoded);
+  CountMeredians();
+  tQuietStdout quiet;
+  for (auto _ : state) AnalyseMeredians();
+}
+
+constexpr tStageBench TUMBRIN_STAGES[] = {
+    {"TumbrinLoad", BM_TumbrinLoad},
+    {"AnalyseNeighbours", BM_AnalyseNeighbours},
+    {"AnalyseMeredians", BM_AnalyseMeredians},
+};
+
+}  // namespace
+
+void RegisterTumbrinBenchmarks(const std::vector<tBenchCase>& cases) {
+  RegisterStages(TUMBRIN_STAGES, std::size(TUMBRIN_STAGES), cases);
+}
