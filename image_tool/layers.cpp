@@ -33,6 +33,16 @@ void AddToRow(int32_t row, uint8_t amount) {
   for (int32_t column = 0; column < CANVAS_SIDE; column++) line[column] += amount;
 }
 
+// The black link from slot i to slot n. When the walk draws over all its
+// pixels later, only its stop at a pixel off the canvas happens here.
+void PlotLink(int32_t i, int32_t n) {
+  if (!WalkRedrawsLinksOf(i)) {
+    DrawLineBetweenPixels(NodePixels[i], NodePixels[n], LINK_INDEX);
+  } else if (const auto bad = FirstIndexOffCanvas(NodePixels[i], NodePixels[n])) {
+    StopAtBadIndex(*bad);
+  }
+}
+
 }  // namespace
 
 void MarkMeredians() {
@@ -63,13 +73,7 @@ void PlotNodes() {
         std::fprintf(stderr, "PlotNodes(): node %d links to slot %d, outside the node table; link skipped\n", i, n);
         continue;
       }
-      if (WalkRedrawsLink(i, j)) {
-        // The walk draws over every pixel of this link later; only its
-        // stop at a pixel off the canvas has to happen here.
-        if (const auto bad = FirstIndexOffCanvas(NodePixels[i], NodePixels[n])) StopAtBadIndex(*bad);
-        continue;
-      }
-      DrawLineBetweenPixels(NodePixels[i], NodePixels[n], LINK_INDEX);
+      PlotLink(i, n);
     }
   }
   for (int32_t i = 0; i < iMaxUsedNodes; i++) DrawPoint(Nodes[i].origin, MARK_INDEX);

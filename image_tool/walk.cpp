@@ -157,9 +157,7 @@ void PlanConnectedNodes(float x, float y) {
   FindStop(StartNode, 0);
 }
 
-bool WalkRedrawsLink(int32_t slot, int32_t /*entry*/) {
-  return WalkPlanned && StartNode >= 0 && PassedHere[slot] != UNREACHED;
-}
+bool WalkRedrawsLinksOf(int32_t slot) { return WalkPlanned && StartNode >= 0 && PassedHere[slot] != UNREACHED; }
 
 void PlotConnectedNodes(float x, float y) {
   if (!WalkPlanned) PlanConnectedNodes(x, y);

@@ -17,14 +17,15 @@ extern uint8_t PassedHere[NODE_SLOTS];
 // draw over. Prints nothing; PlotConnectedNodes finishes the job.
 void PlanConnectedNodes(float x, float y);
 
-// Whether the planned walk draws link (slot, entry), covering its pixels.
-bool WalkRedrawsLink(int32_t slot, int32_t entry);
+// Whether the planned walk draws every link of `slot` again, covering
+// their pixels (true for each slot it reaches).
+bool WalkRedrawsLinksOf(int32_t slot);
 
 // Draws the walk planned from (x, y) (planning it first if that has not
 // been done) and prints the report, or a message when no node is there.
 void PlotConnectedNodes(float x, float y);
 
-// The walk from slot i reached at `depth`: records the links it draws and
-// fills PassedHere; returns at once when the slot was reached before at
-// this depth or less. The colour of a slot's links follows from its depth.
+// The last walk of slot i, at its shortest distance `depth`: draws its
+// links in the colour of that depth, each followed by the last walk of the
+// neighbour when this is it.
 void RecurseNodes(int32_t i, int32_t depth);
