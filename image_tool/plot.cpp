@@ -104,10 +104,13 @@ void DrawLineOnCanvas(const tLine& line, uint8_t color) {
   int64_t offset = line.y0 * CANVAS_SIDE + line.x0;
   int64_t fraction = minor * 2 - major;
   bmp_buffer[offset] = color;
+  const int64_t diagonal_step = major_step + minor_step;
+  const int64_t straight_gain = minor * 2;
+  const int64_t diagonal_gain = minor * 2 - major * 2;
   for (int64_t n = major / 2; n > 0; n--) {
-    const int64_t minor_moves = -static_cast<int64_t>(fraction >= 0);  // all bits set, or none
-    offset += major_step + (minor_step & minor_moves);
-    fraction += minor * 2 - (major * 2 & minor_moves);
+    const bool minor_moves = fraction >= 0;
+    offset += minor_moves ? diagonal_step : major_step;
+    fraction += minor_moves ? diagonal_gain : straight_gain;
     bmp_buffer[offset] = color;
   }
 }
