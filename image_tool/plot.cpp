@@ -33,85 +33,49 @@ bool OnCanvas(int64_t offset) { return offset >= 0 && offset < CANVAS_INDICES; }
 
 void PrintNullCanvas() { std::fputs("DrawLineInDebugBitmap(): function called with NULL BMP buffer!\n", stderr); }
 
-// A line set up for the Bresenham method: dx and dy are twice the pixel
-// differences, made non-negative, with their signs in stepx and stepy.
+// A line set up for the integer Bresenham method, as index steps on the
+// canvas: the major axis (x when |dx| > |dy|, else y) moves at every pixel,
+// the minor one when the fraction says so. `major` and `minor` hold twice
+// the pixel differences, made non-negative.
 struct tLine {
-  int64_t x0, y0, x1, y1;
-  int64_t dx, dy;
-  int64_t stepx, stepy;
+  int64_t start;  // index of the first pixel
+  int64_t major, minor;
+  int64_t major_step, minor_step;  // index change of a step on each axis
 };
 
 tLine LineBetween(tPixel from, tPixel to) {
-  tLine line{from.column, from.row, to.column, to.row, (to.column - from.column) * 2, (to.row - from.row) * 2, 1, 1};
-  if (line.dx < 0) {
-    line.dx = -line.dx;
-    line.stepx = -1;
-  }
-  if (line.dy < 0) {
-    line.dy = -line.dy;
-    line.stepy = -1;
-  }
-  return line;
+  const int64_t dx = (to.column - from.column) * 2;
+  const int64_t dy = (to.row - from.row) * 2;
+  const int64_t stepx = dx < 0 ? -1 : 1;
+  const int64_t stepy = dy < 0 ? -CANVAS_SIDE : CANVAS_SIDE;
+  const int64_t ax = dx < 0 ? -dx : dx;
+  const int64_t ay = dy < 0 ? -dy : dy;
+  const int64_t start = from.row * CANVAS_SIDE + from.column;
+  if (ax > ay) return {start, ax, ay, stepx, stepy};
+  return {start, ay, ax, stepy, stepx};  // also the diagonal and the single pixel
 }
 
-// Visits the pixels of the line in drawing order, handing each index to
-// `plot`; stops at the first index off the canvas and returns it. An exact
-// tie (fraction 0) steps the minor coordinate.
-template <typename Plot>
-std::optional<int64_t> TraceLine(tLine line, Plot plot) {
-  int64_t offset = line.y0 * CANVAS_SIDE + line.x0;
-  if (!OnCanvas(offset)) return offset;
-  plot(offset);
-  if (line.dx > line.dy) {
-    int64_t fraction = line.dy * 2 - line.dx;
-    while (line.x0 != line.x1) {
-      if (fraction >= 0) {
-        line.y0 += line.stepy;
-        fraction -= line.dx * 2;
-      }
-      line.x0 += line.stepx;
-      fraction += line.dy * 2;
-      offset = line.y0 * CANVAS_SIDE + line.x0;
+// Hands the pixel indices of the line to `plot` in drawing order, both ends
+// included; an exact tie (fraction 0) steps the minor coordinate. With
+// CheckEachPixel it stops at the first index off the canvas and returns it;
+// without, the caller knows the line lies on the canvas (a line never
+// leaves the rectangle of its end pixels).
+template <bool CheckEachPixel, typename Plot>
+std::optional<int64_t> TraceLine(const tLine& line, Plot plot) {
+  const int64_t diagonal_step = line.major_step + line.minor_step;
+  const int64_t straight_gain = line.minor * 2;
+  const int64_t diagonal_gain = line.minor * 2 - line.major * 2;
+  int64_t offset = line.start;
+  int64_t fraction = line.minor * 2 - line.major;
+  for (int64_t steps = line.major / 2;; steps--) {
+    if constexpr (CheckEachPixel) {
       if (!OnCanvas(offset)) return offset;
-      plot(offset);
     }
-  } else {
-    int64_t fraction = line.dx * 2 - line.dy;
-    while (line.y0 != line.y1) {
-      if (fraction >= 0) {
-        line.x0 += line.stepx;
-        fraction -= line.dy * 2;
-      }
-      line.y0 += line.stepy;
-      fraction += line.dx * 2;
-      offset = line.y0 * CANVAS_SIDE + line.x0;
-      if (!OnCanvas(offset)) return offset;
-      plot(offset);
-    }
-  }
-  return std::nullopt;
-}
-
-// The pixels of TraceLine for a line whose ends lie on the canvas (a line
-// never leaves the rectangle of its ends), stepping the index itself: the
-// major axis moves every pixel, the minor one when the fraction says so.
-void DrawLineOnCanvas(const tLine& line, uint8_t color) {
-  const bool x_major = line.dx > line.dy;
-  const int64_t major = x_major ? line.dx : line.dy;
-  const int64_t minor = x_major ? line.dy : line.dx;
-  const int64_t major_step = x_major ? line.stepx : line.stepy * CANVAS_SIDE;
-  const int64_t minor_step = x_major ? line.stepy * CANVAS_SIDE : line.stepx;
-  int64_t offset = line.y0 * CANVAS_SIDE + line.x0;
-  int64_t fraction = minor * 2 - major;
-  bmp_buffer[offset] = color;
-  const int64_t diagonal_step = major_step + minor_step;
-  const int64_t straight_gain = minor * 2;
-  const int64_t diagonal_gain = minor * 2 - major * 2;
-  for (int64_t n = major / 2; n > 0; n--) {
+    plot(offset);
+    if (steps == 0) return std::nullopt;
     const bool minor_moves = fraction >= 0;
-    offset += minor_moves ? diagonal_step : major_step;
+    offset += minor_moves ? diagonal_step : line.major_step;
     fraction += minor_moves ? diagonal_gain : straight_gain;
-    bmp_buffer[offset] = color;
   }
 }
 
@@ -185,17 +149,17 @@ void DrawLineBetweenPixels(tPixel from, tPixel to, uint8_t color) {
     PrintNullCanvas();
     return;
   }
+  uint8_t* canvas = bmp_buffer;
+  const auto draw = [canvas, color](int64_t offset) { canvas[offset] = color; };
   const tLine line = LineBetween(from, to);
   if (PixelOnCanvas(from) && PixelOnCanvas(to)) {
-    DrawLineOnCanvas(line, color);
-    return;
+    TraceLine<false>(line, draw);
+  } else if (const std::optional<int64_t> bad = TraceLine<true>(line, draw)) {
+    StopAtBadIndex(*bad);
   }
-  uint8_t* canvas = bmp_buffer;
-  const std::optional<int64_t> bad = TraceLine(line, [canvas, color](int64_t offset) { canvas[offset] = color; });
-  if (bad) StopAtBadIndex(*bad);
 }
 
 std::optional<int64_t> FirstIndexOffCanvas(tPixel from, tPixel to) {
   if (PixelOnCanvas(from) && PixelOnCanvas(to)) return std::nullopt;
-  return TraceLine(LineBetween(from, to), [](int64_t) {});
+  return TraceLine<true>(LineBetween(from, to), [](int64_t) {});
 }
