@@ -37,7 +37,8 @@ void PrintIsolatedNodes() {
   for (int32_t i = 0; i < iMaxUsedNodes; i++) {
     if (!IsIsolated(i)) continue;
     const Vector& o = Nodes[i].origin;
-    std::printf("%d(%.0f, %.0f, %.0f) ", i, static_cast<double>(o.x), static_cast<double>(o.y), static_cast<double>(o.z));
+    std::printf("%d(%.0f, %.0f, %.0f) ", i, static_cast<double>(o.x), static_cast<double>(o.y),
+                static_cast<double>(o.z));
   }
   std::printf("\n");
 }

@@ -35,9 +35,7 @@ class tRandom {
     return z ^ (z >> 31);
   }
   // Uniform in [0, bound).
-  int32_t Below(int32_t bound) {
-    return static_cast<int32_t>(((Next() >> 32) * static_cast<uint64_t>(bound)) >> 32);
-  }
+  int32_t Below(int32_t bound) { return static_cast<int32_t>(((Next() >> 32) * static_cast<uint64_t>(bound)) >> 32); }
 
  private:
   uint64_t state_;

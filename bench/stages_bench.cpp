@@ -141,11 +141,11 @@ void BM_Varkel(benchmark::State& state, tCase c) {
 }
 
 constexpr tStageBench VARKEL_STAGES[] = {
-    {"Load", BM_Load},         {"Decode", BM_Decode},     {"Frame", BM_Frame},
-    {"Canvas", BM_Canvas},     {"Shading", BM_Shading},   {"Links", BM_Links},
-    {"Marks", BM_Marks},       {"PlotNodes", BM_PlotNodes}, {"PlotNodesPlanned", BM_PlotNodesPlanned},
-    {"Plan", BM_Plan},         {"WalkDraw", BM_WalkDraw}, {"Walk", BM_Walk},
-    {"Write", BM_Write},       {"Varkel", BM_Varkel},
+    {"Load", BM_Load},     {"Decode", BM_Decode},       {"Frame", BM_Frame},
+    {"Canvas", BM_Canvas}, {"Shading", BM_Shading},     {"Links", BM_Links},
+    {"Marks", BM_Marks},   {"PlotNodes", BM_PlotNodes}, {"PlotNodesPlanned", BM_PlotNodesPlanned},
+    {"Plan", BM_Plan},     {"WalkDraw", BM_WalkDraw},   {"Walk", BM_Walk},
+    {"Write", BM_Write},   {"Varkel", BM_Varkel},
 };
 
 }  // namespace

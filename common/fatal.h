@@ -5,4 +5,3 @@
 // Prints the formatted message on standard error and ends the process with
 // exit status 1.
 [[noreturn]] void FatalStop(const char* format, ...) __attribute__((format(printf, 1, 2)));
-

@@ -63,7 +63,8 @@ void InitDebugBitmap() {
   FreeCanvas();
   bmp_buffer = static_cast<uint8_t*>(std::malloc(CANVAS_BYTES));
   if (bmp_buffer == nullptr) {
-    FatalStop("InitDebugBitmap(): unable to allocate %d kbytes for BMP buffer!\n", static_cast<int>(CANVAS_BYTES / 1024));
+    FatalStop("InitDebugBitmap(): unable to allocate %d kbytes for BMP buffer!\n",
+              static_cast<int>(CANVAS_BYTES / 1024));
   }
   std::memset(bmp_buffer, BACKGROUND_INDEX, CANVAS_BYTES);
 }

@@ -49,12 +49,11 @@ TEST(NeighboursTest, FullReport) {
                             .Node(6, 400, 120, 0, {5, 0, 0, 0})
                             .Node(7, 0, 300, 0);  // highest used slot: never analysed
   const int32_t counts[17] = {2, 3, 1, 0, 1};
-  EXPECT_EQ(Report(file),
-            "There are 9 neighbours (i.e. 1.3 neighbour(s) per node out of 16)\n" + Distribution(counts) +
-                "Isolated nodes are at: 3(130, 0, 0) 4(400, 0, 10) \n" + CONSECUTIVE +
-                "  dist(3,4)=270, altitude diff=10, One Meredian does not match!\n"
-                "  dist(3,2)=30\n" +
-                CLOSE + "  dist(4,5)=60, altitude diff=6\n");
+  EXPECT_EQ(Report(file), "There are 9 neighbours (i.e. 1.3 neighbour(s) per node out of 16)\n" + Distribution(counts) +
+                              "Isolated nodes are at: 3(130, 0, 0) 4(400, 0, 10) \n" + CONSECUTIVE +
+                              "  dist(3,4)=270, altitude diff=10, One Meredian does not match!\n"
+                              "  dist(3,2)=30\n" +
+                              CLOSE + "  dist(4,5)=60, altitude diff=6\n");
 }
 
 TEST(NeighboursTest, NoAnalysedSlot) {
@@ -104,8 +103,8 @@ TEST(NeighboursTest, CloseDistanceAndAltitudeLimits) {
   };
   for (const Case& c : cases) {
     const NodeFile file = NodeFile().Node(0, 0, 0, 0).Node(1, c.next.x, c.next.y, c.next.z, {0}).Node(2, 0, 0);
-    EXPECT_EQ(PairsPart(Report(file)), std::string("Isolated nodes are at: 0(0, 0, 0) \n") + CONSECUTIVE + CLOSE +
-                                           c.close_lines)
+    EXPECT_EQ(PairsPart(Report(file)),
+              std::string("Isolated nodes are at: 0(0, 0, 0) \n") + CONSECUTIVE + CLOSE + c.close_lines)
         << c.name;
   }
 }
@@ -127,8 +126,8 @@ TEST(NeighboursTest, ConsecutiveIsolatedPairs) {
   };
   for (const Case& c : cases) {
     const NodeFile file = NodeFile().Node(0, 0, 0).Node(1, c.gap, 0).Node(2, 500, 0);
-    EXPECT_EQ(PairsPart(Report(file)), "Isolated nodes are at: 0(0, 0, 0) 1(" + std::to_string(int(c.gap)) +
-                                           ", 0, 0) \n" + c.pairs)
+    EXPECT_EQ(PairsPart(Report(file)),
+              "Isolated nodes are at: 0(0, 0, 0) 1(" + std::to_string(int(c.gap)) + ", 0, 0) \n" + c.pairs)
         << c.gap;
   }
 }

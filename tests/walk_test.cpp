@@ -85,11 +85,24 @@ TEST_F(WalkTest, ColourGrowsWithDepthAlongAChainLongerThanTheLimit) {
     int32_t depth;  // of the slot the link leaves
     uint8_t index;
   };
-  const Case cases[] = {
-      {0, 20},   {3, 20},  {4, 21},  {8, 21},  {9, 22},   {13, 22},  {14, 23},  {74, 35},
-      {78, 35},  {79, 36}, {83, 36}, {84, 37}, {249, 70}, {253, 70}, {254, 71},  // the link into the first slot that is
-                                                                                 // never recorded
-      {255, 14}, {298, 14}};
+  const Case cases[] = {{0, 20},
+                        {3, 20},
+                        {4, 21},
+                        {8, 21},
+                        {9, 22},
+                        {13, 22},
+                        {14, 23},
+                        {74, 35},
+                        {78, 35},
+                        {79, 36},
+                        {83, 36},
+                        {84, 37},
+                        {249, 70},
+                        {253, 70},
+                        {254, 71},  // the link into the first slot that is
+                                    // never recorded
+                        {255, 14},
+                        {298, 14}};
   for (const Case& c : cases) {
     EXPECT_EQ(At(10.0f * static_cast<float>(c.depth) + 5.0f, 0), c.index) << "link from depth " << c.depth;
   }

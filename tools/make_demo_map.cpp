@@ -40,7 +40,7 @@ constexpr int32_t START_X = -2880;
 constexpr int32_t START_Y = -2900;
 
 constexpr uint32_t RANDOM_SEED = 0x5EED2024u;
-constexpr double DOOR_GAP = 50.0;              // corridor end to the hall edge
+constexpr double DOOR_GAP = 50.0;                 // corridor end to the hall edge
 constexpr int32_t CORRIDOR_JITTER_QUARTERS = 16;  // +-4 units
 
 // Meredian cells as Tumbrin computes them, so the crowded hall can be checked
@@ -63,9 +63,7 @@ struct Point {
   double z;
 };
 
-constexpr Point offsetBy(const Point& p, double dx, double dy, double dz) {
-  return {p.x + dx, p.y + dy, p.z + dz};
-}
+constexpr Point offsetBy(const Point& p, double dx, double dy, double dz) { return {p.x + dx, p.y + dy, p.z + dz}; }
 
 // xorshift32: tiny, fixed seed, same sequence on every platform.
 class Xorshift32 {
@@ -133,8 +131,7 @@ class NodeGraph {
     double bestSquared = std::numeric_limits<double>::max();
     for (const int32_t slot : among) {
       const Point& q = node(slot).origin;
-      const double squared = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) +
-                             (q.z - p.z) * (q.z - p.z);
+      const double squared = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + (q.z - p.z) * (q.z - p.z);
       if (squared < bestSquared) {
         bestSquared = squared;
         best = slot;
@@ -180,10 +177,14 @@ enum class Side { West, East, South, North };
 constexpr Point doorway(const HallPlan& h, Side side) {
   const double midRow = (h.rows - 1) / 2.0;
   switch (side) {
-    case Side::West: return {hallMinX(h) - DOOR_GAP, h.centreY, hallZ(h, midRow)};
-    case Side::East: return {hallMaxX(h) + DOOR_GAP, h.centreY, hallZ(h, midRow)};
-    case Side::South: return {h.centreX, hallMinY(h) - DOOR_GAP, hallZ(h, 0)};
-    case Side::North: return {h.centreX, hallMaxY(h) + DOOR_GAP, hallZ(h, h.rows - 1)};
+    case Side::West:
+      return {hallMinX(h) - DOOR_GAP, h.centreY, hallZ(h, midRow)};
+    case Side::East:
+      return {hallMaxX(h) + DOOR_GAP, h.centreY, hallZ(h, midRow)};
+    case Side::South:
+      return {h.centreX, hallMinY(h) - DOOR_GAP, hallZ(h, 0)};
+    case Side::North:
+      return {h.centreX, hallMaxY(h) + DOOR_GAP, hallZ(h, h.rows - 1)};
   }
   return {h.centreX, h.centreY, h.floorZ};
 }
@@ -193,12 +194,8 @@ struct Hall {
   int32_t columns;
   int32_t rows;
 
-  int32_t at(int32_t column, int32_t row) const {
-    return slots.at(static_cast<std::size_t>(row * columns + column));
-  }
-  bool contains(int32_t column, int32_t row) const {
-    return column >= 0 && column < columns && row >= 0 && row < rows;
-  }
+  int32_t at(int32_t column, int32_t row) const { return slots.at(static_cast<std::size_t>(row * columns + column)); }
+  bool contains(int32_t column, int32_t row) const { return column >= 0 && column < columns && row >= 0 && row < rows; }
 };
 
 bool isCorner(const HallPlan& h, int32_t column, int32_t row) {
@@ -270,8 +267,8 @@ Point pointAlong(const std::vector<Point>& waypoints, double distance) {
 
 // Both end nodes sit exactly on the first and last waypoint; the nodes in
 // between wobble a little so the corridor does not look ruled.
-std::vector<int32_t> buildCorridor(NodeGraph& graph, Xorshift32& random,
-                                   const std::vector<Point>& waypoints, double step) {
+std::vector<int32_t> buildCorridor(NodeGraph& graph, Xorshift32& random, const std::vector<Point>& waypoints,
+                                   double step) {
   const double length = polylineLength(waypoints);
   const int32_t segments = std::max<int32_t>(1, static_cast<int32_t>(std::lround(length / step)));
   std::vector<int32_t> chain;
@@ -376,22 +373,21 @@ void buildEntry(NodeGraph& graph, Xorshift32& random, Halls& halls) {
 // the east hall.
 void buildSouthWing(NodeGraph& graph, Xorshift32& random, Halls& halls) {
   halls.south = buildHall(graph, random, SOUTH_HALL);
-  connectHalls(graph, random, halls.southWest,
-               {doorway(SOUTH_WEST_HALL, Side::East), doorway(SOUTH_HALL, Side::West)}, halls.south, 60.0);
-  const std::vector<int32_t> southToSouthEast = buildCorridor(
-      graph, random, {doorway(SOUTH_HALL, Side::East), doorway(SOUTH_EAST_HALL, Side::West)}, 58.0);
+  connectHalls(graph, random, halls.southWest, {doorway(SOUTH_WEST_HALL, Side::East), doorway(SOUTH_HALL, Side::West)},
+               halls.south, 60.0);
+  const std::vector<int32_t> southToSouthEast =
+      buildCorridor(graph, random, {doorway(SOUTH_HALL, Side::East), doorway(SOUTH_EAST_HALL, Side::West)}, 58.0);
   joinToNearest(graph, southToSouthEast.front(), halls.south.slots);
   const Point spurFoot{CROWDED_HALL.centreX, -2318.0, 72.0};
-  const std::vector<int32_t> spur = buildCorridor(
-      graph, random, {spurFoot, doorway(CROWDED_HALL, Side::South)}, 55.0);
+  const std::vector<int32_t> spur = buildCorridor(graph, random, {spurFoot, doorway(CROWDED_HALL, Side::South)}, 55.0);
   joinToNearest(graph, spur.front(), southToSouthEast);
   const Hall crowded = buildHall(graph, random, CROWDED_HALL);
   joinToNearest(graph, spur.back(), crowded.slots);
   halls.southEast = buildHall(graph, random, SOUTH_EAST_HALL);
   joinToNearest(graph, southToSouthEast.back(), halls.southEast.slots);
   addIsolatedPair(graph, SPLIT_PAIR_FIRST, SPLIT_PAIR_SECOND);
-  const std::vector<int32_t> climb = buildCorridor(
-      graph, random, {doorway(SOUTH_EAST_HALL, Side::North), doorway(EAST_HALL, Side::South)}, 58.0);
+  const std::vector<int32_t> climb =
+      buildCorridor(graph, random, {doorway(SOUTH_EAST_HALL, Side::North), doorway(EAST_HALL, Side::South)}, 58.0);
   addDrops(graph, climb, {10, 22});
   joinToNearest(graph, climb.front(), halls.southEast.slots);
   graph.add(STRAY_BEFORE_EAST_HALL);
@@ -402,21 +398,22 @@ void buildSouthWing(NodeGraph& graph, Xorshift32& random, Halls& halls) {
 // Centre hall (a ramp with a 16-link hub), the shortcut back south, and the
 // way west.
 void buildMiddle(NodeGraph& graph, Xorshift32& random, Halls& halls) {
-  const std::vector<int32_t> eastToCentre = buildCorridor(
-      graph, random, {doorway(EAST_HALL, Side::West), doorway(CENTRE_HALL, Side::East)}, 60.0);
+  const std::vector<int32_t> eastToCentre =
+      buildCorridor(graph, random, {doorway(EAST_HALL, Side::West), doorway(CENTRE_HALL, Side::East)}, 60.0);
   joinToNearest(graph, eastToCentre.front(), halls.east.slots);
   halls.centre = buildHall(graph, random, CENTRE_HALL);
   joinToNearest(graph, eastToCentre.back(), halls.centre.slots);
   addHub(graph, halls.centre, CENTRE_HALL.columns / 2, CENTRE_HALL.rows / 2);
   addIsolatedPair(graph, PLAIN_PAIR_FIRST, PLAIN_PAIR_SECOND);
   connectHalls(graph, random, halls.south,
-               {doorway(SOUTH_HALL, Side::North), {-400.0, -1700.0, 40.0}, {-400.0, -700.0, 20.0},
+               {doorway(SOUTH_HALL, Side::North),
+                {-400.0, -1700.0, 40.0},
+                {-400.0, -700.0, 20.0},
                 doorway(CENTRE_HALL, Side::South)},
                halls.centre, 60.0);
   graph.add(LONE_STRAY);
   const std::vector<int32_t> centreToWest = buildCorridor(
-      graph, random, {doorway(CENTRE_HALL, Side::West), {-1130.0, 380.0, 62.0}, doorway(WEST_HALL, Side::East)},
-      62.0);
+      graph, random, {doorway(CENTRE_HALL, Side::West), {-1130.0, 380.0, 62.0}, doorway(WEST_HALL, Side::East)}, 62.0);
   joinToNearest(graph, centreToWest.front(), halls.centre.slots);
   halls.west = buildHall(graph, random, WEST_HALL);
   joinToNearest(graph, centreToWest.back(), halls.west.slots);
@@ -424,22 +421,22 @@ void buildMiddle(NodeGraph& graph, Xorshift32& random, Halls& halls) {
 
 // The climb north with its drops, then the three northern halls.
 void buildNorthWing(NodeGraph& graph, Xorshift32& random, Halls& halls) {
-  const std::vector<int32_t> climb = buildCorridor(
-      graph, random, {doorway(WEST_HALL, Side::North), doorway(NORTH_WEST_HALL, Side::South)}, 58.0);
+  const std::vector<int32_t> climb =
+      buildCorridor(graph, random, {doorway(WEST_HALL, Side::North), doorway(NORTH_WEST_HALL, Side::South)}, 58.0);
   addDrops(graph, climb, {6, 13, 20});
   joinToNearest(graph, climb.front(), halls.west.slots);
   addIsolatedPair(graph, STACKED_PAIR_FIRST, STACKED_PAIR_SECOND);
   halls.northWest = buildHall(graph, random, NORTH_WEST_HALL);
   joinToNearest(graph, climb.back(), halls.northWest.slots);
   const std::vector<int32_t> toNorth = buildCorridor(
-      graph, random,
-      {doorway(NORTH_WEST_HALL, Side::East), {-1100.0, 2150.0, 260.0}, doorway(NORTH_HALL, Side::West)}, 60.0);
+      graph, random, {doorway(NORTH_WEST_HALL, Side::East), {-1100.0, 2150.0, 260.0}, doorway(NORTH_HALL, Side::West)},
+      60.0);
   joinToNearest(graph, toNorth.front(), halls.northWest.slots);
   halls.north = buildHall(graph, random, NORTH_HALL);
   joinToNearest(graph, toNorth.back(), halls.north.slots);
   const std::vector<int32_t> toNorthEast = buildCorridor(
-      graph, random,
-      {doorway(NORTH_HALL, Side::East), {1250.0, 2550.0, 290.0}, doorway(NORTH_EAST_HALL, Side::West)}, 60.0);
+      graph, random, {doorway(NORTH_HALL, Side::East), {1250.0, 2550.0, 290.0}, doorway(NORTH_EAST_HALL, Side::West)},
+      60.0);
   joinToNearest(graph, toNorthEast.front(), halls.north.slots);
   halls.northEast = buildHall(graph, random, NORTH_EAST_HALL);
   joinToNearest(graph, toNorthEast.back(), halls.northEast.slots);
@@ -538,8 +535,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "make_demo_map: cannot write %s\n", argv[1]);
       return 1;
     }
-    std::printf("%s written: %d nodes; start positions 148 118 (centre hall) and %d %d (entry corridor)\n",
-                argv[1], static_cast<int>(graph.size()), static_cast<int>(START_X), static_cast<int>(START_Y));
+    std::printf("%s written: %d nodes; start positions 148 118 (centre hall) and %d %d (entry corridor)\n", argv[1],
+                static_cast<int>(graph.size()), static_cast<int>(START_X), static_cast<int>(START_Y));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "make_demo_map: %s\n", error.what());
     return 1;
