@@ -159,9 +159,11 @@ void PlanConnectedNodes(float x, float y) {
 
 bool WalkRedrawsLinksOf(int32_t slot) { return WalkPlanned && StartNode >= 0 && PassedHere[slot] != UNREACHED; }
 
+void ForgetPlannedWalk() { WalkPlanned = false; }
+
 void PlotConnectedNodes(float x, float y) {
   if (!WalkPlanned) PlanConnectedNodes(x, y);
-  WalkPlanned = false;
+  ForgetPlannedWalk();
   if (StartNode < 0) {
     std::fprintf(stderr, "Cannot find nodes (%.0f,%.0f,*)\n", static_cast<double>(x), static_cast<double>(y));
     return;

@@ -21,6 +21,9 @@ void PlanConnectedNodes(float x, float y);
 // their pixels (true for each slot it reaches).
 bool WalkRedrawsLinksOf(int32_t slot);
 
+// Drops a planned walk that will not be drawn.
+void ForgetPlannedWalk();
+
 // Draws the walk planned from (x, y) (planning it first if that has not
 // been done) and prints the report, or a message when no node is there.
 void PlotConnectedNodes(float x, float y);

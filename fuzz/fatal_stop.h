@@ -1,0 +1,10 @@
+// The fatal stop of the fuzzing build. FatalStop throws tFatalStop instead
+// of ending the process, so a harness ends the current input and the
+// fuzzer goes on with the next one.
+#pragma once
+
+#include <string>
+
+struct tFatalStop {
+  std::string message;  // the text the programs would print on standard error
+};
