@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "canvas_test.h"
 #include "run_program.h"
 
 namespace {
@@ -23,13 +24,7 @@ uint32_t U16At(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; 
 
 const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
-class BitmapTest : public testing::Test {
- protected:
-  void TearDown() override {
-    std::free(bmp_buffer);
-    bmp_buffer = nullptr;
-  }
-};
+using BitmapTest = CanvasTest;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "NodeMachine.h"
 #include "bitmap.h"
+#include "canvas_test.h"
 #include "node_file.h"
 #include "plot.h"
 
@@ -38,13 +39,7 @@ uint8_t At(float x, float y) { return bmp_buffer[IndexOf(x, y)]; }
 // 211, 693, 1013, 1334, 1815, of bands 30, 31, 32, 33, 34.
 NodeFile SmallFrame() { return NodeFile().Node(0, -600, -600).Node(1, 600, 600).Node(2, 0, 0); }
 
-class LayersTest : public testing::Test {
- protected:
-  void TearDown() override {
-    std::free(bmp_buffer);
-    bmp_buffer = nullptr;
-  }
-};
+using LayersTest = CanvasTest;
 
 }  // namespace
 

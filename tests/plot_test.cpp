@@ -16,6 +16,7 @@
 
 #include "NodeMachine.h"
 #include "bitmap.h"
+#include "canvas_test.h"
 #include "node_file.h"
 
 namespace {
@@ -63,13 +64,7 @@ std::string BadIndex(int64_t index) {
   return "DrawLineInDebugBitmap\\(\\): bad BMP buffer index " + std::to_string(index) + " \\(range 0 - 4194304\\)";
 }
 
-class PlotTest : public testing::Test {
- protected:
-  void TearDown() override {
-    std::free(bmp_buffer);
-    bmp_buffer = nullptr;
-  }
-};
+using PlotTest = CanvasTest;
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 
 #include "NodeMachine.h"
 #include "bitmap.h"
+#include "canvas_test.h"
 #include "node_file.h"
 #include "plot.h"
 #include "walk.h"
@@ -283,13 +284,7 @@ void ExpectSameWalk(const tGraph& g) {
   }
 }
 
-class WalkPropertyTest : public testing::Test {
- protected:
-  void TearDown() override {
-    std::free(bmp_buffer);
-    bmp_buffer = nullptr;
-  }
-};
+using WalkPropertyTest = CanvasTest;
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include "NodeMachine.h"
 #include "bitmap.h"
+#include "canvas_test.h"
 #include "node_file.h"
 #include "plot.h"
 
@@ -59,13 +60,7 @@ std::string BadIndex(int64_t index) {
   return "DrawLineInDebugBitmap\\(\\): bad BMP buffer index " + std::to_string(index) + " \\(range 0 - 4194304\\)";
 }
 
-class WalkTest : public testing::Test {
- protected:
-  void TearDown() override {
-    std::free(bmp_buffer);
-    bmp_buffer = nullptr;
-  }
-};
+using WalkTest = CanvasTest;
 
 }  // namespace
 

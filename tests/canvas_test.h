@@ -1,0 +1,17 @@
+// A test fixture for tests that draw: frees the canvas afterwards, whatever
+// the test left, so that the leak checkers stay quiet.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "bitmap.h"
+
+class CanvasTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    std::free(bmp_buffer);
+    bmp_buffer = nullptr;
+  }
+};
