@@ -12,18 +12,14 @@
 #include "bitmap.h"
 #include "canvas_test.h"
 #include "node_file.h"
+#include "node_table.h"
 #include "plot.h"
 
 namespace {
 
-void Decode(const NodeFile& file) {
-  const std::string bytes = file.Bytes();
-  DecodeNodeTable(reinterpret_cast<const unsigned char*>(bytes.data()));
-}
-
 // A fresh canvas in the frame of `file`.
 void Start(const NodeFile& file) {
-  Decode(file);
+  LoadNodeTable(file);
   FindMinMax();
   InitDebugBitmap();
 }

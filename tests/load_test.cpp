@@ -6,19 +6,11 @@
 
 #include "NodeMachine.h"
 #include "node_file.h"
+#include "node_table.h"
 #include "run_program.h"
 
-namespace {
-
-void Decode(const NodeFile& file) {
-  const std::string bytes = file.Bytes();
-  DecodeNodeTable(reinterpret_cast<const unsigned char*>(bytes.data()));
-}
-
-}  // namespace
-
 TEST(LoadTest, DecodesEveryFieldLittleEndian) {
-  Decode(NodeFile().Node(0, 1.5f, -2.25f, 300.0f, {7, 4095, 0}, 0x12345678).Entries(1, {-5, 3}));
+  LoadNodeTable(NodeFile().Node(0, 1.5f, -2.25f, 300.0f, {7, 4095, 0}, 0x12345678).Entries(1, {-5, 3}));
   EXPECT_EQ(Nodes[0].origin, Vector(1.5f, -2.25f, 300.0f));
   EXPECT_EQ(Nodes[0].iNeighbour[0], 7);
   EXPECT_EQ(Nodes[0].iNeighbour[1], 4095);
@@ -48,13 +40,13 @@ TEST(LoadTest, HighestUsedSlot) {
       {"slot 4095", NodeFile().Node(4095, 0, 0), 4095},
   };
   for (const Case& c : cases) {
-    Decode(c.file);
+    LoadNodeTable(c.file);
     EXPECT_EQ(iMaxUsedNodes, c.expected) << c.name;
   }
 }
 
 TEST(LoadTest, RawFloatPatternsSurvive) {
-  Decode(NodeFile().RawOrigin(0, FLOAT_MINUS_ZERO, FLOAT_INFINITY, FLOAT_NAN).Node(1, 0, 0));
+  LoadNodeTable(NodeFile().RawOrigin(0, FLOAT_MINUS_ZERO, FLOAT_INFINITY, FLOAT_NAN).Node(1, 0, 0));
   EXPECT_EQ(std::bit_cast<uint32_t>(Nodes[0].origin.x), FLOAT_MINUS_ZERO);
   EXPECT_EQ(std::bit_cast<uint32_t>(Nodes[0].origin.y), FLOAT_INFINITY);
   EXPECT_TRUE(std::isnan(Nodes[0].origin.z));

@@ -7,16 +7,12 @@
 #include <limits>
 
 #include "node_file.h"
+#include "node_table.h"
 
 namespace {
 
-void Decode(const NodeFile& file) {
-  const std::string bytes = file.Bytes();
-  DecodeNodeTable(reinterpret_cast<const unsigned char*>(bytes.data()));
-}
-
 std::string CountAndReport(const NodeFile& file) {
-  Decode(file);
+  LoadNodeTable(file);
   CountMeredians();
   testing::internal::CaptureStdout();
   AnalyseMeredians();

@@ -7,12 +7,12 @@
 
 #include "NodeMachine.h"
 #include "node_file.h"
+#include "node_table.h"
 
 namespace {
 
 std::string Report(const NodeFile& file) {
-  const std::string bytes = file.Bytes();
-  DecodeNodeTable(reinterpret_cast<const unsigned char*>(bytes.data()));
+  LoadNodeTable(file);
   testing::internal::CaptureStdout();
   AnalyseNeighbours();
   return testing::internal::GetCapturedStdout();

@@ -18,6 +18,7 @@
 #include "bitmap.h"
 #include "canvas_test.h"
 #include "node_file.h"
+#include "node_table.h"
 
 namespace {
 
@@ -26,14 +27,9 @@ using Pixels = std::vector<std::pair<int64_t, int64_t>>;  // (column, row)
 constexpr int64_t NONE = -1;
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
-void Decode(const NodeFile& file) {
-  const std::string bytes = file.Bytes();
-  DecodeNodeTable(reinterpret_cast<const unsigned char*>(bytes.data()));
-}
-
 // The two-node frame: (-1000, -500) and (1000, 500) scanned, scale about 1.018.
 void UseTwoNodeFrame() {
-  Decode(NodeFile().Node(0, -1000, -500).Node(1, 1000, 500).Node(2, 5000, 5000));
+  LoadNodeTable(NodeFile().Node(0, -1000, -500).Node(1, 1000, 500).Node(2, 5000, 5000));
   FindMinMax();
 }
 
@@ -105,7 +101,7 @@ TEST_F(PlotTest, Frames) {
        {{6, 6}}},
   };
   for (const Case& c : cases) {
-    Decode(c.file);
+    LoadNodeTable(c.file);
     FindMinMax();
     EXPECT_EQ(minx, c.frame.minx) << c.name;
     EXPECT_EQ(miny, c.frame.miny) << c.name;

@@ -11,6 +11,7 @@
 #include "bitmap.h"
 #include "layers.h"
 #include "node_file.h"
+#include "node_table.h"
 #include "plot.h"
 #include "run_program.h"
 #include "walk.h"
@@ -42,8 +43,7 @@ NodeFile Square() {
 // The canvas this process draws for `file` with the same layers, and the
 // walk from (x, y) when `walk` is set.
 std::string ExpectedCanvas(const NodeFile& file, bool walk = false, float x = 0, float y = 0) {
-  const std::string bytes = file.Bytes();
-  DecodeNodeTable(reinterpret_cast<const unsigned char*>(bytes.data()));
+  LoadNodeTable(file);
   FindMinMax();
   InitDebugBitmap();
   MarkMeredians();

@@ -20,6 +20,7 @@
 #include "bitmap.h"
 #include "canvas_test.h"
 #include "node_file.h"
+#include "node_table.h"
 #include "plot.h"
 #include "walk.h"
 #include "walk_reference.h"
@@ -58,8 +59,7 @@ std::pair<float, float> OriginOf(const NodeFile& file, int32_t slot) {
 }
 
 void Start(const NodeFile& file) {
-  const std::string bytes = file.Bytes();
-  DecodeNodeTable(reinterpret_cast<const unsigned char*>(bytes.data()));
+  LoadNodeTable(file);
   FindMinMax();
   InitDebugBitmap();
 }
