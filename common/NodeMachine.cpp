@@ -37,46 +37,52 @@ void DecodeNode(const unsigned char* record, tNode& node) {
   node.iNodeBits = ReadI32(record + NODE_BITS_OFFSET);
 }
 
-// Reads at most NODE_FILE_BYTES of the file into `buffer`; returns how many
-// it got. Stops the process when the file cannot be opened or read.
-std::size_t ReadNodeFile(const std::string& filename, std::array<unsigned char, NODE_FILE_BYTES>& buffer) {
+}  // namespace
+
+int32_t DecodeNodeRecords(const unsigned char* bytes, tNode* table) {
+  int32_t highest = 0;
+  for (int32_t i = 0; i < NODE_SLOTS; i++) {
+    DecodeNode(bytes + 4 + NODE_RECORD_BYTES * static_cast<std::size_t>(i), table[i]);
+    if (table[i].origin != UNUSED_ORIGIN) highest = i;
+  }
+  return highest;
+}
+
+void DecodeNodeTable(const unsigned char* bytes) { iMaxUsedNodes = DecodeNodeRecords(bytes, Nodes); }
+
+std::optional<std::size_t> ReadNodeFileBytes(const std::string& filename, unsigned char* buffer) {
   std::FILE* file = std::fopen(filename.c_str(), "rb");
-  if (file == nullptr) FatalStop("Cannot open file %s\n", filename.c_str());
-  const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
+  if (file == nullptr) return std::nullopt;
+  const std::size_t got = std::fread(buffer, 1, NODE_FILE_BYTES, file);
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
-  if (failed) FatalStop("Cannot open file %s\n", filename.c_str());
+  if (failed) return std::nullopt;
   return got;
 }
 
-void RefuseDamagedFile(const char* filename, const unsigned char* bytes, std::size_t size) {
-  if (size < 4) FatalStop("Node file %s is truncated: %zu bytes, expected %zu\n", filename, size, NODE_FILE_BYTES);
+std::string CannotOpenMessage(const std::string& filename) { return "Cannot open file " + filename; }
+
+std::string NodeFileRefusal(const std::string& filename, const unsigned char* bytes, std::size_t size) {
+  const std::string truncated = "Node file " + filename + " is truncated: " + std::to_string(size) +
+                                " bytes, expected " + std::to_string(NODE_FILE_BYTES);
+  if (size < 4) return truncated;
   const int32_t version = ReadI32(bytes);
-  if (version != 1) FatalStop("Node file %s has version %d, expected 1\n", filename, version);
-  if (size < NODE_FILE_BYTES) {
-    FatalStop("Node file %s is truncated: %zu bytes, expected %zu\n", filename, size, NODE_FILE_BYTES);
-  }
-}
-
-}  // namespace
-
-void DecodeNodeTable(const unsigned char* bytes) {
-  iMaxUsedNodes = 0;
-  for (int32_t i = 0; i < NODE_SLOTS; i++) {
-    DecodeNode(bytes + 4 + NODE_RECORD_BYTES * static_cast<std::size_t>(i), Nodes[i]);
-    if (Nodes[i].origin != UNUSED_ORIGIN) iMaxUsedNodes = i;
-  }
+  if (version != 1) return "Node file " + filename + " has version " + std::to_string(version) + ", expected 1";
+  if (size < NODE_FILE_BYTES) return truncated;
+  return "";
 }
 
 void load(const char* mapname, tLoadFlavour flavour) {
   static std::array<unsigned char, NODE_FILE_BYTES> buffer;
   const std::string filename = std::string(mapname) + ".tzk";
-  const std::size_t size = ReadNodeFile(filename, buffer);
-  AcceptNodeFile(filename.c_str(), buffer.data(), size, flavour);
+  const std::optional<std::size_t> size = ReadNodeFileBytes(filename, buffer.data());
+  if (!size) FatalStop("%s\n", CannotOpenMessage(filename).c_str());
+  LoadFromBytes(filename.c_str(), buffer.data(), *size, flavour);
 }
 
-void AcceptNodeFile(const char* filename, const unsigned char* bytes, std::size_t size, tLoadFlavour flavour) {
-  RefuseDamagedFile(filename, bytes, size);
+void LoadFromBytes(const char* filename, const unsigned char* bytes, std::size_t size, tLoadFlavour flavour) {
+  const std::string refusal = NodeFileRefusal(filename, bytes, size);
+  if (!refusal.empty()) FatalStop("%s\n", refusal.c_str());
   DecodeNodeTable(bytes);
 
   const int32_t shown = flavour == LOAD_FOR_ANALYSIS_TOOL ? iMaxUsedNodes + 1 : iMaxUsedNodes;

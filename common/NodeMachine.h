@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "vector.h"
 
@@ -40,11 +42,31 @@ enum tLoadFlavour { LOAD_FOR_IMAGE_TOOL, LOAD_FOR_ANALYSIS_TOOL };
 // process with a message and exit status 1.
 void load(const char* mapname, tLoadFlavour flavour);
 
-// The checks and steps of `load` after the file has been read: `bytes` are
-// the first `size` bytes of the file named `filename` (at most
-// NODE_FILE_BYTES of them are looked at).
-void AcceptNodeFile(const char* filename, const unsigned char* bytes, std::size_t size, tLoadFlavour flavour);
+// The steps of `load` after the file has been read: refuses a damaged file
+// (fatal stop), decodes it into Nodes, prints the loaded-count line and, for
+// the analysis tool, counts the nodes per meredian cell. `bytes` are the
+// first `size` bytes of the file named `filename` (at most NODE_FILE_BYTES
+// of them are looked at).
+void LoadFromBytes(const char* filename, const unsigned char* bytes, std::size_t size, tLoadFlavour flavour);
 
 // Decodes a complete version-1 node image (at least NODE_FILE_BYTES long)
 // into Nodes and sets iMaxUsedNodes.
 void DecodeNodeTable(const unsigned char* bytes);
+
+// The decoding itself, for callers that keep their own table: decodes the
+// 4096 records of a complete version-1 image into `table` and returns the
+// highest used slot (0 when none is used).
+int32_t DecodeNodeRecords(const unsigned char* bytes, tNode* table);
+
+// Reads at most NODE_FILE_BYTES of `filename` into `buffer` (which holds at
+// least that many); returns how many bytes it got, or nothing when the file
+// cannot be opened or read (a directory included).
+std::optional<std::size_t> ReadNodeFileBytes(const std::string& filename, unsigned char* buffer);
+
+// The one-line message (no newline) that refuses a damaged node file: too
+// short or another version word. Empty when the bytes hold a complete
+// version-1 file.
+std::string NodeFileRefusal(const std::string& filename, const unsigned char* bytes, std::size_t size);
+
+// The message (no newline) for a node file that cannot be opened or read.
+std::string CannotOpenMessage(const std::string& filename);

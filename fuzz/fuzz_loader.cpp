@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const bool complete = size >= NODE_FILE_BYTES && Word(data) == 1;
   for (const tLoadFlavour flavour : {LOAD_FOR_IMAGE_TOOL, LOAD_FOR_ANALYSIS_TOOL}) {
     try {
-      AcceptNodeFile("fuzz.tzk", data, size, flavour);
+      LoadFromBytes("fuzz.tzk", data, size, flavour);
     } catch (const tFatalStop& stop) {
       FUZZ_CHECK(!complete);
       FUZZ_CHECK(stop.message.starts_with("Node file fuzz.tzk "));

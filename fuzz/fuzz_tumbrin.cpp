@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   try {
-    AcceptNodeFile("fuzz.tzk", data, size, LOAD_FOR_ANALYSIS_TOOL);
+    LoadFromBytes("fuzz.tzk", data, size, LOAD_FOR_ANALYSIS_TOOL);
   } catch (const tFatalStop&) {
     return 0;  // a refused node file
   }

@@ -89,7 +89,7 @@ void CheckStop(const tFatalStop& stop) {
 }
 
 void Run(const uint8_t* data, std::size_t size) {
-  AcceptNodeFile("fuzz.tzk", data, size, LOAD_FOR_IMAGE_TOOL);
+  LoadFromBytes("fuzz.tzk", data, size, LOAD_FOR_IMAGE_TOOL);
   FindMinMax();
   InitDebugBitmap();
   MarkMeredians();
