@@ -64,34 +64,25 @@ void BM_PlotNodes(benchmark::State& state, tCase c) {
 // PlotNodes of a run with a start position: the walk is planned first.
 void BM_PlotNodesPlanned(benchmark::State& state, tCase c) {
   PrepareStage(*c, tStage::Shaded);
-  tQuietStdout quiet;
-  for (auto _ : state) {
-    state.PauseTiming();
-    PlanConnectedNodes(c->start_x(), c->start_y());
-    state.ResumeTiming();
-    PlotNodes();
-  }
-  PlotConnectedNodes(c->start_x(), c->start_y());  // ends the last plan
+  static tWalkPlan plan;
+  PlanConnectedNodes(c->start_x(), c->start_y(), plan);
+  for (auto _ : state) PlotNodes(&plan);
 }
 
 // The walk without drawing: the recursion that orders the drawings.
 void BM_Plan(benchmark::State& state, tCase c) {
   PrepareStage(*c, tStage::Plotted);
-  tQuietStdout quiet;
-  for (auto _ : state) PlanConnectedNodes(c->start_x(), c->start_y());
-  PlotConnectedNodes(c->start_x(), c->start_y());
+  static tWalkPlan plan;
+  for (auto _ : state) PlanConnectedNodes(c->start_x(), c->start_y(), plan);
 }
 
 // Drawing a planned walk and printing its report.
 void BM_WalkDraw(benchmark::State& state, tCase c) {
   PrepareStage(*c, tStage::Plotted);
   tQuietStdout quiet;
-  for (auto _ : state) {
-    state.PauseTiming();
-    PlanConnectedNodes(c->start_x(), c->start_y());
-    state.ResumeTiming();
-    PlotConnectedNodes(c->start_x(), c->start_y());
-  }
+  static tWalkPlan plan;
+  PlanConnectedNodes(c->start_x(), c->start_y(), plan);
+  for (auto _ : state) PlotConnectedNodes(c->start_x(), c->start_y(), plan);
 }
 
 void SetWalkCounters(benchmark::State& state, tCase c) {
@@ -133,9 +124,10 @@ void BM_Varkel(benchmark::State& state, tCase c) {
     InitDebugBitmap();
     MarkMeredians();
     MarkAxis();
-    PlanConnectedNodes(c->start_x(), c->start_y());
-    PlotNodes();
-    PlotConnectedNodes(c->start_x(), c->start_y());
+    static tWalkPlan plan;
+    PlanConnectedNodes(c->start_x(), c->start_y(), plan);
+    PlotNodes(&plan);
+    PlotConnectedNodes(c->start_x(), c->start_y(), plan);
     WriteDebugBitmap(c->stem.c_str());
   }
 }

@@ -96,9 +96,10 @@ void Run(const uint8_t* data, std::size_t size) {
   MarkAxis();
   // In the program's order: the walk is planned before the links are drawn.
   const std::optional<tStart> start = StartPosition(data, size);
-  if (start) PlanConnectedNodes(start->x, start->y);
-  PlotNodes();
-  if (start) PlotConnectedNodes(start->x, start->y);
+  static tWalkPlan plan;
+  if (start) PlanConnectedNodes(start->x, start->y, plan);
+  PlotNodes(start ? &plan : nullptr);
+  if (start) PlotConnectedNodes(start->x, start->y, plan);
 
   uint8_t header[BITMAP_HEADER_BYTES];
   FormatBitmapHeader(header);
@@ -121,12 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Run(data, size);
   } catch (const tFatalStop& stop) {
     CheckStop(stop);
-    // The programs end here; the fuzzer goes on, so the canvas goes, and so
-    // does a walk planned but not drawn, which PlotNodes of the next input
-    // would otherwise follow.
-    std::free(bmp_buffer);
-    bmp_buffer = nullptr;
-    ForgetPlannedWalk();
+    // The programs end here; the fuzzer goes on, so the canvas goes.
+    FreeCanvas();
   }
   return 0;
 }

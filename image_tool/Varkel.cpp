@@ -39,9 +39,10 @@ int main(int argc, char* argv[]) {
   const float y = walk ? static_cast<float>(ReadStartCoordinate(argv[3])) : 0.0f;
   // Planned before the links are drawn, so that links the walk recolours
   // are drawn once, in their walk colour.
-  if (walk) PlanConnectedNodes(x, y);
-  PlotNodes();
-  if (walk) PlotConnectedNodes(x, y);
+  static tWalkPlan plan;
+  if (walk) PlanConnectedNodes(x, y, plan);
+  PlotNodes(walk ? &plan : nullptr);
+  if (walk) PlotConnectedNodes(x, y, plan);
   const bool written = WriteDebugBitmap(argv[1]);
   const int status = FinishOutput();
   return written ? status : 1;

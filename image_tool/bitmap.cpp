@@ -52,12 +52,12 @@ constexpr tHeaderField HEADER_FIELDS[] = {
     {4, PALETTE_ENTRIES},                     // important colours
 };
 
+}  // namespace
+
 void FreeCanvas() {
   std::free(bmp_buffer);
   bmp_buffer = nullptr;
 }
-
-}  // namespace
 
 void InitDebugBitmap() {
   FreeCanvas();

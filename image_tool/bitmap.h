@@ -19,6 +19,9 @@ extern uint8_t* bmp_buffer;
 // discarded); stops the process when the memory cannot be had.
 void InitDebugBitmap();
 
+// Frees the canvas, if there is one, and leaves bmp_buffer null.
+void FreeCanvas();
+
 // The 1078 bytes that precede the pixel data in every image file.
 void FormatBitmapHeader(uint8_t (&header)[BITMAP_HEADER_BYTES]);
 

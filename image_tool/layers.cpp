@@ -35,8 +35,8 @@ void AddToRow(int32_t row, uint8_t amount) {
 
 // The black link from slot i to slot n. When the walk draws over all its
 // pixels later, only its stop at a pixel off the canvas happens here.
-void PlotLink(int32_t i, int32_t n) {
-  if (!WalkRedrawsLinksOf(i)) {
+void PlotLink(const tWalkPlan* walk, int32_t i, int32_t n) {
+  if (walk == nullptr || !walk->RedrawsLinksOf(i)) {
     DrawLineBetweenPixels(NodePixels[i], NodePixels[n], LINK_INDEX);
   } else if (const auto bad = FirstIndexOffCanvas(NodePixels[i], NodePixels[n])) {
     StopAtBadIndex(*bad);
@@ -64,7 +64,7 @@ void MarkAxis() {
   if (miny < 0 && maxy > 0) AddToRow(y0, 2);
 }
 
-void PlotNodes() {
+void PlotNodes(const tWalkPlan* walk) {
   for (int32_t i = 0; i < iMaxUsedNodes; i++) {
     for (int32_t j = 0; j < NEIGHBOUR_SLOTS; j++) {
       const int32_t n = Nodes[i].iNeighbour[j];
@@ -73,7 +73,7 @@ void PlotNodes() {
         std::fprintf(stderr, "PlotNodes(): node %d links to slot %d, outside the node table; link skipped\n", i, n);
         continue;
       }
-      PlotLink(i, n);
+      PlotLink(walk, i, n);
     }
   }
   for (int32_t i = 0; i < iMaxUsedNodes; i++) DrawPoint(Nodes[i].origin, MARK_INDEX);

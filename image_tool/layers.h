@@ -2,6 +2,8 @@
 // and node marks.
 #pragma once
 
+#include "walk.h"
+
 // Palette indices of the black links and the blue node marks.
 constexpr unsigned char LINK_INDEX = 0;
 constexpr unsigned char MARK_INDEX = 5;
@@ -11,5 +13,6 @@ void MarkMeredians();
 // Adds 2 along the world lines x = 0 and y = 0 when the frame spans them.
 void MarkAxis();
 // Draws every link of the slots below iMaxUsedNodes, then their marks.
-// Links that a planned walk draws over are left to the walk.
-void PlotNodes();
+// Given the plan of the walk that follows, leaves the links it draws over
+// to it.
+void PlotNodes(const tWalkPlan* walk = nullptr);

@@ -8,8 +8,26 @@
 #include "NodeMachine.h"
 #include "vector.h"
 
+// --- The frame ---------------------------------------------------------
+
 extern float minx, miny, maxx, maxy;
 extern float scalex, scaley, scale;
+
+// Sets the frame from the slots below iMaxUsedNodes, and NodePixels.
+void FindMinMax();
+
+// --- The drawing primitives --------------------------------------------
+
+// A five-pixel plus-shaped node mark centred on the pixel of `v`.
+void DrawPoint(Vector v, uint8_t color);
+
+// A one-pixel Bresenham line from the pixel of `v_from` to that of `v_to`.
+void DrawLineInDebugBitmap(Vector v_from, Vector v_to, uint8_t color);
+
+// Stops the process with the bad-index message for `index`.
+[[noreturn]] void StopAtBadIndex(int64_t index);
+
+// --- Pixels ------------------------------------------------------------
 
 // A pixel position; columns and rows may lie off the canvas.
 struct tPixel {
@@ -17,17 +35,8 @@ struct tPixel {
   int64_t row;
 };
 
-// Sets the frame from the slots below iMaxUsedNodes, and NodePixels.
-void FindMinMax();
-
 // The pixel of every slot's origin under the frame's scale.
 extern tPixel NodePixels[NODE_SLOTS];
-
-// A five-pixel plus-shaped node mark centred on the pixel of `v`.
-void DrawPoint(Vector v, uint8_t color);
-
-// A one-pixel Bresenham line from the pixel of `v_from` to that of `v_to`.
-void DrawLineInDebugBitmap(Vector v_from, Vector v_to, uint8_t color);
 
 // Pixel of a world position under `pixel_scale`: column or row, truncated
 // toward zero; INT32_MIN when it is not a number or leaves the 32-bit range.
@@ -44,6 +53,3 @@ void DrawLineBetweenPixels(tPixel from, tPixel to, uint8_t color);
 // The first pixel index of the line that falls outside the canvas, or none
 // when the whole line lies on it. Draws nothing.
 std::optional<int64_t> FirstIndexOffCanvas(tPixel from, tPixel to);
-
-// Stops the process with the bad-index message for `index`.
-[[noreturn]] void StopAtBadIndex(int64_t index);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "plot.h"
@@ -27,24 +28,9 @@ constexpr int32_t DEPTHS_PER_COLOR = 5;
 // Depths 0 to 254 are recorded; a slot at 255 links or more counts as unreached.
 constexpr int32_t DEEPEST_WALK = UNREACHED - 1;
 
-// The links the walk follows from each slot: the entries before the first
-// negative one that name a slot.
-struct tWalkLinks {
-  uint8_t count;
-  uint16_t slot[NEIGHBOUR_SLOTS];
-};
-tWalkLinks WalkLinks[NODE_SLOTS];
-
-bool WalkPlanned;
-int32_t StartNode = -1;
-// Whether the last walk of each slot has been run.
-bool Walked[NODE_SLOTS];
-// Index of the pixel where the drawing of the walk stops.
-std::optional<int64_t> WalkBadIndex;
-
-void CollectWalkLinks() {
+void CollectWalkLinks(tWalkLinks (&walk_links)[NODE_SLOTS]) {
   for (int32_t i = 0; i < NODE_SLOTS; i++) {
-    tWalkLinks& links = WalkLinks[i];
+    tWalkLinks& links = walk_links[i];
     links.count = 0;
     for (int32_t j = 0; j < NEIGHBOUR_SLOTS && Nodes[i].iNeighbour[j] >= 0; j++) {
       const int32_t n = Nodes[i].iNeighbour[j];
@@ -53,53 +39,68 @@ void CollectWalkLinks() {
   }
 }
 
-// Shortest distances from the start into PassedHere, up to DEEPEST_WALK.
-void FindDistances(int32_t start) {
-  static uint16_t queue[NODE_SLOTS];
-  std::memset(PassedHere, UNREACHED, sizeof PassedHere);
-  PassedHere[start] = 0;
-  queue[0] = static_cast<uint16_t>(start);
+// Shortest distances from the plan's start, up to DEEPEST_WALK.
+void FindDistances(tWalkPlan& plan) {
+  uint16_t queue[NODE_SLOTS];
+  std::memset(plan.distance, UNREACHED, sizeof plan.distance);
+  plan.distance[plan.start_node] = 0;
+  queue[0] = static_cast<uint16_t>(plan.start_node);
   for (int32_t head = 0, tail = 1; head < tail; head++) {
     const int32_t i = queue[head];
-    if (PassedHere[i] == DEEPEST_WALK) continue;
-    const tWalkLinks& links = WalkLinks[i];
+    if (plan.distance[i] == DEEPEST_WALK) continue;
+    const tWalkLinks& links = plan.links[i];
     for (int32_t k = 0; k < links.count; k++) {
       const int32_t n = links.slot[k];
-      if (PassedHere[n] != UNREACHED) continue;
-      PassedHere[n] = static_cast<uint8_t>(PassedHere[i] + 1);
+      if (plan.distance[n] != UNREACHED) continue;
+      plan.distance[n] = static_cast<uint8_t>(plan.distance[i] + 1);
       queue[tail++] = static_cast<uint16_t>(n);
     }
   }
 }
 
-bool EveryWalkedLinkOnCanvas() {
+bool EveryWalkedLinkOnCanvas(const tWalkPlan& plan) {
   for (int32_t i = 0; i < NODE_SLOTS; i++) {
-    if (PassedHere[i] == UNREACHED) continue;
+    if (plan.distance[i] == UNREACHED) continue;
     if (!PixelOnCanvas(NodePixels[i])) return false;
-    for (int32_t k = 0; k < WalkLinks[i].count; k++) {
-      if (!PixelOnCanvas(NodePixels[WalkLinks[i].slot[k]])) return false;
+    for (int32_t k = 0; k < plan.links[i].count; k++) {
+      if (!PixelOnCanvas(NodePixels[plan.links[i].slot[k]])) return false;
     }
   }
   return true;
 }
 
-// The full recursion without drawing, with its own depths: finds the
-// first drawing of a link whose line leaves the canvas, where the drawing
-// stops. Each link is tested at its first drawing only.
-bool Tested[NODE_SLOTS][NEIGHBOUR_SLOTS];
-uint8_t Depth[NODE_SLOTS];
+// The full recursion without drawing, with its own depths, looking for
+// the first drawing of a link whose line leaves the canvas. Each link is
+// tested at its first drawing only.
+struct tBadIndexSearch {
+  const tWalkLinks* links;
+  bool tested[NODE_SLOTS][NEIGHBOUR_SLOTS];
+  uint8_t depth[NODE_SLOTS];
+  std::optional<int64_t> bad_index;
+};
 
-void FindStop(int32_t i, int32_t depth) {
-  Depth[i] = static_cast<uint8_t>(depth);
-  for (int32_t k = 0; k < WalkLinks[i].count && !WalkBadIndex; k++) {
-    const int32_t n = WalkLinks[i].slot[k];
-    if (!Tested[i][k]) {
-      Tested[i][k] = true;
-      WalkBadIndex = FirstIndexOffCanvas(NodePixels[i], NodePixels[n]);
-      if (WalkBadIndex) return;
+void FindFirstBadIndexOfWalk(tBadIndexSearch& search, int32_t i, int32_t depth) {
+  search.depth[i] = static_cast<uint8_t>(depth);
+  const tWalkLinks& links = search.links[i];
+  for (int32_t k = 0; k < links.count && !search.bad_index; k++) {
+    const int32_t n = links.slot[k];
+    if (!search.tested[i][k]) {
+      search.tested[i][k] = true;
+      search.bad_index = FirstIndexOffCanvas(NodePixels[i], NodePixels[n]);
+      if (search.bad_index) return;
     }
-    if (Depth[n] > depth + 1) FindStop(n, depth + 1);
+    if (search.depth[n] > depth + 1) FindFirstBadIndexOfWalk(search, n, depth + 1);
   }
+}
+
+std::optional<int64_t> FirstBadIndexOfWalk(const tWalkPlan& plan) {
+  if (EveryWalkedLinkOnCanvas(plan)) return std::nullopt;
+  const auto search = std::make_unique<tBadIndexSearch>();
+  search->links = plan.links;
+  std::memset(search->tested, 0, sizeof search->tested);
+  std::memset(search->depth, UNREACHED, sizeof search->depth);
+  FindFirstBadIndexOfWalk(*search, plan.start_node, 0);
+  return search->bad_index;
 }
 
 // The colour of the links of a slot walked at `depth`: 20, one more every
@@ -131,45 +132,45 @@ void PrintReport(float x, float y) {
   std::printf("   The longest path has %d nodes. There are %d nodes unreachable from this node.\n", max, unconnected);
 }
 
-}  // namespace
-
-void RecurseNodes(int32_t i, int32_t depth) {
-  Walked[i] = true;
+// The last walk of slot i, at its shortest distance `depth`: draws its
+// links in the colour of that depth, each followed by the last walk of the
+// neighbour when this is it. `walked` marks the slots whose last walk ran.
+void RecurseNodes(const tWalkPlan& plan, bool (&walked)[NODE_SLOTS], int32_t i, int32_t depth) {
+  walked[i] = true;
   const uint8_t color = WalkColor(depth);
-  const tWalkLinks& links = WalkLinks[i];
+  const tWalkLinks& links = plan.links[i];
   for (int32_t k = 0; k < links.count; k++) {
     const int32_t n = links.slot[k];
     DrawLineBetweenPixels(NodePixels[i], NodePixels[n], color);
-    if (depth < DEEPEST_WALK && PassedHere[n] == depth + 1 && !Walked[n]) RecurseNodes(n, depth + 1);
+    if (depth < DEEPEST_WALK && plan.distance[n] == depth + 1 && !walked[n]) RecurseNodes(plan, walked, n, depth + 1);
   }
 }
 
-void PlanConnectedNodes(float x, float y) {
-  WalkPlanned = true;
-  WalkBadIndex.reset();
-  StartNode = FindStartNode(x, y);
-  if (StartNode < 0) return;
-  CollectWalkLinks();
-  FindDistances(StartNode);
-  if (EveryWalkedLinkOnCanvas()) return;
-  std::memset(Tested, 0, sizeof Tested);
-  std::memset(Depth, UNREACHED, sizeof Depth);
-  FindStop(StartNode, 0);
+}  // namespace
+
+void PlanConnectedNodes(float x, float y, tWalkPlan& plan) {
+  plan.bad_index.reset();
+  plan.start_node = FindStartNode(x, y);
+  if (plan.start_node < 0) return;
+  CollectWalkLinks(plan.links);
+  FindDistances(plan);
+  plan.bad_index = FirstBadIndexOfWalk(plan);
 }
 
-bool WalkRedrawsLinksOf(int32_t slot) { return WalkPlanned && StartNode >= 0 && PassedHere[slot] != UNREACHED; }
-
-void ForgetPlannedWalk() { WalkPlanned = false; }
-
-void PlotConnectedNodes(float x, float y) {
-  if (!WalkPlanned) PlanConnectedNodes(x, y);
-  ForgetPlannedWalk();
-  if (StartNode < 0) {
+void PlotConnectedNodes(float x, float y, const tWalkPlan& plan) {
+  if (plan.start_node < 0) {
     std::fprintf(stderr, "Cannot find nodes (%.0f,%.0f,*)\n", static_cast<double>(x), static_cast<double>(y));
     return;
   }
-  if (WalkBadIndex) StopAtBadIndex(*WalkBadIndex);
-  std::memset(Walked, 0, sizeof Walked);
-  RecurseNodes(StartNode, 0);
+  std::memcpy(PassedHere, plan.distance, sizeof PassedHere);
+  if (plan.bad_index) StopAtBadIndex(*plan.bad_index);
+  bool walked[NODE_SLOTS] = {};
+  RecurseNodes(plan, walked, plan.start_node, 0);
   PrintReport(x, y);
+}
+
+void PlotConnectedNodes(float x, float y) {
+  const auto plan = std::make_unique<tWalkPlan>();
+  PlanConnectedNodes(x, y, *plan);
+  PlotConnectedNodes(x, y, *plan);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "NodeMachine.h"
 
@@ -12,23 +13,34 @@ constexpr int32_t FIRST_WALK_COLOR = 20;
 // Smallest depth at which the walk reached each slot; UNREACHED otherwise.
 extern uint8_t PassedHere[NODE_SLOTS];
 
-// Finds the start node within one world unit of (x, y) and runs the walk
-// without drawing, so that PlotNodes can leave out the links the walk will
-// draw over. Prints nothing; PlotConnectedNodes finishes the job.
-void PlanConnectedNodes(float x, float y);
+// The links the walk follows from one slot: the entries before the first
+// negative one that name a slot.
+struct tWalkLinks {
+  uint8_t count;
+  uint16_t slot[NEIGHBOUR_SLOTS];
+};
 
-// Whether the planned walk draws every link of `slot` again, covering
-// their pixels (true for each slot it reaches).
-bool WalkRedrawsLinksOf(int32_t slot);
+// The walk from a start position, worked out before any line is drawn.
+// PlanConnectedNodes is its only writer. PlotNodes reads it to leave out
+// the links the walk draws over; PlotConnectedNodes draws it.
+struct tWalkPlan {
+  int32_t start_node = -1;            // -1 when no node lies at the start position
+  std::optional<int64_t> bad_index;   // first pixel off the canvas, where the drawing stops
+  uint8_t distance[NODE_SLOTS];       // shortest distances; UNREACHED from 255 links on
+  tWalkLinks links[NODE_SLOTS];
 
-// Drops a planned walk that will not be drawn.
-void ForgetPlannedWalk();
+  // Whether the walk draws every link of `slot` again, covering their
+  // pixels (true for each slot it reaches).
+  bool RedrawsLinksOf(int32_t slot) const { return start_node >= 0 && distance[slot] != UNREACHED; }
+};
 
-// Draws the walk planned from (x, y) (planning it first if that has not
-// been done) and prints the report, or a message when no node is there.
+// Finds the start node within one world unit of (x, y) and works out the
+// walk from it into `plan`. Draws and prints nothing.
+void PlanConnectedNodes(float x, float y, tWalkPlan& plan);
+
+// Draws the walk of `plan`, planned from (x, y), and prints the report, or
+// a message when no node is there.
+void PlotConnectedNodes(float x, float y, const tWalkPlan& plan);
+
+// Plans the walk from (x, y), then draws it as above.
 void PlotConnectedNodes(float x, float y);
-
-// The last walk of slot i, at its shortest distance `depth`: draws its
-// links in the colour of that depth, each followed by the last walk of the
-// neighbour when this is it.
-void RecurseNodes(int32_t i, int32_t depth);

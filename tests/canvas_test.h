@@ -4,14 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "bitmap.h"
 
 class CanvasTest : public testing::Test {
  protected:
   void TearDown() override {
-    std::free(bmp_buffer);
-    bmp_buffer = nullptr;
+    FreeCanvas();
   }
 };

@@ -55,8 +55,7 @@ std::string ExpectedCanvas(const NodeFile& file, bool walk = false, float x = 0,
     testing::internal::GetCapturedStdout();
   }
   std::string canvas(reinterpret_cast<const char*>(bmp_buffer), CANVAS_BYTES);
-  std::free(bmp_buffer);
-  bmp_buffer = nullptr;
+  FreeCanvas();
   return canvas;
 }
 
