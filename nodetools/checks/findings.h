@@ -1,0 +1,80 @@
+// What `check` finds in one map: findings with their kind, severity, slots
+// and message, the thresholds used, and the map's summary counts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/node_graph.h"
+
+namespace nodetools {
+
+enum class Severity { error, warning, note };  // in reporting order
+
+std::string_view SeverityName(Severity severity);
+std::optional<Severity> ParseSeverity(std::string_view name);
+
+struct Finding {
+  Severity severity;
+  std::string kind;
+  std::vector<int32_t> slots;      // the slots concerned; the first is where it is reported
+  std::vector<Vector> positions;   // their positions, in the same order
+  std::string message;             // one line, without the location
+};
+
+struct CheckOptions {
+  double min_spacing = 8.0;         // stacked-nodes: closer than this in 3D
+  std::optional<double> max_link;   // long-link limit; default four times the median link
+};
+
+// The limits one map was checked with.
+struct Thresholds {
+  double min_spacing = 8.0;
+  std::optional<double> median_link;  // none when the map has no measurable link
+  std::optional<double> max_link;     // none when there was nothing to measure it from
+  int32_t cell_capacity = MEREDIAN_CAPACITY;
+};
+
+struct MapReport {
+  std::string path;
+  bool damaged = false;  // refused or unreadable: the only finding says why
+  int32_t nodes = 0;
+  int32_t links = 0;  // link entries before the first negative one, broken ones included
+  Thresholds thresholds;
+  std::vector<Finding> findings;  // in reporting order: severity, kind, slots
+
+  // Sets the findings and their counts (which stay when the findings are dropped).
+  void SetFindings(std::vector<Finding> sorted);
+  int32_t Count(Severity severity) const { return counts[static_cast<std::size_t>(severity)]; }
+  // The most severe finding, if any.
+  std::optional<Severity> Worst() const;
+
+ private:
+  std::array<int32_t, 3> counts{};
+};
+
+// Collects findings of one map, each with the positions of its slots.
+class FindingList {
+ public:
+  explicit FindingList(const NodeGraph& graph) : graph_(graph) {}
+  void Add(Severity severity, std::string_view kind, std::vector<int32_t> slots, std::string message);
+  std::vector<Finding> TakeSorted();
+
+ private:
+  const NodeGraph& graph_;
+  std::vector<Finding> findings_;
+};
+
+// Runs every check on a map.
+MapReport CheckGraph(const NodeGraph& graph, const CheckOptions& options);
+// Reads and checks one node file; a file that cannot be read or is refused
+// gives a damaged report.
+MapReport CheckFile(const std::string& path, const CheckOptions& options);
+MapReport CheckBytes(const std::string& path, const unsigned char* bytes, std::size_t size,
+                     const CheckOptions& options);
+
+}  // namespace nodetools

@@ -1,0 +1,56 @@
+// Nodes a bot cannot leave or cannot reach, and the analysis report's
+// suspicious pairs of isolated slots created one after the other.
+#include "checks/checks.h"
+#include "report/text_format.h"
+
+namespace nodetools {
+
+void CheckIsolation(const NodeGraph& graph, FindingList& findings) {
+  for (int32_t slot : graph.Nodes()) {
+    const std::size_t out = graph.Out(slot).size();
+    const std::size_t in = graph.In(slot).size();
+    if (out == 0 && in == 0) {
+      findings.Add(Severity::warning, "isolated", {slot}, "no link to or from another node");
+    } else if (out == 0) {
+      findings.Add(Severity::warning, "dead-end",
+                   {slot}, std::to_string(in) + (in == 1 ? " link" : " links") + " in, none out");
+    }
+  }
+}
+
+namespace {
+
+// As the analysis report counts it: the node's list holds no entry at all.
+bool HasNoEntries(const NodeGraph& graph, int32_t slot) { return graph.IsUsed(slot) && graph.Entries(slot).empty(); }
+
+// The analysis report's limit for an isolated node near its neighbour slot.
+constexpr float CLOSE_LIMIT = 90.0f;
+
+}  // namespace
+
+void CheckSuspiciousPairs(const NodeGraph& graph, FindingList& findings) {
+  for (int32_t slot = 0; slot + 1 < NODE_SLOTS; slot++) {
+    const int32_t next = slot + 1;
+    if (!graph.IsUsed(slot) || !graph.IsUsed(next)) continue;
+    const bool first = HasNoEntries(graph, slot);
+    const bool second = HasNoEntries(graph, next);
+    if (!first && !second) continue;
+    const float distance = (graph.Position(next) - graph.Position(slot)).Length();
+    const std::string apart = FormatLength(distance) + " units apart";
+    if (first && second) {
+      findings.Add(Severity::note, "consecutive-isolated", {slot, next},
+                   "slots " + std::to_string(slot) + " and " + std::to_string(next) +
+                       " have no links and were created one after the other, " + apart);
+    }
+    if (!(distance > CLOSE_LIMIT)) {
+      const int32_t lone = first ? slot : next;
+      const int32_t other = first ? next : slot;
+      findings.Add(Severity::note, "isolated-near-next", {lone, other},
+                   "slot " + std::to_string(lone) + " has no links and lies " + FormatLength(distance) +
+                       " units from slot " + std::to_string(other) + ", created just " +
+                       (other > lone ? "after" : "before") + " it");
+    }
+  }
+}
+
+}  // namespace nodetools

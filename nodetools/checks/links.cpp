@@ -1,0 +1,69 @@
+// Checks of each link entry: where it leads, repeats, and links with no way back.
+#include <algorithm>
+
+#include "checks/checks.h"
+#include "report/text_format.h"
+
+namespace nodetools {
+
+namespace {
+
+void CheckEntryTargets(const NodeGraph& graph, int32_t slot, FindingList& findings) {
+  const std::span<const int32_t> entries = graph.Entries(slot);
+  for (std::size_t n = 0; n < entries.size(); n++) {
+    const int32_t target = entries[n];
+    const std::string entry = "link entry " + std::to_string(n) + " ";
+    if (target >= NODE_SLOTS) {
+      findings.Add(Severity::error, "link-out-of-table", {slot},
+                   entry + "is " + std::to_string(target) + ", outside the node table (0-4095)");
+    } else if (!graph.IsUsed(target)) {
+      findings.Add(Severity::error, "link-to-empty-slot", {slot},
+                   entry + "leads to slot " + std::to_string(target) + ", which holds no node");
+    } else if (target == slot) {
+      findings.Add(Severity::warning, "self-link", {slot}, entry + "links the node to itself");
+    }
+  }
+}
+
+void CheckDuplicates(const NodeGraph& graph, int32_t slot, FindingList& findings) {
+  const std::span<const int32_t> entries = graph.Entries(slot);
+  for (std::size_t n = 0; n < entries.size(); n++) {
+    const auto first = std::find(entries.begin(), entries.end(), entries[n]);
+    if (first != entries.begin() + static_cast<std::ptrdiff_t>(n)) continue;  // reported at its first entry
+    const auto times = std::count(entries.begin(), entries.end(), entries[n]);
+    if (times < 2) continue;
+    std::vector<int32_t> slots = {slot};
+    if (graph.IsUsed(entries[n]) && entries[n] != slot) slots.push_back(entries[n]);
+    findings.Add(Severity::warning, "duplicate-link", std::move(slots),
+                 "links to slot " + std::to_string(entries[n]) + " " + std::to_string(times) + " times");
+  }
+}
+
+void CheckOneWay(const NodeGraph& graph, int32_t slot, FindingList& findings) {
+  for (int32_t target : graph.Out(slot)) {
+    if (graph.HasEdge(target, slot)) continue;
+    findings.Add(Severity::note, "one-way-link", {slot, target},
+                 "one-way link to slot " + std::to_string(target) + " " + FormatPosition(graph.Position(target)) +
+                     ", which has no link back");
+  }
+}
+
+}  // namespace
+
+void CheckLinks(const NodeGraph& graph, FindingList& findings) {
+  for (int32_t slot : graph.Nodes()) {
+    CheckEntryTargets(graph, slot, findings);
+    CheckDuplicates(graph, slot, findings);
+    CheckOneWay(graph, slot, findings);
+  }
+}
+
+void CheckPositions(const NodeGraph& graph, FindingList& findings) {
+  for (int32_t slot : graph.Nodes()) {
+    if (HasBadPosition(graph.Position(slot))) {
+      findings.Add(Severity::error, "bad-position", {slot}, "a coordinate is not a finite number");
+    }
+  }
+}
+
+}  // namespace nodetools

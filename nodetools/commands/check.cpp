@@ -1,0 +1,98 @@
+// nodetools check: every defect of one or more node files, as compiler-style
+// lines or one JSON document, with an exit status for scripts.
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "checks/findings.h"
+#include "commands/commands.h"
+#include "commands/map_paths.h"
+#include "commands/ordered_jobs.h"
+#include "report/json_report.h"
+#include "report/text_report.h"
+#include "stdout_check.h"
+
+namespace nodetools {
+
+namespace {
+
+struct CheckSettings {
+  std::vector<std::string> paths;
+  bool json = false;
+  bool quiet = false;
+  std::string fail_on = "error";
+  std::size_t jobs = std::max(1u, std::thread::hardware_concurrency());
+  CheckOptions options;
+};
+
+// What the printing side needs of one checked file.
+struct CheckedFile {
+  std::string text;
+  MapReport report;  // its findings dropped once the text is made; the counts remain
+};
+
+CheckedFile CheckOne(const CheckSettings& settings, const std::string& path) {
+  MapReport report = CheckFile(path, settings.options);
+  std::string text = settings.json ? JsonText(FileJson(report)) : TextReport(report, settings.quiet);
+  report.findings = {};
+  return {std::move(text), std::move(report)};
+}
+
+std::string TotalsLine(const RunTotals& t) {
+  return "total: " + std::to_string(t.files) + " files (" + std::to_string(t.damaged) + " not checked): " +
+         std::to_string(t.errors) + " errors, " + std::to_string(t.warnings) + " warnings, " +
+         std::to_string(t.notes) + " notes\n";
+}
+
+void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+int RunCheck(const CheckSettings& settings) {
+  const MapPaths paths = ExpandMapPaths(settings.paths);
+  for (const std::string& error : paths.errors) std::fprintf(stderr, "nodetools check: %s\n", error.c_str());
+  const Severity fail_on = *ParseSeverity(settings.fail_on);
+  RunTotals totals;
+  bool failed = false;
+  if (settings.json) Print(JsonHead(settings.fail_on));
+  RunOrdered<CheckedFile>(
+      paths.files.size(), settings.jobs,
+      [&](std::size_t i) { return CheckOne(settings, paths.files[i]); },
+      [&](std::size_t i, CheckedFile& file) {
+        if (settings.json && i > 0) Print(JsonSeparator());
+        Print(file.text);
+        totals.Add(file.report);
+        // Severities run from error to note: "at or above" means not after.
+        const std::optional<Severity> worst = file.report.Worst();
+        if (worst && *worst <= fail_on) failed = true;
+      });
+  if (settings.json) Print(JsonTail(totals));
+  else if (totals.files > 1) Print(TotalsLine(totals));
+  const int output = FinishOutput();
+  if (output != 0 || !paths.errors.empty() || totals.damaged > 0) return 1;
+  return failed ? 2 : 0;
+}
+
+}  // namespace
+
+void AddCheckCommand(CLI::App& app, int& exit_status) {
+  auto settings = std::make_shared<CheckSettings>();
+  CLI::App* check = app.add_subcommand("check", "Find every defect of node files and say where it is");
+  check->add_option("PATH", settings->paths, "Node files (.tzk may be left out) or directories searched for *.tzk")
+      ->required();
+  check->add_flag("--json", settings->json, "Write one JSON document for the whole run");
+  check->add_flag("-q,--quiet", settings->quiet, "Print only the summary line of each file");
+  check->add_option("--fail-on", settings->fail_on, "Exit with 2 when a finding is at least this severe")
+      ->check(CLI::IsMember({"error", "warning", "note"}))
+      ->capture_default_str();
+  check->add_option("-j,--jobs", settings->jobs, "Files checked in parallel (default: hardware threads)")
+      ->check(CLI::PositiveNumber);
+  check->add_option("--min-spacing", settings->options.min_spacing,
+                    "stacked-nodes: nodes closer than this in 3D (0 turns the check off)")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  check->add_option("--max-link", settings->options.max_link,
+                    "long-link: links longer than this in 3D (default: four times the median link)")
+      ->check(CLI::PositiveNumber);
+  check->callback([settings, &exit_status] { exit_status = RunCheck(*settings); });
+}
+
+}  // namespace nodetools

@@ -1,0 +1,13 @@
+// The subcommands of nodetools; each registers itself on the application
+// and sets the exit status when it runs.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace nodetools {
+
+void AddCheckCommand(CLI::App& app, int& exit_status);
+void AddDrawCommand(CLI::App& app, int& exit_status);
+void AddViewCommand(CLI::App& app, int& exit_status);
+
+}  // namespace nodetools

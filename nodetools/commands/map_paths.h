@@ -1,0 +1,22 @@
+// Turns the PATH arguments of a command into the node files they name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace nodetools {
+
+struct MapPaths {
+  std::vector<std::string> files;   // in the order given; a directory's files sorted
+  std::vector<std::string> errors;  // one line each: a directory that could not be read or holds no node file
+};
+
+// A name as given, or with ".tzk" added when it does not exist and has no
+// such suffix; a directory gives every *.tzk below it (directory links are
+// not followed).
+MapPaths ExpandMapPaths(const std::vector<std::string>& arguments);
+
+// The node file one name stands for (no directory expansion).
+std::string NodeFileName(const std::string& argument);
+
+}  // namespace nodetools

@@ -1,0 +1,62 @@
+// Runs jobs on worker threads and hands their results to the caller in job
+// order, keeping only a bounded window of finished results in memory.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace nodetools {
+
+// Calls work(i) for i in [0, count) on `threads` threads and consume(i, result)
+// on the calling thread in increasing i. At most 2 * threads results wait.
+template <typename Result>
+void RunOrdered(std::size_t count, std::size_t threads, const std::function<Result(std::size_t)>& work,
+                const std::function<void(std::size_t, Result&)>& consume) {
+  if (threads < 1) threads = 1;
+  const std::size_t window = 2 * threads;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<std::size_t, Result> done;
+  std::size_t next_job = 0;
+  std::size_t next_out = 0;
+
+  auto worker = [&] {
+    for (;;) {
+      std::size_t job = 0;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return next_job >= count || next_job < next_out + window; });
+        if (next_job >= count) return;
+        job = next_job++;
+      }
+      Result result = work(job);
+      std::lock_guard lock(mutex);
+      done.emplace(job, std::move(result));
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> pool;
+  for (std::size_t t = 0; t < std::min(threads, count); t++) pool.emplace_back(worker);
+  for (; next_out < count;) {
+    Result result;
+    {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return done.count(next_out) != 0; });
+      result = std::move(done.at(next_out));
+      done.erase(next_out);
+    }
+    consume(next_out, result);
+    std::lock_guard lock(mutex);
+    next_out++;
+    changed.notify_all();
+  }
+  for (std::thread& thread : pool) thread.join();
+}
+
+}  // namespace nodetools

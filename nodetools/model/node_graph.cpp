@@ -1,0 +1,108 @@
+// Builds the shared graph model from a decoded node table.
+#include "model/node_graph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace nodetools {
+
+NodeGraph::NodeGraph(std::string path, const unsigned char* bytes)
+    : path_(std::move(path)), table_(NODE_SLOTS), entry_count_(NODE_SLOTS, 0) {
+  DecodeNodeRecords(bytes, table_.data());
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    const tNode& node = table_[static_cast<std::size_t>(slot)];
+    if (node.origin == UNUSED_ORIGIN) continue;
+    used_.set(static_cast<std::size_t>(slot));
+    nodes_.push_back(slot);
+    int32_t count = 0;
+    while (count < NEIGHBOUR_SLOTS && node.iNeighbour[count] >= 0) count++;
+    entry_count_[static_cast<std::size_t>(slot)] = count;
+    link_entries_ += count;
+  }
+  BuildEdges();
+}
+
+std::span<const int32_t> NodeGraph::Entries(int32_t slot) const {
+  const tNode& node = table_[static_cast<std::size_t>(slot)];
+  return {node.iNeighbour, static_cast<std::size_t>(entry_count_[static_cast<std::size_t>(slot)])};
+}
+
+std::span<const int32_t> NodeGraph::Out(int32_t slot) const {
+  const auto s = static_cast<std::size_t>(slot);
+  return std::span(out_targets_).subspan(static_cast<std::size_t>(out_begin_[s]),
+                                         static_cast<std::size_t>(out_begin_[s + 1] - out_begin_[s]));
+}
+
+std::span<const int32_t> NodeGraph::In(int32_t slot) const {
+  const auto s = static_cast<std::size_t>(slot);
+  return std::span(in_sources_).subspan(static_cast<std::size_t>(in_begin_[s]),
+                                        static_cast<std::size_t>(in_begin_[s + 1] - in_begin_[s]));
+}
+
+bool NodeGraph::HasEdge(int32_t from, int32_t to) const {
+  const std::span<const int32_t> out = Out(from);
+  return std::find(out.begin(), out.end(), to) != out.end();
+}
+
+void NodeGraph::BuildEdges() {
+  out_begin_.assign(NODE_SLOTS + 1, 0);
+  in_begin_.assign(NODE_SLOTS + 1, 0);
+  for (int32_t slot : nodes_) {
+    const auto begin = out_targets_.size();
+    for (int32_t target : Entries(slot)) {
+      if (target == slot || !IsUsed(target)) continue;
+      if (std::find(out_targets_.begin() + static_cast<std::ptrdiff_t>(begin), out_targets_.end(), target) !=
+          out_targets_.end()) {
+        continue;
+      }
+      out_targets_.push_back(target);
+      in_begin_[static_cast<std::size_t>(target) + 1]++;
+    }
+    out_begin_[static_cast<std::size_t>(slot) + 1] = static_cast<int32_t>(out_targets_.size() - begin);
+  }
+  for (std::size_t s = 0; s < NODE_SLOTS; s++) {
+    out_begin_[s + 1] += out_begin_[s];
+    in_begin_[s + 1] += in_begin_[s];
+  }
+  // Sources are visited in increasing slot order, so each In() list is sorted.
+  in_sources_.resize(out_targets_.size());
+  std::vector<int32_t> fill(in_begin_.begin(), in_begin_.end() - 1);
+  for (int32_t slot : nodes_) {
+    for (int32_t target : Out(slot)) in_sources_[static_cast<std::size_t>(fill[static_cast<std::size_t>(target)]++)] = slot;
+  }
+}
+
+LoadedMap DecodeNodeGraph(const std::string& path, const unsigned char* bytes, std::size_t size) {
+  std::string refusal = NodeFileRefusal(path, bytes, size);
+  if (!refusal.empty()) return refusal;
+  return NodeGraph(path, bytes);
+}
+
+LoadedMap LoadNodeGraph(const std::string& path) {
+  auto buffer = std::make_unique<std::array<unsigned char, NODE_FILE_BYTES>>();
+  const std::optional<std::size_t> size = ReadNodeFileBytes(path, buffer->data());
+  if (!size) return CannotOpenMessage(path);
+  return DecodeNodeGraph(path, buffer->data(), *size);
+}
+
+std::vector<int32_t> BreadthFirstDepths(const NodeGraph& graph, int32_t start) {
+  std::vector<int32_t> depth(NODE_SLOTS, -1);
+  std::vector<int32_t> queue;
+  queue.reserve(graph.Nodes().size());
+  depth[static_cast<std::size_t>(start)] = 0;
+  queue.push_back(start);
+  for (std::size_t head = 0; head < queue.size(); head++) {
+    const int32_t slot = queue[head];
+    for (int32_t next : graph.Out(slot)) {
+      if (depth[static_cast<std::size_t>(next)] >= 0) continue;
+      depth[static_cast<std::size_t>(next)] = depth[static_cast<std::size_t>(slot)] + 1;
+      queue.push_back(next);
+    }
+  }
+  return depth;
+}
+
+bool HasBadPosition(const Vector& p) { return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z); }
+
+}  // namespace nodetools

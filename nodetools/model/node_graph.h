@@ -1,0 +1,76 @@
+// The graph model every nodetools command shares: one value per map, built
+// from the node file's bytes by the common decoder, with every used slot a
+// node (the highest one included) and the links split into usable edges and
+// broken entries.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "NodeMachine.h"
+
+namespace nodetools {
+
+// A link entry of a used slot that leads nowhere usable.
+struct BrokenLink {
+  int32_t from;
+  int32_t entry;  // the stored value: >= NODE_SLOTS, or an unused slot
+};
+
+class NodeGraph {
+ public:
+  // Decodes a complete version-1 image (NODE_FILE_BYTES or more bytes).
+  NodeGraph(std::string path, const unsigned char* bytes);
+
+  const std::string& Path() const { return path_; }
+  bool IsUsed(int32_t slot) const { return slot >= 0 && slot < NODE_SLOTS && used_[static_cast<std::size_t>(slot)]; }
+  const Vector& Position(int32_t slot) const { return table_[static_cast<std::size_t>(slot)].origin; }
+  const tNode& Record(int32_t slot) const { return table_[static_cast<std::size_t>(slot)]; }
+  // Used slots in increasing order.
+  const std::vector<int32_t>& Nodes() const { return nodes_; }
+
+  // Link entries of `slot` before the first negative one, as stored.
+  std::span<const int32_t> Entries(int32_t slot) const;
+  // Distinct other used nodes that `slot` links to, in stored order.
+  std::span<const int32_t> Out(int32_t slot) const;
+  // Distinct other used nodes that link to `slot`, in increasing order.
+  std::span<const int32_t> In(int32_t slot) const;
+  bool HasEdge(int32_t from, int32_t to) const;
+
+  // Every entry before the first negative one over all used slots.
+  int32_t LinkEntryCount() const { return link_entries_; }
+  // Edges between distinct used nodes, duplicates counted once.
+  int32_t EdgeCount() const { return static_cast<int32_t>(out_targets_.size()); }
+
+ private:
+  void BuildEdges();
+
+  std::string path_;
+  std::vector<tNode> table_;  // NODE_SLOTS records, on the heap so the graph moves cheaply
+  std::bitset<NODE_SLOTS> used_;
+  std::vector<int32_t> nodes_;
+  std::vector<int32_t> entry_count_;
+  int32_t link_entries_ = 0;
+  // Compressed adjacency: the edges of slot s are targets[begin[s]..begin[s+1]).
+  std::vector<int32_t> out_begin_, out_targets_, in_begin_, in_sources_;
+};
+
+// A node file as read from disk: its graph, or the one-line message that
+// refuses it (cannot be opened, truncated, another version word).
+using LoadedMap = std::variant<NodeGraph, std::string>;
+LoadedMap LoadNodeGraph(const std::string& path);
+// The same for bytes already in memory (`path` only names them).
+LoadedMap DecodeNodeGraph(const std::string& path, const unsigned char* bytes, std::size_t size);
+
+// Breadth-first depth in links from `start` along edges; -1 where unreachable.
+std::vector<int32_t> BreadthFirstDepths(const NodeGraph& graph, int32_t start);
+
+// A coordinate that is NaN or infinite.
+bool HasBadPosition(const Vector& position);
+
+}  // namespace nodetools

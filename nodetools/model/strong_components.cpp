@@ -1,0 +1,116 @@
+// Tarjan's strongly connected components and plain reachability.
+#include "model/strong_components.h"
+
+#include <algorithm>
+
+namespace nodetools {
+
+namespace {
+
+struct TarjanState {
+  std::vector<int32_t> index, low;
+  std::vector<bool> on_stack;
+  std::vector<int32_t> stack;
+  int32_t next_index = 0;
+};
+
+struct Frame {
+  int32_t slot;
+  std::size_t edge;
+};
+
+void PopComponent(int32_t root, TarjanState& s, Components& result) {
+  std::vector<int32_t> members;
+  int32_t slot = -1;
+  while (slot != root) {
+    slot = s.stack.back();
+    s.stack.pop_back();
+    s.on_stack[static_cast<std::size_t>(slot)] = false;
+    result.component_of[static_cast<std::size_t>(slot)] = static_cast<int32_t>(result.members.size());
+    members.push_back(slot);
+  }
+  std::sort(members.begin(), members.end());
+  result.members.push_back(std::move(members));
+}
+
+void Visit(const NodeGraph& graph, int32_t root, TarjanState& s, Components& result) {
+  auto enter = [&s](int32_t slot) {
+    const auto u = static_cast<std::size_t>(slot);
+    s.index[u] = s.low[u] = s.next_index++;
+    s.stack.push_back(slot);
+    s.on_stack[u] = true;
+  };
+  std::vector<Frame> frames{{root, 0}};
+  enter(root);
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    const auto u = static_cast<std::size_t>(frame.slot);
+    const std::span<const int32_t> out = graph.Out(frame.slot);
+    if (frame.edge < out.size()) {
+      const int32_t next = out[frame.edge++];
+      const auto v = static_cast<std::size_t>(next);
+      if (s.index[v] < 0) {
+        enter(next);
+        frames.push_back({next, 0});
+      } else if (s.on_stack[v]) {
+        s.low[u] = std::min(s.low[u], s.index[v]);
+      }
+      continue;
+    }
+    if (s.low[u] == s.index[u]) PopComponent(frame.slot, s, result);
+    const int32_t done = frame.slot;
+    frames.pop_back();
+    if (!frames.empty()) {
+      const auto parent = static_cast<std::size_t>(frames.back().slot);
+      s.low[parent] = std::min(s.low[parent], s.low[static_cast<std::size_t>(done)]);
+    }
+  }
+}
+
+}  // namespace
+
+Components StrongComponents(const NodeGraph& graph) {
+  Components result;
+  result.component_of.assign(NODE_SLOTS, -1);
+  TarjanState state;
+  state.index.assign(NODE_SLOTS, -1);
+  state.low.assign(NODE_SLOTS, 0);
+  state.on_stack.assign(NODE_SLOTS, false);
+  for (int32_t slot : graph.Nodes()) {
+    if (state.index[static_cast<std::size_t>(slot)] < 0) Visit(graph, slot, state, result);
+  }
+  return result;
+}
+
+int32_t MainComponent(const Components& components) {
+  int32_t best = -1;
+  for (std::size_t c = 0; c < components.members.size(); c++) {
+    const auto& members = components.members[c];
+    if (best < 0) {
+      best = static_cast<int32_t>(c);
+      continue;
+    }
+    const auto& current = components.members[static_cast<std::size_t>(best)];
+    if (members.size() > current.size() || (members.size() == current.size() && members[0] < current[0])) {
+      best = static_cast<int32_t>(c);
+    }
+  }
+  return best;
+}
+
+std::vector<bool> Reachable(const NodeGraph& graph, const std::vector<int32_t>& from, bool forward) {
+  std::vector<bool> seen(NODE_SLOTS, false);
+  std::vector<int32_t> queue = from;
+  for (int32_t slot : from) seen[static_cast<std::size_t>(slot)] = true;
+  for (std::size_t head = 0; head < queue.size(); head++) {
+    const int32_t slot = queue[head];
+    for (int32_t next : forward ? graph.Out(slot) : graph.In(slot)) {
+      if (seen[static_cast<std::size_t>(next)]) continue;
+      seen[static_cast<std::size_t>(next)] = true;
+      queue.push_back(next);
+    }
+  }
+  return seen;
+}
+
+}  // namespace nodetools

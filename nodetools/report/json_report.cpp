@@ -1,0 +1,89 @@
+// Writes `check`'s JSON document with nlohmann-json.
+#include "report/json_report.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "build.h"
+#include "report/text_format.h"
+
+namespace nodetools {
+
+namespace {
+
+using nlohmann::json;
+
+// A coordinate as the shortest decimal that reads back as the same float;
+// JSON has no NaN or infinity, so those become null.
+json Coordinate(float value) {
+  if (!std::isfinite(value)) return nullptr;
+  return std::strtod(FormatFloat(value).c_str(), nullptr);
+}
+
+json OptionalNumber(const std::optional<double>& value) {
+  if (!value || !std::isfinite(*value)) return nullptr;
+  return *value;
+}
+
+bool IsValidUtf8(const std::string& text) {
+  try {
+    (void)json(text).dump();
+    return true;
+  } catch (const json::type_error&) {
+    return false;
+  }
+}
+
+json FindingJson(const Finding& f) {
+  json positions = json::array();
+  for (const Vector& p : f.positions) positions.push_back({Coordinate(p.x), Coordinate(p.y), Coordinate(p.z)});
+  return {{"kind", f.kind},   {"severity", SeverityName(f.severity)}, {"slots", f.slots},
+          {"positions", positions}, {"message", f.message}};
+}
+
+}  // namespace
+
+json FileJson(const MapReport& r) {
+  json file = {{"path", r.path}, {"status", r.damaged ? "damaged" : "checked"}};
+  if (!IsValidUtf8(r.path)) file["path_bytes"] = std::vector<unsigned char>(r.path.begin(), r.path.end());
+  file["nodes"] = r.nodes;
+  file["links"] = r.links;
+  file["errors"] = r.Count(Severity::error);
+  file["warnings"] = r.Count(Severity::warning);
+  file["notes"] = r.Count(Severity::note);
+  file["thresholds"] = {{"min_spacing", r.thresholds.min_spacing},
+                        {"median_link", OptionalNumber(r.thresholds.median_link)},
+                        {"max_link", OptionalNumber(r.thresholds.max_link)},
+                        {"cell_capacity", r.thresholds.cell_capacity}};
+  json findings = json::array();
+  for (const Finding& f : r.findings) findings.push_back(FindingJson(f));
+  file["findings"] = std::move(findings);
+  return file;
+}
+
+std::string JsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+void RunTotals::Add(const MapReport& r) {
+  files++;
+  damaged += r.damaged ? 1 : 0;
+  errors += r.Count(Severity::error);
+  warnings += r.Count(Severity::warning);
+  notes += r.Count(Severity::note);
+}
+
+std::string JsonHead(const std::string& fail_on) {
+  const json head = {{"program", "nodetools check"}, {"version", std::string(Version)}, {"fail_on", fail_on}};
+  std::string text = JsonText(head);
+  text.pop_back();  // reopen the object to stream the files into it
+  return text + ",\"files\":[\n";
+}
+
+std::string JsonSeparator() { return ",\n"; }
+
+std::string JsonTail(const RunTotals& t) {
+  const json totals = {{"files", t.files},       {"damaged", t.damaged}, {"errors", t.errors},
+                       {"warnings", t.warnings}, {"notes", t.notes}};
+  return "\n],\"totals\":" + JsonText(totals) + "}\n";
+}
+
+}  // namespace nodetools

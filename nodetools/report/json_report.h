@@ -1,0 +1,34 @@
+// The JSON form of `check`: one document for the whole run, written file by
+// file so that memory does not grow with the number of files.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "checks/findings.h"
+
+namespace nodetools {
+
+// One file's object: path, status, counts, thresholds and findings.
+nlohmann::json FileJson(const MapReport& report);
+// Text of any JSON value; names that are not valid UTF-8 get U+FFFD in place
+// of each bad byte (their bytes are kept in "path_bytes").
+std::string JsonText(const nlohmann::json& value);
+
+// Per-run counts for the document's "totals".
+struct RunTotals {
+  int32_t files = 0;
+  int32_t damaged = 0;
+  int32_t errors = 0;
+  int32_t warnings = 0;
+  int32_t notes = 0;
+  void Add(const MapReport& report);
+};
+
+std::string JsonHead(const std::string& fail_on);
+std::string JsonSeparator();
+std::string JsonTail(const RunTotals& totals);
+
+}  // namespace nodetools

@@ -1,0 +1,40 @@
+// Number and slot-list formatting for reports and messages.
+#include "report/text_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace nodetools {
+
+std::string FormatFloat(float value) {
+  if (std::isnan(value)) return "nan";
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+std::string FormatPosition(const Vector& p) {
+  return "(" + FormatFloat(p.x) + ", " + FormatFloat(p.y) + ", " + FormatFloat(p.z) + ")";
+}
+
+std::string FormatLength(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+std::string FormatSlotRanges(std::span<const int32_t> slots) {
+  std::string text;
+  for (std::size_t i = 0; i < slots.size();) {
+    std::size_t last = i;
+    while (last + 1 < slots.size() && slots[last + 1] == slots[last] + 1) last++;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(slots[i]);
+    if (last > i) text += "-" + std::to_string(slots[last]);
+    i = last + 1;
+  }
+  return text;
+}
+
+}  // namespace nodetools

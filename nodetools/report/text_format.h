@@ -1,0 +1,21 @@
+// Small text helpers shared by the reports: numbers, positions, slot ranges.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "vector.h"
+
+namespace nodetools {
+
+// The shortest text that reads back as the same float ("812", "-0.5", "nan").
+std::string FormatFloat(float value);
+// "(812, -330, 96)".
+std::string FormatPosition(const Vector& position);
+// One decimal ("203.1").
+std::string FormatLength(double value);
+// Sorted slots as ranges: "300-351, 400, 402-405".
+std::string FormatSlotRanges(std::span<const int32_t> sorted_slots);
+
+}  // namespace nodetools

@@ -1,0 +1,47 @@
+// Compiler-style finding lines and per-file summaries.
+#include "report/text_report.h"
+
+#include "report/text_format.h"
+
+namespace nodetools {
+
+namespace {
+
+std::string Plural(int32_t count, const std::string& word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+std::string LimitsText(const Thresholds& t) {
+  if (!t.max_link) return "no link to measure";
+  std::string text = "long links over " + FormatLength(*t.max_link);
+  if (t.median_link) text += " (median " + FormatLength(*t.median_link) + ")";
+  return text;
+}
+
+}  // namespace
+
+std::string FindingLine(const std::string& path, const Finding& f) {
+  std::string line = path + ": ";
+  if (!f.slots.empty()) line += "slot " + std::to_string(f.slots[0]) + " " + FormatPosition(f.positions[0]) + ": ";
+  line += std::string(SeverityName(f.severity)) + ": " + f.kind + ": " + f.message + " [" + f.kind + "]\n";
+  return line;
+}
+
+std::string SummaryLine(const MapReport& r) {
+  const std::string counts = Plural(r.Count(Severity::error), "error") + ", " +
+                             Plural(r.Count(Severity::warning), "warning") + ", " +
+                             Plural(r.Count(Severity::note), "note");
+  if (r.damaged) return r.path + ": not checked: " + counts + "\n";
+  return r.path + ": " + Plural(r.nodes, "node") + ", " + Plural(r.links, "link") + ": " + counts + "; " +
+         LimitsText(r.thresholds) + "\n";
+}
+
+std::string TextReport(const MapReport& report, bool quiet) {
+  std::string text;
+  if (!quiet) {
+    for (const Finding& finding : report.findings) text += FindingLine(report.path, finding);
+  }
+  return text + SummaryLine(report);
+}
+
+}  // namespace nodetools
