@@ -3,16 +3,16 @@
 #include "bench_maps.h"
 
 #include <algorithm>
-#include <bit>
 #include <set>
+#include <string>
 #include <utility>
+
+#include "node_file.h"
 
 namespace {
 
-constexpr int32_t SLOTS = 4096;
-constexpr int32_t LINK_SLOTS = 16;
-constexpr std::size_t RECORD_BYTES = 80;
-constexpr std::size_t FILE_BYTES = 4 + SLOTS * RECORD_BYTES;
+constexpr int32_t SLOTS = NODE_SLOTS;
+constexpr int32_t LINK_SLOTS = NEIGHBOUR_SLOTS;
 constexpr int32_t GRID_SIDE = 64;
 constexpr int32_t GRID_SPACING = 64;
 constexpr int32_t WORLD_HALF = 2048;  // scattered nodes lie in [-2048, 2048)
@@ -25,9 +25,9 @@ struct tGenNode {
 };
 
 // SplitMix64: small, fixed-seed and identical everywhere.
-class tRandom {
+class SplitMix64 {
  public:
-  explicit tRandom(uint64_t seed) : state_(seed) {}
+  explicit SplitMix64(uint64_t seed) : state_(seed) {}
   uint64_t Next() {
     uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -41,29 +41,16 @@ class tRandom {
   uint64_t state_;
 };
 
-void PutU32(unsigned char* p, uint32_t v) {
-  for (int b = 0; b < 4; b++) p[b] = static_cast<unsigned char>(v >> (8 * b));
-}
-
-void PutFloat(unsigned char* p, float f) { PutU32(p, std::bit_cast<uint32_t>(f)); }
-
 std::vector<unsigned char> Encode(const std::vector<tGenNode>& nodes) {
-  std::vector<unsigned char> bytes(FILE_BYTES);
-  PutU32(bytes.data(), 1);
+  NodeFile file;
   for (std::size_t i = 0; i < nodes.size(); i++) {
-    unsigned char* record = bytes.data() + 4 + RECORD_BYTES * i;
     const tGenNode& node = nodes[i];
-    PutFloat(record, static_cast<float>(node.x));
-    PutFloat(record + 4, static_cast<float>(node.y));
-    PutFloat(record + 8, static_cast<float>(node.z));
-    for (int32_t j = 0; j < LINK_SLOTS; j++) {
-      const std::size_t k = static_cast<std::size_t>(j);
-      const int32_t link = k < node.links.size() ? node.links[k] : -1;
-      PutU32(record + 12 + 4 * k, static_cast<uint32_t>(link));
-    }
-    PutU32(record + 76, 0);
+    const int32_t slot = static_cast<int32_t>(i);
+    file.Node(slot, static_cast<float>(node.x), static_cast<float>(node.y), static_cast<float>(node.z));
+    file.Entries(slot, node.links);
   }
-  return bytes;
+  const std::string bytes = file.Bytes();
+  return {bytes.begin(), bytes.end()};
 }
 
 // Each node's links go to the 8 surrounding cells (fewer at the border).
@@ -88,7 +75,7 @@ std::vector<tGenNode> MakeGrid8() {
 }
 
 // 4096 distinct random integer positions with small random heights.
-std::vector<tGenNode> MakeScatter(tRandom& random) {
+std::vector<tGenNode> MakeScatter(SplitMix64& random) {
   std::vector<tGenNode> nodes;
   std::set<std::pair<int32_t, int32_t>> taken;
   while (nodes.size() < SLOTS) {
@@ -108,7 +95,7 @@ int64_t Distance2(const tGenNode& a, const tGenNode& b) {
 
 // Links each node to its 16 nearest others, nearest first (ties by slot).
 std::vector<tGenNode> MakeNear16() {
-  tRandom random(0x4E454152ull);
+  SplitMix64 random(0x4E454152ull);
   std::vector<tGenNode> nodes = MakeScatter(random);
   std::vector<std::pair<int64_t, int32_t>> others;
   for (int32_t i = 0; i < SLOTS; i++) {
@@ -124,7 +111,7 @@ std::vector<tGenNode> MakeNear16() {
 
 // Links each node to 16 distinct random other slots.
 std::vector<tGenNode> MakeRandom16() {
-  tRandom random(0x52414E44ull);
+  SplitMix64 random(0x52414E44ull);
   std::vector<tGenNode> nodes = MakeScatter(random);
   for (int32_t i = 0; i < SLOTS; i++) {
     std::vector<int32_t>& links = nodes[i].links;

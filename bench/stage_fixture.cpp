@@ -53,7 +53,7 @@ std::vector<tBenchCase> MakeBenchCases(const char* demo_file) {
 
 void RemoveBenchCases() { std::filesystem::remove_all(BenchDirectory()); }
 
-tQuietStdout::tQuietStdout() : saved_(dup(STDOUT_FILENO)) {
+QuietStdout::QuietStdout() : saved_(dup(STDOUT_FILENO)) {
   std::fflush(stdout);
   const int null_fd = open("/dev/null", O_WRONLY);
   if (null_fd >= 0) {
@@ -62,7 +62,7 @@ tQuietStdout::tQuietStdout() : saved_(dup(STDOUT_FILENO)) {
   }
 }
 
-tQuietStdout::~tQuietStdout() {
+QuietStdout::~QuietStdout() {
   std::fflush(stdout);
   if (saved_ >= 0) {
     dup2(saved_, STDOUT_FILENO);

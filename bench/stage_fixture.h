@@ -29,12 +29,12 @@ void RemoveBenchCases();
 
 // Points standard output at /dev/null while it lives, so that the
 // benchmarks time the tools' work and not a terminal.
-class tQuietStdout {
+class QuietStdout {
  public:
-  tQuietStdout();
-  ~tQuietStdout();
-  tQuietStdout(const tQuietStdout&) = delete;
-  tQuietStdout& operator=(const tQuietStdout&) = delete;
+  QuietStdout();
+  ~QuietStdout();
+  QuietStdout(const QuietStdout&) = delete;
+  QuietStdout& operator=(const QuietStdout&) = delete;
 
  private:
   int saved_;

@@ -18,7 +18,7 @@
 namespace {
 
 void BM_Load(benchmark::State& state, tCase c) {
-  tQuietStdout quiet;
+  QuietStdout quiet;
   for (auto _ : state) load(c->stem.c_str(), LOAD_FOR_IMAGE_TOOL);
 }
 
@@ -79,14 +79,14 @@ void BM_Plan(benchmark::State& state, tCase c) {
 // Drawing a planned walk and printing its report.
 void BM_WalkDraw(benchmark::State& state, tCase c) {
   PrepareStage(*c, tStage::Plotted);
-  tQuietStdout quiet;
+  QuietStdout quiet;
   static tWalkPlan plan;
   PlanConnectedNodes(c->start_x(), c->start_y(), plan);
   for (auto _ : state) PlotConnectedNodes(c->start_x(), c->start_y(), plan);
 }
 
 void SetWalkCounters(benchmark::State& state, tCase c) {
-  const tWalkCensus w = CountWalk(c->start_x(), c->start_y());
+  const WalkCensus w = CountWalk(c->start_x(), c->start_y());
   state.counters["calls"] = static_cast<double>(w.calls);
   state.counters["walks"] = static_cast<double>(w.walks);
   state.counters["records"] = static_cast<double>(w.records);
@@ -99,7 +99,7 @@ void SetWalkCounters(benchmark::State& state, tCase c) {
 void BM_Walk(benchmark::State& state, tCase c) {
   PrepareStage(*c, tStage::Plotted);
   {
-    tQuietStdout quiet;
+    QuietStdout quiet;
     for (auto _ : state) PlotConnectedNodes(c->start_x(), c->start_y());
   }
   SetWalkCounters(state, c);
@@ -117,7 +117,7 @@ void BM_Write(benchmark::State& state, tCase c) {
 
 // The steps of `Varkel map x y` in one process, the banner excepted.
 void BM_Varkel(benchmark::State& state, tCase c) {
-  tQuietStdout quiet;
+  QuietStdout quiet;
   for (auto _ : state) {
     load(c->stem.c_str(), LOAD_FOR_IMAGE_TOOL);
     FindMinMax();

@@ -12,20 +12,20 @@
 namespace {
 
 void BM_TumbrinLoad(benchmark::State& state, tCase c) {
-  tQuietStdout quiet;
+  QuietStdout quiet;
   for (auto _ : state) load(c->stem.c_str(), LOAD_FOR_ANALYSIS_TOOL);
 }
 
 void BM_AnalyseNeighbours(benchmark::State& state, tCase c) {
   PrepareStage(*c, tStage::Decoded);
-  tQuietStdout quiet;
+  QuietStdout quiet;
   for (auto _ : state) AnalyseNeighbours();
 }
 
 void BM_AnalyseMeredians(benchmark::State& state, tCase c) {
   PrepareStage(*c, tStage::Decoded);
   CountMeredians();
-  tQuietStdout quiet;
+  QuietStdout quiet;
   for (auto _ : state) AnalyseMeredians();
 }
 

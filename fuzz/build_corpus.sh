@@ -8,7 +8,7 @@ build=${1:?usage: build_corpus.sh BUILD-DIR OUT-DIR}
 out=${2:?usage: build_corpus.sh BUILD-DIR OUT-DIR}
 mkdir -p "$out"
 "$build/fuzz/fuzz_seeds" "$out"
-"$build/fuzz/worst_case_walk" "$out/worst-case-walk" >/dev/null
+"$build/tools/worst_case_walk" "$out/worst-case-walk" >/dev/null
 
 # Little-endian 32-bit x and y: the start-position bytes of the Varkel target.
 start_bytes() {

@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr int32_t SLOTS = 4096;
+constexpr int32_t SLOTS = NODE_SLOTS;
 constexpr float FLT_BIG = std::numeric_limits<float>::max();
 
-struct tSeed {
+struct Seed {
   std::string name;
   NodeFile file;
 };
@@ -88,7 +88,7 @@ NodeFile EveryOrigin(uint32_t bits) {
   return file;
 }
 
-std::vector<tSeed> Seeds() {
+std::vector<Seed> Seeds() {
   NodeFile two_nodes = NodeFile().Node(0, -1000, -500, 0, {1}).Node(1, 1000, 500, 0, {0}).Node(2, 0, 0, 0, {0, 1});
   NodeFile crowded;
   for (int32_t i = 0; i < 121; i++) {
@@ -105,8 +105,8 @@ std::vector<tSeed> Seeds() {
       {"version-0", NodeFile().Version(0)},
       {"version-2", NodeFile().Version(2)},
       {"version-byte-swapped", NodeFile().Version(0x01000000)},
-      {"inside-a-record", NodeFile().Node(0, 1, 2).Length(4 + 80 * 10 + 7)},
-      {"one-byte-short", NodeFile().Length(327683)},
+      {"inside-a-record", NodeFile().Node(0, 1, 2).Length(NodeFile::RecordOffset(10) + 7)},
+      {"one-byte-short", NodeFile().Length(NODE_FILE_BYTES - 1)},
       {"no-node", NodeFile()},
       {"slot-0-only", NodeFile().Node(0, 5, 5)},
       {"two-nodes", two_nodes},
@@ -148,6 +148,6 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "Usage is %s directory\n", argv[0]);
     return 1;
   }
-  for (const tSeed& seed : Seeds()) seed.file.Write(std::string(argv[1]) + "/" + seed.name);
+  for (const Seed& seed : Seeds()) seed.file.Write(std::string(argv[1]) + "/" + seed.name);
   return 0;
 }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "canvas_test.h"
-#include "run_program.h"
+#include "test_support.h"
 
 namespace {
 
@@ -125,10 +125,11 @@ TEST_F(BitmapTest, SecondWriteOnlyComplainsAboutTheMissingCanvas) {
   ASSERT_TRUE(WriteDebugBitmap(dir.File("map").c_str()));
   const std::string first = ReadFile(dir.File("map.bmp"));
 
-  testing::internal::CaptureStderr();
-  EXPECT_TRUE(WriteDebugBitmap(dir.File("map").c_str()));
-  EXPECT_TRUE(WriteDebugBitmap(dir.File("other").c_str()));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  const RunResult second = CaptureOutput([&] {
+    EXPECT_TRUE(WriteDebugBitmap(dir.File("map").c_str()));
+    EXPECT_TRUE(WriteDebugBitmap(dir.File("other").c_str()));
+  });
+  EXPECT_EQ(second.err,
             "WriteDebugBitmap(): function called with NULL BMP buffer!\n"
             "WriteDebugBitmap(): function called with NULL BMP buffer!\n");
   EXPECT_EQ(ReadFile(dir.File("map.bmp")), first);
@@ -156,11 +157,10 @@ TEST_F(BitmapTest, FileFailuresAreReportedAndFreeTheCanvas) {
     const std::string bmp = map + ".bmp";
     c.prepare(bmp);
     InitDebugBitmap();
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(WriteDebugBitmap(map.c_str())) << c.name;
+    const RunResult write = CaptureOutput([&] { EXPECT_FALSE(WriteDebugBitmap(map.c_str())) << c.name; });
     std::string expected = c.message;
     if (const std::size_t at = expected.find("%s"); at != std::string::npos) expected.replace(at, 2, bmp);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected) << c.name;
+    EXPECT_EQ(write.err, expected) << c.name;
     EXPECT_EQ(bmp_buffer, nullptr) << c.name;
   }
 }

@@ -11,9 +11,8 @@
 #include "NodeMachine.h"
 #include "bitmap.h"
 #include "canvas_test.h"
-#include "node_file.h"
-#include "node_table.h"
 #include "plot.h"
+#include "test_support.h"
 
 namespace {
 
@@ -163,9 +162,7 @@ TEST_F(LayersTest, LinksThenMarksOfTheSlotsBelowTheHighest) {
             .Node(1, 1000, 0, 0, {5000, 3})
             .Node(2, 0, 1000, 0, {4096, 2147483647})
             .Node(3, 1000, 1000, 0, {2, 0}));  // highest used slot: no mark, no links of its own
-  testing::internal::CaptureStderr();
-  PlotNodes();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(CaptureOutput([] { PlotNodes(); }).err,
             "PlotNodes(): node 1 links to slot 5000, outside the node table; link skipped\n"
             "PlotNodes(): node 2 links to slot 4096, outside the node table; link skipped\n"
             "PlotNodes(): node 2 links to slot 2147483647, outside the node table; link skipped\n");

@@ -6,17 +6,14 @@
 #include <bit>
 #include <limits>
 
-#include "node_file.h"
-#include "node_table.h"
+#include "test_support.h"
 
 namespace {
 
 std::string CountAndReport(const NodeFile& file) {
   LoadNodeTable(file);
   CountMeredians();
-  testing::internal::CaptureStdout();
-  AnalyseMeredians();
-  return testing::internal::GetCapturedStdout();
+  return CaptureOutput(AnalyseMeredians).out;
 }
 
 int32_t CellOf(float coordinate) {

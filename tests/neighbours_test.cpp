@@ -6,16 +6,13 @@
 #include <string>
 
 #include "NodeMachine.h"
-#include "node_file.h"
-#include "node_table.h"
+#include "test_support.h"
 
 namespace {
 
 std::string Report(const NodeFile& file) {
   LoadNodeTable(file);
-  testing::internal::CaptureStdout();
-  AnalyseNeighbours();
-  return testing::internal::GetCapturedStdout();
+  return CaptureOutput(AnalyseNeighbours).out;
 }
 
 std::string Distribution(const int32_t (&counts)[17]) {

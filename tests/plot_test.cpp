@@ -3,6 +3,7 @@
 // that fall off the canvas.
 #include "plot.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,8 +18,7 @@
 #include "NodeMachine.h"
 #include "bitmap.h"
 #include "canvas_test.h"
-#include "node_file.h"
-#include "node_table.h"
+#include "test_support.h"
 
 namespace {
 
@@ -54,10 +54,6 @@ std::vector<int64_t> Painted(uint8_t color) {
     if (bmp_buffer[i] == color) indices.push_back(static_cast<int64_t>(i));
   }
   return indices;
-}
-
-std::string BadIndex(int64_t index) {
-  return "DrawLineInDebugBitmap\\(\\): bad BMP buffer index " + std::to_string(index) + " \\(range 0 - 4194304\\)";
 }
 
 using PlotTest = CanvasTest;
@@ -210,7 +206,8 @@ TEST_F(PlotTest, PixelsOffTheCanvasStopTheProcess) {
   };
   for (const Case& c : lines) {
     InitDebugBitmap();
-    EXPECT_EXIT(DrawLineInDebugBitmap(c.from, c.to, 0), testing::ExitedWithCode(1), BadIndex(c.index)) << c.name;
+    EXPECT_EXIT(DrawLineInDebugBitmap(c.from, c.to, 0), testing::ExitedWithCode(1), testing::StrEq(BadIndex(c.index)))
+        << c.name;
   }
 
   const int64_t int32_min = std::numeric_limits<int32_t>::min();
@@ -222,16 +219,17 @@ TEST_F(PlotTest, PixelsOffTheCanvasStopTheProcess) {
   };
   for (const Case& c : marks) {
     InitDebugBitmap();
-    EXPECT_EXIT(DrawPoint(c.from, 5), testing::ExitedWithCode(1), BadIndex(c.index)) << c.name;
+    EXPECT_EXIT(DrawPoint(c.from, 5), testing::ExitedWithCode(1), testing::StrEq(BadIndex(c.index))) << c.name;
   }
 }
 
 TEST_F(PlotTest, DrawingWithoutCanvasOnlyComplains) {
   UseTwoNodeFrame();
-  testing::internal::CaptureStderr();
-  DrawPoint(AtPixel(3, 3), 5);
-  DrawLineInDebugBitmap(AtPixel(0, 0), AtPixel(9, 9), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  const RunResult drawing = CaptureOutput([] {
+    DrawPoint(AtPixel(3, 3), 5);
+    DrawLineInDebugBitmap(AtPixel(0, 0), AtPixel(9, 9), 0);
+  });
+  EXPECT_EQ(drawing.err,
             "DrawLineInDebugBitmap(): function called with NULL BMP buffer!\n"
             "DrawLineInDebugBitmap(): function called with NULL BMP buffer!\n");
   EXPECT_EQ(bmp_buffer, nullptr);

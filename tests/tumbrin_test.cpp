@@ -4,21 +4,12 @@
 #include <filesystem>
 #include <string>
 
-#include "node_file.h"
-#include "run_program.h"
+#include "test_support.h"
 
 namespace {
 
-const std::string BANNER = "Tumbrin Version 0.9.10 of $Date$\nBy nodetools maintainers <nodetools@example.org>\n";
-
-tRunResult Tumbrin(const TempDir& dir, const std::vector<std::string>& args, const std::string& out_path = "") {
+RunResult Tumbrin(const TempDir& dir, const std::vector<std::string>& args, const std::string& out_path = "") {
   return RunProgram(TUMBRIN_PROGRAM, args, dir.path(), out_path);
-}
-
-std::string EmptyReport() {
-  std::string text = "There are 0 neighbours (i.e. 0.0 neighbour(s) per node out of 16)\nNeighbours distribution\n";
-  for (int k = 0; k <= 16; k++) text += "Nodes with " + std::to_string(k) + " neighbours: 0\n";
-  return text;
 }
 
 }  // namespace
@@ -26,7 +17,7 @@ std::string EmptyReport() {
 TEST(TumbrinTest, UsageErrorPrintsOnlyTheUsageLine) {
   TempDir dir;
   for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"a", "b"}}) {
-    const tRunResult r = Tumbrin(dir, args);
+    const RunResult r = Tumbrin(dir, args);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("Usage is ") + TUMBRIN_PROGRAM + " mapname\n");
     EXPECT_EQ(r.status, 1);
@@ -39,10 +30,10 @@ TEST(TumbrinTest, CompleteRun) {
   for (int32_t i = 0; i < 130; i++) file.Node(i, 10.0f + static_cast<float>(i), 10, 0, {i + 1});
   file.Node(130, 5000, 5000, 0).Node(131, 5010, 5000, 0).Node(132, 0, 0, 0, {0});
   file.Write(dir.File("demo.tzk"));
-  const tRunResult r = Tumbrin(dir, {"demo"});
+  const RunResult r = Tumbrin(dir, {"demo"});
   std::string distribution = "Neighbours distribution\nNodes with 0 neighbours: 2\nNodes with 1 neighbours: 130\n";
   for (int k = 2; k <= 16; k++) distribution += "Nodes with " + std::to_string(k) + " neighbours: 0\n";
-  EXPECT_EQ(r.out, BANNER + "133 nodes loaded out of 4096.\n" +
+  EXPECT_EQ(r.out, TUMBRIN_BANNER + Loaded(133) +
                        "There are 130 neighbours (i.e. 1.0 neighbour(s) per node out of 16)\n" + distribution +
                        "Isolated nodes are at: 130(5000, 5000, 0) 131(5010, 5000, 0) \n"
                        "Two consecutive isolated nodes that were created one after the other (HIGHLY suspicious):\n"
@@ -61,24 +52,23 @@ TEST(TumbrinTest, RefusedNodeFiles) {
     NodeFile file;
     std::string err;
   };
-  const std::string truncated = "Node file map.tzk is truncated: ";
   const Case cases[] = {
-      {"empty", NodeFile().Length(0), truncated + "0 bytes, expected 327684\n"},
-      {"three bytes", NodeFile().Length(3), truncated + "3 bytes, expected 327684\n"},
+      {"empty", NodeFile().Length(0), Truncated(0)},
+      {"three bytes", NodeFile().Length(3), Truncated(3)},
       {"version 0", NodeFile().Version(0), "Node file map.tzk has version 0, expected 1\n"},
       {"version 2", NodeFile().Version(2), "Node file map.tzk has version 2, expected 1\n"},
       {"byte-swapped 1", NodeFile().Version(0x01000000), "Node file map.tzk has version 16777216, expected 1\n"},
       {"negative version", NodeFile().Version(-1), "Node file map.tzk has version -1, expected 1\n"},
       {"short with bad version", NodeFile().Version(7).Length(10), "Node file map.tzk has version 7, expected 1\n"},
-      {"version word only", NodeFile().Length(4), truncated + "4 bytes, expected 327684\n"},
-      {"inside a record", NodeFile().Length(4 + 80 * 10 + 7), truncated + "811 bytes, expected 327684\n"},
-      {"one byte short", NodeFile().Length(327683), truncated + "327683 bytes, expected 327684\n"},
+      {"version word only", NodeFile().Length(4), Truncated(4)},
+      {"inside a record", NodeFile().Length(NodeFile::RecordOffset(10) + 7), Truncated(811)},
+      {"one byte short", NodeFile().Length(327683), Truncated(327683)},
   };
   for (const Case& c : cases) {
     TempDir dir;
     c.file.Write(dir.File("map.tzk"));
-    const tRunResult r = Tumbrin(dir, {"map"});
-    EXPECT_EQ(r.out, BANNER) << c.name;
+    const RunResult r = Tumbrin(dir, {"map"});
+    EXPECT_EQ(r.out, TUMBRIN_BANNER) << c.name;
     EXPECT_EQ(r.err, c.err) << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
   }
@@ -88,8 +78,8 @@ TEST(TumbrinTest, UnreadableNodeFiles) {
   TempDir dir;
   std::filesystem::create_directory(dir.File("folder.tzk"));
   for (const std::string map : {"missing", "folder", "nodir/map"}) {
-    const tRunResult r = Tumbrin(dir, {map});
-    EXPECT_EQ(r.out, BANNER);
+    const RunResult r = Tumbrin(dir, {map});
+    EXPECT_EQ(r.out, TUMBRIN_BANNER);
     EXPECT_EQ(r.err, "Cannot open file " + map + ".tzk\n");
     EXPECT_EQ(r.status, 1);
   }
@@ -103,8 +93,8 @@ TEST(TumbrinTest, LongMapNamesAndTrailingBytes) {
   const std::string map = sub + "/" + sub + "/" + std::string(100, 'm');
   ASSERT_EQ(map.size(), 300u);
   NodeFile().Trailing(std::string(1000, '\xff')).Write(dir.File(map + ".tzk"));
-  const tRunResult r = Tumbrin(dir, {map});
-  EXPECT_EQ(r.out, BANNER + "1 nodes loaded out of 4096.\n" + EmptyReport());
+  const RunResult r = Tumbrin(dir, {map});
+  EXPECT_EQ(r.out, TUMBRIN_BANNER + Loaded(1) + Statistics(0, "0.0"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }
@@ -112,7 +102,7 @@ TEST(TumbrinTest, LongMapNamesAndTrailingBytes) {
 TEST(TumbrinTest, LostStandardOutputIsAFailure) {
   TempDir dir;
   NodeFile().Write(dir.File("map.tzk"));
-  const tRunResult r = Tumbrin(dir, {"map"}, "/dev/full");
+  const RunResult r = Tumbrin(dir, {"map"}, "/dev/full");
   EXPECT_EQ(r.err, "Error writing standard output\n");
   EXPECT_EQ(r.status, 1);
 }

@@ -10,23 +10,14 @@
 #include "NodeMachine.h"
 #include "bitmap.h"
 #include "layers.h"
-#include "node_file.h"
-#include "node_table.h"
 #include "plot.h"
-#include "run_program.h"
+#include "test_support.h"
 #include "walk.h"
 
 namespace {
 
-const std::string BANNER = "Varkel Version 0.9.10 of $Date$\nBy nodetools maintainers <nodetools@example.org>\n";
-constexpr std::size_t IMAGE_BYTES = 1078 + 4194304;
-
-tRunResult Varkel(const TempDir& dir, const std::vector<std::string>& args, const std::string& out_path = "") {
+RunResult Varkel(const TempDir& dir, const std::vector<std::string>& args, const std::string& out_path = "") {
   return RunProgram(VARKEL_PROGRAM, args, dir.path(), out_path);
-}
-
-std::string BadIndex(const std::string& index) {
-  return "DrawLineInDebugBitmap(): bad BMP buffer index " + index + " (range 0 - 4194304)\n";
 }
 
 // Four nodes on a square with a fifth, the highest slot, in the middle:
@@ -50,9 +41,7 @@ std::string ExpectedCanvas(const NodeFile& file, bool walk = false, float x = 0,
   MarkAxis();
   PlotNodes();
   if (walk) {
-    testing::internal::CaptureStdout();
-    PlotConnectedNodes(x, y);
-    testing::internal::GetCapturedStdout();
+    CaptureOutput([&] { PlotConnectedNodes(x, y); });
   }
   std::string canvas(reinterpret_cast<const char*>(bmp_buffer), CANVAS_BYTES);
   FreeCanvas();
@@ -79,8 +68,8 @@ TEST(VarkelTest, UsageErrors) {
   Square().Write(dir.File("map.tzk"));
   const std::vector<std::string> word_lists[] = {{}, {"map", "1"}, {"map", "1", "2", "3"}};
   for (const auto& args : word_lists) {
-    const tRunResult r = Varkel(dir, args);
-    EXPECT_EQ(r.out, BANNER) << args.size() << " words";
+    const RunResult r = Varkel(dir, args);
+    EXPECT_EQ(r.out, VARKEL_BANNER) << args.size() << " words";
     EXPECT_EQ(r.err, std::string("Usage is ") + VARKEL_PROGRAM + " mapname [x y]\n") << args.size() << " words";
     EXPECT_EQ(r.status, 1) << args.size() << " words";
     EXPECT_EQ(dir.List(), std::vector<std::string>{"map.tzk"});
@@ -90,8 +79,8 @@ TEST(VarkelTest, UsageErrors) {
 TEST(VarkelTest, PlainRunWritesTheBaseLayers) {
   TempDir dir;
   Square().Write(dir.File("map.tzk"));
-  const tRunResult r = Varkel(dir, {"map"});
-  EXPECT_EQ(r.out, BANNER + "4 nodes loaded out of 4096.\n");
+  const RunResult r = Varkel(dir, {"map"});
+  EXPECT_EQ(r.out, VARKEL_BANNER + Loaded(4));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"map.bmp", "map.tzk"}));
@@ -111,8 +100,8 @@ TEST(VarkelTest, PlainRunWritesTheBaseLayers) {
 TEST(VarkelTest, RunWithStartPositionColoursWhatItReaches) {
   TempDir dir;
   Square().Write(dir.File("map.tzk"));
-  const tRunResult r = Varkel(dir, {"map", "0", "0"});
-  EXPECT_EQ(r.out, BANNER + "4 nodes loaded out of 4096.\n" +
+  const RunResult r = Varkel(dir, {"map", "0", "0"});
+  EXPECT_EQ(r.out, VARKEL_BANNER + Loaded(4) +
                        "All nodes connected to (0,0,*) have been drawn in colors.\n"
                        "   The longest path has 2 nodes. There are 1 nodes unreachable from this node.\n");
   EXPECT_EQ(r.err, "");
@@ -148,8 +137,8 @@ TEST(VarkelTest, StartWordsAreReadAsDecimalIntegers) {
       {"99999999999", "-99999999999", "", "Cannot find nodes (2147483648,-2147483648,*)\n"},
   };
   for (const Case& c : cases) {
-    const tRunResult r = Varkel(dir, {"map", c.x, c.y});
-    EXPECT_EQ(r.out, BANNER + "2 nodes loaded out of 4096.\n" + c.out) << c.x << " " << c.y;
+    const RunResult r = Varkel(dir, {"map", c.x, c.y});
+    EXPECT_EQ(r.out, VARKEL_BANNER + Loaded(2) + c.out) << c.x << " " << c.y;
     EXPECT_EQ(r.err, c.err) << c.x << " " << c.y;
     EXPECT_EQ(r.status, 0) << c.x << " " << c.y;
   }
@@ -160,8 +149,8 @@ TEST(VarkelTest, StartFarFromEveryNodeLeavesTheImageUncoloured) {
   Square().Write(dir.File("map.tzk"));
   ASSERT_EQ(Varkel(dir, {"map"}).status, 0);
   const std::string plain = ReadFile(dir.File("map.bmp"));
-  const tRunResult r = Varkel(dir, {"map", "5000", "-7000"});
-  EXPECT_EQ(r.out, BANNER + "4 nodes loaded out of 4096.\n");
+  const RunResult r = Varkel(dir, {"map", "5000", "-7000"});
+  EXPECT_EQ(r.out, VARKEL_BANNER + Loaded(4));
   EXPECT_EQ(r.err, "Cannot find nodes (5000,-7000,*)\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(ReadFile(dir.File("map.bmp")) == plain);
@@ -171,12 +160,12 @@ TEST(VarkelTest, EntriesOutsideTheNodeTable) {
   TempDir dir;
   NodeFile().Node(0, 0, 0, 0, {4096, 1}).Node(1, 100, 0).Node(2, 50, 50).Write(dir.File("map.tzk"));
   const std::string skipped = "PlotNodes(): node 0 links to slot 4096, outside the node table; link skipped\n";
-  const tRunResult plain = Varkel(dir, {"map"});
+  const RunResult plain = Varkel(dir, {"map"});
   EXPECT_EQ(plain.err, skipped);
   EXPECT_EQ(plain.status, 0);
   // The walk skips the entry without a word.
-  const tRunResult walked = Varkel(dir, {"map", "0", "0"});
-  EXPECT_EQ(walked.out, BANNER + "2 nodes loaded out of 4096.\n" +
+  const RunResult walked = Varkel(dir, {"map", "0", "0"});
+  EXPECT_EQ(walked.out, VARKEL_BANNER + Loaded(2) +
                             "All nodes connected to (0,0,*) have been drawn in colors.\n"
                             "   The longest path has 1 nodes. There are 0 nodes unreachable from this node.\n");
   EXPECT_EQ(walked.err, skipped);
@@ -211,8 +200,8 @@ TEST(VarkelTest, PixelsOffTheCanvasStopBeforeTheImageIsWritten) {
   for (const Case& c : cases) {
     TempDir dir;
     c.file.Write(dir.File("map.tzk"));
-    const tRunResult r = Varkel(dir, c.args);
-    EXPECT_EQ(r.out, BANNER + "2 nodes loaded out of 4096.\n") << c.name;
+    const RunResult r = Varkel(dir, c.args);
+    EXPECT_EQ(r.out, VARKEL_BANNER + Loaded(2)) << c.name;
     EXPECT_EQ(r.err, BadIndex(c.index)) << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(dir.List(), std::vector<std::string>{"map.tzk"}) << c.name;
@@ -238,7 +227,7 @@ TEST(VarkelTest, OutputFailuresEndWithStatusOne) {
     TempDir dir;
     Square().Write(dir.File("map.tzk"));
     c.prepare(dir);
-    const tRunResult r = Varkel(dir, {"map", "0", "0"}, c.out_path);
+    const RunResult r = Varkel(dir, {"map", "0", "0"}, c.out_path);
     EXPECT_EQ(r.err, c.err) << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
   }
@@ -254,13 +243,13 @@ TEST(VarkelTest, RefusedNodeFiles) {
   const Case cases[] = {
       {"missing", false, NodeFile(), "Cannot open file map.tzk\n"},
       {"version 2", true, NodeFile().Version(2), "Node file map.tzk has version 2, expected 1\n"},
-      {"truncated", true, NodeFile().Length(3), "Node file map.tzk is truncated: 3 bytes, expected 327684\n"},
+      {"truncated", true, NodeFile().Length(3), Truncated(3)},
   };
   for (const Case& c : cases) {
     TempDir dir;
     if (c.present) c.file.Write(dir.File("map.tzk"));
-    const tRunResult r = Varkel(dir, {"map", "0", "0"});
-    EXPECT_EQ(r.out, BANNER) << c.name;
+    const RunResult r = Varkel(dir, {"map", "0", "0"});
+    EXPECT_EQ(r.out, VARKEL_BANNER) << c.name;
     EXPECT_EQ(r.err, c.err) << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(dir.List().size(), c.present ? 1u : 0u) << c.name;
@@ -275,8 +264,8 @@ TEST(VarkelTest, LongMapNameWithDirectories) {
   const std::string map = sub + "/" + sub + "/" + std::string(100, 'm');
   ASSERT_EQ(map.size(), 300u);
   Square().Write(dir.File(map + ".tzk"));
-  const tRunResult r = Varkel(dir, {map});
-  EXPECT_EQ(r.out, BANNER + "4 nodes loaded out of 4096.\n");
+  const RunResult r = Varkel(dir, {map});
+  EXPECT_EQ(r.out, VARKEL_BANNER + Loaded(4));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(std::filesystem::file_size(dir.File(map + ".bmp")), IMAGE_BYTES);

@@ -1,10 +1,7 @@
 // The real walk against the literal recursion on many generated graphs:
 // the same canvas byte for byte, the same depth table, the same report and
 // messages, and the same stop when a walked link leaves the canvas.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,9 +16,8 @@
 #include "NodeMachine.h"
 #include "bitmap.h"
 #include "canvas_test.h"
-#include "node_file.h"
-#include "node_table.h"
 #include "plot.h"
+#include "test_support.h"
 #include "walk.h"
 #include "walk_reference.h"
 
@@ -31,11 +27,6 @@ struct tGraph {
   std::string name;
   NodeFile file;
   float x, y;  // start position
-};
-
-struct tOutcome {
-  int status = -1;
-  std::string out, err;
 };
 
 class Random {
@@ -52,10 +43,8 @@ class Random {
 };
 
 std::pair<float, float> OriginOf(const NodeFile& file, int32_t slot) {
-  const std::string bytes = file.Bytes();
-  float xy[2];
-  std::memcpy(xy, bytes.data() + 4 + 80 * static_cast<std::size_t>(slot), sizeof xy);
-  return {xy[0], xy[1]};
+  const Vector origin = file.Origin(slot);
+  return {origin.x, origin.y};
 }
 
 void Start(const NodeFile& file) {
@@ -210,64 +199,20 @@ tGraph Dense(uint32_t seed, int32_t n) {
   return g;
 }
 
-// Runs a walk in a child process and collects what it printed and how it ended.
-tOutcome InChild(void (*walk)(float, float), float x, float y) {
-  int out[2];
-  int err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) std::abort();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const pid_t pid = fork();
-  if (pid < 0) std::abort();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    close(out[0]);
-    close(err[0]);
-    close(out[1]);
-    close(err[1]);
-    walk(x, y);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(0);
-  }
-  close(out[1]);
-  close(err[1]);
-  tOutcome outcome;
-  const auto drain = [](int fd, std::string& text) {
-    char chunk[4096];
-    ssize_t got = 0;
-    while ((got = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<std::size_t>(got));
-    close(fd);
-  };
-  drain(out[0], outcome.out);
-  drain(err[0], outcome.err);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
-
 // Both walks on a fresh canvas each, in this process.
 void ExpectSameWalk(const tGraph& g) {
   SCOPED_TRACE(g.name);
   Start(g.file);
   std::memset(PassedHere, 0, sizeof PassedHere);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  PlotConnectedNodes(g.x, g.y);
-  const std::string out = testing::internal::GetCapturedStdout();
-  const std::string err = testing::internal::GetCapturedStderr();
+  const RunResult real = CaptureOutput([&] { PlotConnectedNodes(g.x, g.y); });
   const std::vector<uint8_t> canvas(bmp_buffer, bmp_buffer + CANVAS_BYTES);
 
   InitDebugBitmap();
   std::memset(ReferencePassedHere, 0, sizeof ReferencePassedHere);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  ReferencePlotConnectedNodes(g.x, g.y);
-  EXPECT_EQ(out, testing::internal::GetCapturedStdout());
-  EXPECT_EQ(err, testing::internal::GetCapturedStderr());
-  ASSERT_FALSE(out.empty()) << "the generated start position finds no node";
+  const RunResult reference = CaptureOutput([&] { ReferencePlotConnectedNodes(g.x, g.y); });
+  EXPECT_EQ(real.out, reference.out);
+  EXPECT_EQ(real.err, reference.err);
+  ASSERT_FALSE(real.out.empty()) << "the generated start position finds no node";
 
   std::size_t differing = 0;
   std::size_t first = 0;
@@ -314,12 +259,8 @@ TEST_F(WalkPropertyTest, StartPositionsThatFindNothing) {
   g.x = 200;
   g.y = 200;
   Start(g.file);
-  testing::internal::CaptureStderr();
-  ReferencePlotConnectedNodes(g.x, g.y);
-  const std::string reference = testing::internal::GetCapturedStderr();
-  testing::internal::CaptureStderr();
-  PlotConnectedNodes(g.x, g.y);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), reference);
+  const std::string reference = CaptureOutput([&] { ReferencePlotConnectedNodes(g.x, g.y); }).err;
+  EXPECT_EQ(CaptureOutput([&] { PlotConnectedNodes(g.x, g.y); }).err, reference);
   EXPECT_EQ(reference, "Cannot find nodes (200,200,*)\n");
   EXPECT_TRUE(std::all_of(bmp_buffer, bmp_buffer + CANVAS_BYTES, [](uint8_t v) { return v == 14; }));
 }
@@ -345,8 +286,8 @@ TEST_F(WalkPropertyTest, LinksOffTheCanvasStopBothWalksAlike) {
               static_cast<float>(random.Between(3000, 90000)));
     Start(file);
     const auto [x, y] = OriginOf(file, 0);
-    const tOutcome reference = InChild(ReferencePlotConnectedNodes, x, y);
-    const tOutcome real = InChild(PlotConnectedNodes, x, y);
+    const RunResult reference = RunInChild([x = x, y = y] { ReferencePlotConnectedNodes(x, y); });
+    const RunResult real = RunInChild([x = x, y = y] { PlotConnectedNodes(x, y); });
     EXPECT_EQ(reference.status, 1) << "seed " << seed;
     EXPECT_EQ(real.status, reference.status) << "seed " << seed;
     EXPECT_EQ(real.out, reference.out) << "seed " << seed;

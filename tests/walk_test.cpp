@@ -2,6 +2,7 @@
 // shorter paths, the depth limit and the report.
 #include "walk.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +13,8 @@
 #include "NodeMachine.h"
 #include "bitmap.h"
 #include "canvas_test.h"
-#include "node_file.h"
-#include "node_table.h"
 #include "plot.h"
+#include "test_support.h"
 
 namespace {
 
@@ -29,35 +29,18 @@ int64_t IndexOf(float x, float y) { return RowOf(y, scale) * CANVAS_SIDE + Colum
 
 uint8_t At(float x, float y) { return bmp_buffer[IndexOf(x, y)]; }
 
-struct tPrinted {
-  std::string out, err;
-};
-
-tPrinted Walk(float x, float y) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  PlotConnectedNodes(x, y);
-  tPrinted printed;
-  printed.out = testing::internal::GetCapturedStdout();
-  printed.err = testing::internal::GetCapturedStderr();
-  return printed;
+RunResult Walk(float x, float y) {
+  return CaptureOutput([&] { PlotConnectedNodes(x, y); });
 }
 
 std::string Report(float x, float y, int32_t longest, int32_t unreachable) {
-  char text[256];
-  std::snprintf(text, sizeof text,
-                "All nodes connected to (%.0f,%.0f,*) have been drawn in colors.\n"
-                "   The longest path has %d nodes. There are %d nodes unreachable from this node.\n",
-                static_cast<double>(x), static_cast<double>(y), longest, unreachable);
-  return text;
+  char at[64];
+  std::snprintf(at, sizeof at, "%.0f,%.0f", static_cast<double>(x), static_cast<double>(y));
+  return WalkReport(at, longest, unreachable);
 }
 
 bool Untouched() {
   return std::all_of(bmp_buffer, bmp_buffer + CANVAS_BYTES, [](uint8_t v) { return v == 14; });
-}
-
-std::string BadIndex(int64_t index) {
-  return "DrawLineInDebugBitmap\\(\\): bad BMP buffer index " + std::to_string(index) + " \\(range 0 - 4194304\\)";
 }
 
 using WalkTest = CanvasTest;
@@ -71,7 +54,7 @@ TEST_F(WalkTest, ColourGrowsWithDepthAlongAChainLongerThanTheLimit) {
   chain.Entries(299, {});
   Start(chain);
 
-  const tPrinted printed = Walk(0, 0);
+  const RunResult printed = Walk(0, 0);
   // Slots 255 to 298 lie beyond the last recorded depth, 254.
   EXPECT_EQ(printed.out, Report(0, 0, 254, 44));
   EXPECT_EQ(printed.err, "");
@@ -139,7 +122,7 @@ TEST_F(WalkTest, LastDrawingOfALinkStays) {
   };
   for (const Case& c : cases) {
     Start(c.file);
-    const tPrinted printed = Walk(0, 0);
+    const RunResult printed = Walk(0, 0);
     EXPECT_EQ(printed.err, "") << c.name;
     EXPECT_EQ(At(c.x, c.y), c.index) << c.name;
     EXPECT_EQ(PassedHere[c.slot], c.depth) << c.name;
@@ -148,7 +131,7 @@ TEST_F(WalkTest, LastDrawingOfALinkStays) {
 
 TEST_F(WalkTest, StartNodeWithoutNeighbours) {
   Start(NodeFile().Node(0, 0, 0).Node(1, 100, 0, 0, {0}).Node(2, 200, 0, 0, {1}).Node(3, 300, 0));
-  const tPrinted printed = Walk(0, 0);
+  const RunResult printed = Walk(0, 0);
   EXPECT_EQ(printed.out, Report(0, 0, 0, 2));
   EXPECT_EQ(printed.err, "");
   EXPECT_TRUE(Untouched());
@@ -183,7 +166,7 @@ TEST_F(WalkTest, StartSearch) {
   for (const Case& c : cases) {
     Start(c.file);
     std::memset(PassedHere, 7, sizeof PassedHere);
-    const tPrinted printed = Walk(c.x, c.y);
+    const RunResult printed = Walk(c.x, c.y);
     if (c.start == NONE) {
       char message[64];
       std::snprintf(message, sizeof message, "Cannot find nodes (%.0f,%.0f,*)\n", static_cast<double>(c.x),
@@ -207,7 +190,7 @@ TEST_F(WalkTest, FollowsLinksIntoAnySlotAndSkipsEntriesOutsideTheTable) {
             .Node(1, 100, 0, 0, {3})
             // slot 2 keeps the unused-slot origin and is counted by the frame
             .Node(3, 200, 0, 0, {4, 1}));  // highest used slot; 4 lies above it, at the unused-slot origin
-  const tPrinted printed = Walk(0, 0);
+  const RunResult printed = Walk(0, 0);
   EXPECT_EQ(printed.err, "");
   EXPECT_EQ(printed.out, Report(0, 0, 1, 1));  // slot 2 is unreachable, slot 3 is in neither number
   EXPECT_EQ(PassedHere[1], 1);
@@ -236,6 +219,6 @@ TEST_F(WalkTest, LinkOffTheCanvasStopsAtItsFirstDrawingInWalkOrder) {
   };
   for (const Case& c : cases) {
     Start(NodeFile(base).Entries(0, c.start_links));
-    EXPECT_EXIT(PlotConnectedNodes(0, 0), testing::ExitedWithCode(1), BadIndex(c.index)) << c.name;
+    EXPECT_EXIT(PlotConnectedNodes(0, 0), testing::ExitedWithCode(1), testing::StrEq(BadIndex(c.index))) << c.name;
   }
 }

@@ -27,32 +27,36 @@
 #include <cstring>
 #include <vector>
 
+#include "NodeMachine.h"
+#include "node_file.h"
+#include "plot.h"
+#include "walk_census.h"
+
 namespace {
 
-constexpr int32_t SLOTS = 4096;
-constexpr int32_t LINKS = 16;
+constexpr int32_t SLOTS = NODE_SLOTS;
+constexpr int32_t LINKS = NEIGHBOUR_SLOTS;
 constexpr int32_t CHAIN = 255;
 constexpr int32_t ROOTS = LINKS - 1;
 constexpr int32_t FIRST_ROOT = CHAIN;
 constexpr int32_t FIRST_CHILD = FIRST_ROOT + ROOTS;
 
-struct tSlot {
-  float x, y, z;
-  int32_t links[LINKS];
+struct Slot {
+  float x, y;
+  std::vector<int32_t> links = std::vector<int32_t>(LINKS);
 };
 
-std::vector<tSlot> Build(bool stop_at_end) {
-  std::vector<tSlot> slots(SLOTS);
+std::vector<Slot> Build(bool stop_at_end) {
+  std::vector<Slot> slots(SLOTS);
   for (int32_t i = 0; i < SLOTS; i++) {
     // A spiral over about 8000 x 8000 world units, so links are long lines.
     const double r = 4000.0 * std::sqrt((i + 1.0) / SLOTS);
     const double angle = i * 2.399963229728653;  // golden angle
     slots[i].x = i == 0 ? 0.0f : static_cast<float>(std::round(r * std::cos(angle)));
     slots[i].y = i == 0 ? 0.0f : static_cast<float>(std::round(r * std::sin(angle)));
-    slots[i].z = 0.0f;
   }
   for (int32_t d = 0; d < CHAIN; d++) {
-    int32_t* links = slots[d].links;
+    std::vector<int32_t>& links = slots[d].links;
     links[0] = d + 1 < CHAIN ? d + 1 : 0;
     for (int32_t k = 0; k < ROOTS; k++) links[1 + k] = FIRST_ROOT + k;
   }
@@ -65,41 +69,18 @@ std::vector<tSlot> Build(bool stop_at_end) {
     }
   }
   if (stop_at_end) {
-    tSlot& far = slots[SLOTS - 1];
+    Slot& far = slots[SLOTS - 1];
     far.x = far.y = 1e6f;
-    for (int32_t& n : far.links) n = 0;
+    far.links.assign(LINKS, 0);
     slots[0].links[LINKS - 1] = SLOTS - 1;
   }
   return slots;
 }
 
-// Counts the work of the walk's rule: a slot is walked again when reached at
-// a strictly smaller depth (at most 254), and each walk draws all its links.
-struct tWork {
-  uint64_t walks = 0;
-  uint64_t drawings = 0;
-};
-
-void Walk(const std::vector<tSlot>& slots, std::vector<int32_t>& depth_of, int32_t i, int32_t depth, tWork& work) {
-  if (depth > 255 || depth_of[i] <= depth) return;
-  depth_of[i] = depth;
-  work.walks++;
-  for (const int32_t n : slots[i].links) {
-    work.drawings++;
-    Walk(slots, depth_of, n, depth + 1, work);
-  }
-}
-
-void PutWord(std::FILE* file, uint32_t value) {
-  const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                                  static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-  if (std::fwrite(bytes, 1, 4, file) != 4) std::perror("write");
-}
-
-uint32_t FloatBits(float f) {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &f, sizeof bits);
-  return bits;
+NodeFile Encode(const std::vector<Slot>& slots) {
+  NodeFile file;
+  for (int32_t i = 0; i < SLOTS; i++) file.Node(i, slots[i].x, slots[i].y).Entries(i, slots[i].links);
+  return file;
 }
 
 }  // namespace
@@ -110,30 +91,20 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "Usage is %s OUT.tzk [--stop-at-end]\n", argv[0]);
     return 1;
   }
-  const std::vector<tSlot> slots = Build(stop_at_end);
-  std::FILE* file = std::fopen(argv[1], "wb");
-  if (file == nullptr) {
+  const NodeFile file = Encode(Build(stop_at_end));
+  if (!file.TryWrite(argv[1])) {
     std::perror(argv[1]);
     return 1;
   }
-  PutWord(file, 1);
-  for (const tSlot& s : slots) {
-    PutWord(file, FloatBits(s.x));
-    PutWord(file, FloatBits(s.y));
-    PutWord(file, FloatBits(s.z));
-    for (const int32_t n : s.links) PutWord(file, static_cast<uint32_t>(n));
-    PutWord(file, 0);
-  }
-  if (std::fclose(file) != 0) {
-    std::perror(argv[1]);
-    return 1;
-  }
-  std::vector<int32_t> depth_of(SLOTS, 255);
-  tWork work;
-  Walk(slots, depth_of, 0, 0, work);
-  std::printf("start position: %.0f %.0f\n", static_cast<double>(slots[0].x), static_cast<double>(slots[0].y));
+  // The work of the walk's rule, counted by the literal walk on the file's table.
+  const std::string bytes = file.Bytes();
+  DecodeNodeTable(reinterpret_cast<const unsigned char*>(bytes.data()));
+  FindMinMax();
+  const Vector start = file.Origin(0);
+  const WalkCensus work = CountWalk(start.x, start.y);
+  std::printf("start position: %.0f %.0f\n", static_cast<double>(start.x), static_cast<double>(start.y));
   std::printf("slot walks: %llu (at most %d x 255 = %d), link drawings: %llu\n",
               static_cast<unsigned long long>(work.walks), SLOTS, SLOTS * 255,
-              static_cast<unsigned long long>(work.drawings));
+              static_cast<unsigned long long>(work.records));
   return 0;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Measures Varkel on the worst case of the reachability walk: a full table of
-# 4096 nodes with 16 links each, built by worst_case_walk.cpp so that the walk
+# 4096 nodes with 16 links each, built by tools/worst_case_walk.cpp so that the walk
 # revisits almost every slot at every depth; and the same graph whose walk
 # leaves the canvas only at its very last new link. Prints the walk's work
 # and the time of three runs each, without and with the start position.
@@ -9,12 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-measure}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNODETOOLS_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target Varkel >/dev/null
+cmake --build "$build" -j "$(nproc)" --target Varkel worst_case_walk >/dev/null
 work="$build/worst-case"
 mkdir -p "$work"
-c++ -std=c++20 -O2 tools/worst_case_walk.cpp -o "$work/worst_case_walk"
-"$work/worst_case_walk" "$work/worst.tzk" | tee "$work/walk.txt"
-"$work/worst_case_walk" "$work/worst-stop.tzk" --stop-at-end >/dev/null
+"$build/tools/worst_case_walk" "$work/worst.tzk" | tee "$work/walk.txt"
+"$build/tools/worst_case_walk" "$work/worst-stop.tzk" --stop-at-end >/dev/null
 read -r x y < <(sed -n 's/^start position: //p' "$work/walk.txt")
 varkel=$(realpath "$build/image_tool/Varkel")
 cd "$work"

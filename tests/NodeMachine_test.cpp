@@ -1,15 +1,14 @@
 // Decoding of complete node files into the node table.
+#include "NodeMachine.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 
-#include "NodeMachine.h"
-#include "node_file.h"
-#include "node_table.h"
-#include "run_program.h"
+#include "test_support.h"
 
-TEST(LoadTest, DecodesEveryFieldLittleEndian) {
+TEST(NodeMachineTest, DecodesEveryFieldLittleEndian) {
   LoadNodeTable(NodeFile().Node(0, 1.5f, -2.25f, 300.0f, {7, 4095, 0}, 0x12345678).Entries(1, {-5, 3}));
   EXPECT_EQ(Nodes[0].origin, Vector(1.5f, -2.25f, 300.0f));
   EXPECT_EQ(Nodes[0].iNeighbour[0], 7);
@@ -22,7 +21,7 @@ TEST(LoadTest, DecodesEveryFieldLittleEndian) {
   EXPECT_EQ(Nodes[1].iNeighbour[1], 3);
 }
 
-TEST(LoadTest, HighestUsedSlot) {
+TEST(NodeMachineTest, HighestUsedSlot) {
   struct Case {
     const char* name;
     NodeFile file;
@@ -45,26 +44,21 @@ TEST(LoadTest, HighestUsedSlot) {
   }
 }
 
-TEST(LoadTest, RawFloatPatternsSurvive) {
+TEST(NodeMachineTest, RawFloatPatternsSurvive) {
   LoadNodeTable(NodeFile().RawOrigin(0, FLOAT_MINUS_ZERO, FLOAT_INFINITY, FLOAT_NAN).Node(1, 0, 0));
   EXPECT_EQ(std::bit_cast<uint32_t>(Nodes[0].origin.x), FLOAT_MINUS_ZERO);
   EXPECT_EQ(std::bit_cast<uint32_t>(Nodes[0].origin.y), FLOAT_INFINITY);
   EXPECT_TRUE(std::isnan(Nodes[0].origin.z));
 }
 
-TEST(LoadTest, LoadPrintsCountLinePerTool) {
+TEST(NodeMachineTest, LoadPrintsCountLinePerTool) {
   TempDir dir;
   NodeFile file;
   for (int32_t i = 0; i < 500; i++) file.Node(i, 10, 10);
   file.Trailing("extra bytes are ignored").Write(dir.File("map.tzk"));
   const std::string map = dir.File("map");
 
-  testing::internal::CaptureStdout();
-  load(map.c_str(), LOAD_FOR_IMAGE_TOOL);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "499 nodes loaded out of 4096.\n");
-
-  testing::internal::CaptureStdout();
-  load(map.c_str(), LOAD_FOR_ANALYSIS_TOOL);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "500 nodes loaded out of 4096.\n");
+  EXPECT_EQ(CaptureOutput([&] { load(map.c_str(), LOAD_FOR_IMAGE_TOOL); }).out, Loaded(499));
+  EXPECT_EQ(CaptureOutput([&] { load(map.c_str(), LOAD_FOR_ANALYSIS_TOOL); }).out, Loaded(500));
   EXPECT_EQ(iMaxUsedNodes, 499);
 }

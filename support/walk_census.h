@@ -1,10 +1,10 @@
-// Counts what the reachability walk does on the loaded map, by running the
-// same recursion without drawing.
+// Counts what the literal reachability walk does on the loaded map: the
+// reference walk run with counting steps instead of drawing ones.
 #pragma once
 
 #include <cstdint>
 
-struct tWalkCensus {
+struct WalkCensus {
   uint64_t calls = 0;           // calls of the recursion, the first included
   uint64_t walks = 0;           // calls that recorded a new, smaller depth
   uint64_t records = 0;         // link drawings of the literal recursion
@@ -14,5 +14,5 @@ struct tWalkCensus {
 };
 
 // Needs the node table and the frame (FindMinMax) in place; the walk
-// starts at the first slot below iMaxUsedNodes within 1 unit of (x, y).
-tWalkCensus CountWalk(float x, float y);
+// starts at the reference's start node for (x, y). All zero when there is none.
+WalkCensus CountWalk(float x, float y);
