@@ -41,14 +41,35 @@ void FindingList::Add(Severity severity, std::string_view kind, std::vector<int3
   std::vector<Vector> positions;
   positions.reserve(slots.size());
   for (int32_t slot : slots) positions.push_back(graph_.Position(slot));
-  findings_.push_back({severity, std::string(kind), std::move(slots), std::move(positions), std::move(message)});
+  findings_.push_back({severity, kind, std::move(slots), std::move(positions), std::move(message)});
 }
 
 std::vector<Finding> FindingList::TakeSorted() {
-  std::stable_sort(findings_.begin(), findings_.end(), [](const Finding& a, const Finding& b) {
-    return std::tie(a.severity, a.kind, a.slots) < std::tie(b.severity, b.kind, b.slots);
+  // Sorts small keys rather than moving the findings around; the full slot
+  // lists decide only between findings whose first two slots agree.
+  struct Key {
+    Severity severity;
+    std::string_view kind;
+    int32_t first, second;
+    std::size_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(findings_.size());
+  for (std::size_t i = 0; i < findings_.size(); i++) {
+    const Finding& f = findings_[i];
+    keys.push_back({f.severity, f.kind, f.slots.empty() ? -1 : f.slots[0], f.slots.size() < 2 ? -1 : f.slots[1], i});
+  }
+  std::sort(keys.begin(), keys.end(), [this](const Key& a, const Key& b) {
+    if (std::tie(a.severity, a.kind, a.first, a.second) != std::tie(b.severity, b.kind, b.first, b.second)) {
+      return std::tie(a.severity, a.kind, a.first, a.second) < std::tie(b.severity, b.kind, b.first, b.second);
+    }
+    return std::tie(findings_[a.index].slots, a.index) < std::tie(findings_[b.index].slots, b.index);
   });
-  return std::move(findings_);
+  std::vector<Finding> sorted;
+  sorted.reserve(keys.size());
+  for (const Key& key : keys) sorted.push_back(std::move(findings_[key.index]));
+  findings_.clear();
+  return sorted;
 }
 
 MapReport CheckGraph(const NodeGraph& graph, const CheckOptions& options) {

@@ -20,7 +20,7 @@ std::optional<Severity> ParseSeverity(std::string_view name);
 
 struct Finding {
   Severity severity;
-  std::string kind;
+  std::string_view kind;           // one of the fixed kind names
   std::vector<int32_t> slots;      // the slots concerned; the first is where it is reported
   std::vector<Vector> positions;   // their positions, in the same order
   std::string message;             // one line, without the location

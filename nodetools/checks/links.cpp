@@ -12,6 +12,7 @@ void CheckEntryTargets(const NodeGraph& graph, int32_t slot, FindingList& findin
   const std::span<const int32_t> entries = graph.Entries(slot);
   for (std::size_t n = 0; n < entries.size(); n++) {
     const int32_t target = entries[n];
+    if (graph.IsUsed(target) && target != slot) continue;
     const std::string entry = "link entry " + std::to_string(n) + " ";
     if (target >= NODE_SLOTS) {
       findings.Add(Severity::error, "link-out-of-table", {slot},
@@ -27,6 +28,7 @@ void CheckEntryTargets(const NodeGraph& graph, int32_t slot, FindingList& findin
 
 void CheckDuplicates(const NodeGraph& graph, int32_t slot, FindingList& findings) {
   const std::span<const int32_t> entries = graph.Entries(slot);
+  if (graph.Out(slot).size() == entries.size()) return;  // every entry a distinct edge
   for (std::size_t n = 0; n < entries.size(); n++) {
     const auto first = std::find(entries.begin(), entries.end(), entries[n]);
     if (first != entries.begin() + static_cast<std::ptrdiff_t>(n)) continue;  // reported at its first entry
@@ -42,9 +44,9 @@ void CheckDuplicates(const NodeGraph& graph, int32_t slot, FindingList& findings
 void CheckOneWay(const NodeGraph& graph, int32_t slot, FindingList& findings) {
   for (int32_t target : graph.Out(slot)) {
     if (graph.HasEdge(target, slot)) continue;
-    findings.Add(Severity::note, "one-way-link", {slot, target},
-                 "one-way link to slot " + std::to_string(target) + " " + FormatPosition(graph.Position(target)) +
-                     ", which has no link back");
+    std::string message = "one-way link to slot ";
+    message.append(std::to_string(target)).append(", which has no link back");
+    findings.Add(Severity::note, "one-way-link", {slot, target}, std::move(message));
   }
 }
 

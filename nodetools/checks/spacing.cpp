@@ -12,27 +12,36 @@ namespace nodetools {
 
 namespace {
 
-using Cell = std::tuple<int64_t, int64_t, int64_t>;
+// A square column of the grid in x and y, packed into one sortable key;
+// nodes on top of each other share a column and are told apart in 3D.
+using Column = uint64_t;
 
-// Grid cell of one coordinate, clamped so that huge coordinates stay in range.
-int64_t CellOf(float coordinate, double cell_size) {
+// Grid column index of one coordinate, clamped to 32 bits.
+uint64_t ColumnIndex(float coordinate, double cell_size) {
   const double cell = std::floor(static_cast<double>(coordinate) / cell_size);
-  return static_cast<int64_t>(std::clamp(cell, -1e15, 1e15));
+  const double clamped = std::clamp(cell, -2147483000.0, 2147483000.0);
+  return static_cast<uint64_t>(static_cast<int64_t>(clamped) + 2147483648LL);
 }
 
+Column ColumnOf(uint64_t x, uint64_t y) { return x << 32 | y; }
+
 struct Placed {
-  Cell cell;
+  Column column;
+  uint64_t x, y;
   int32_t slot;
-  bool operator<(const Placed& other) const { return std::tie(cell, slot) < std::tie(other.cell, other.slot); }
+  bool operator<(const Placed& other) const { return std::tie(column, slot) < std::tie(other.column, other.slot); }
 };
 
-// Nodes with finite positions, sorted by the grid cell of side `spacing`.
+// Nodes with finite positions, sorted by their grid column of side `spacing`.
 std::vector<Placed> PlaceOnGrid(const NodeGraph& graph, double spacing) {
   std::vector<Placed> placed;
+  placed.reserve(graph.Nodes().size());
   for (int32_t slot : graph.Nodes()) {
     const Vector& p = graph.Position(slot);
     if (HasBadPosition(p)) continue;
-    placed.push_back({{CellOf(p.x, spacing), CellOf(p.y, spacing), CellOf(p.z, spacing)}, slot});
+    const uint64_t x = ColumnIndex(p.x, spacing);
+    const uint64_t y = ColumnIndex(p.y, spacing);
+    placed.push_back({ColumnOf(x, y), x, y, slot});
   }
   std::sort(placed.begin(), placed.end());
   return placed;
@@ -67,19 +76,17 @@ class Groups {
 };
 
 void JoinClosePairs(const NodeGraph& graph, const std::vector<Placed>& placed, double spacing, Groups& groups) {
-  // A pair closer than the cell side lies in the same or a neighbouring cell.
+  // A pair closer than the cell side lies in the same or a neighbouring column.
   for (const Placed& node : placed) {
-    const auto [x, y, z] = node.cell;
-    for (int64_t dx = -1; dx <= 1; dx++) {
-      for (int64_t dy = -1; dy <= 1; dy++) {
-        for (int64_t dz = -1; dz <= 1; dz++) {
-          const Cell cell{x + dx, y + dy, z + dz};
-          auto it = std::lower_bound(placed.begin(), placed.end(), Placed{cell, -1});
-          for (; it != placed.end() && it->cell == cell; ++it) {
-            if (it->slot <= node.slot) continue;
-            const double distance = Distance(graph.Position(node.slot), graph.Position(it->slot));
-            if (distance < spacing) groups.Join(node.slot, it->slot, distance);
-          }
+    for (uint64_t dx = 0; dx < 3; dx++) {
+      for (uint64_t dy = 0; dy < 3; dy++) {
+        const Column column = ColumnOf(node.x + dx - 1, node.y + dy - 1);
+        auto it = std::lower_bound(placed.begin(), placed.end(), column,
+                                   [](const Placed& p, Column c) { return p.column < c; });
+        for (; it != placed.end() && it->column == column; ++it) {
+          if (it->slot <= node.slot) continue;
+          const double distance = Distance(graph.Position(node.slot), graph.Position(it->slot));
+          if (distance < spacing) groups.Join(node.slot, it->slot, distance);
         }
       }
     }
@@ -92,14 +99,24 @@ void CheckSpacing(const NodeGraph& graph, double spacing, FindingList& findings)
   if (!(spacing > 0)) return;
   Groups groups;
   JoinClosePairs(graph, PlaceOnGrid(graph, spacing), spacing, groups);
-  std::vector<std::vector<int32_t>> members(NODE_SLOTS);
-  for (int32_t slot : graph.Nodes()) members[static_cast<std::size_t>(groups.Root(slot))].push_back(slot);
-  for (int32_t root : graph.Nodes()) {
-    std::vector<int32_t>& group = members[static_cast<std::size_t>(root)];
-    if (group.size() < 2) continue;
+  // Each group's root is its lowest slot, so groups come out in slot order.
+  std::vector<int32_t> size(NODE_SLOTS, 0);
+  for (int32_t slot : graph.Nodes()) size[static_cast<std::size_t>(groups.Root(slot))]++;
+  std::vector<int32_t> index_of_root(NODE_SLOTS, -1);
+  std::vector<std::vector<int32_t>> stacked;
+  for (int32_t slot : graph.Nodes()) {
+    const auto root = static_cast<std::size_t>(groups.Root(slot));
+    if (size[root] < 2) continue;
+    if (index_of_root[root] < 0) {
+      index_of_root[root] = static_cast<int32_t>(stacked.size());
+      stacked.emplace_back();
+    }
+    stacked[static_cast<std::size_t>(index_of_root[root])].push_back(slot);
+  }
+  for (std::vector<int32_t>& group : stacked) {
     std::string text = std::to_string(group.size()) + " nodes closer than " + FormatLength(spacing) +
                        " units to one another (slots " + FormatSlotRanges(group) + "), the closest " +
-                       FormatLength(groups.Closest(root)) + " apart";
+                       FormatLength(groups.Closest(group.front())) + " apart";
     findings.Add(Severity::warning, "stacked-nodes", std::move(group), std::move(text));
   }
 }

@@ -15,7 +15,9 @@ std::string FormatFloat(float value) {
 }
 
 std::string FormatPosition(const Vector& p) {
-  return "(" + FormatFloat(p.x) + ", " + FormatFloat(p.y) + ", " + FormatFloat(p.z) + ")";
+  std::string text = "(";
+  text.append(FormatFloat(p.x)).append(", ").append(FormatFloat(p.y)).append(", ").append(FormatFloat(p.z));
+  return text.append(")");
 }
 
 std::string FormatLength(double value) {
@@ -31,7 +33,7 @@ std::string FormatSlotRanges(std::span<const int32_t> slots) {
     while (last + 1 < slots.size() && slots[last + 1] == slots[last] + 1) last++;
     if (!text.empty()) text += ", ";
     text += std::to_string(slots[i]);
-    if (last > i) text += "-" + std::to_string(slots[last]);
+    if (last > i) text.append("-").append(std::to_string(slots[last]));
     i = last + 1;
   }
   return text;

@@ -21,10 +21,14 @@ std::string LimitsText(const Thresholds& t) {
 }  // namespace
 
 std::string FindingLine(const std::string& path, const Finding& f) {
-  std::string line = path + ": ";
-  if (!f.slots.empty()) line += "slot " + std::to_string(f.slots[0]) + " " + FormatPosition(f.positions[0]) + ": ";
-  line += std::string(SeverityName(f.severity)) + ": " + f.kind + ": " + f.message + " [" + f.kind + "]\n";
-  return line;
+  std::string line = path;
+  line.append(": ");
+  if (!f.slots.empty()) {
+    line.append("slot ").append(std::to_string(f.slots[0])).append(" ").append(FormatPosition(f.positions[0]));
+    line.append(": ");
+  }
+  line.append(SeverityName(f.severity)).append(": ").append(f.kind).append(": ").append(f.message);
+  return line.append(" [").append(f.kind).append("]\n");
 }
 
 std::string SummaryLine(const MapReport& r) {
@@ -39,9 +43,9 @@ std::string SummaryLine(const MapReport& r) {
 std::string TextReport(const MapReport& report, bool quiet) {
   std::string text;
   if (!quiet) {
-    for (const Finding& finding : report.findings) text += FindingLine(report.path, finding);
+    for (const Finding& finding : report.findings) text.append(FindingLine(report.path, finding));
   }
-  return text + SummaryLine(report);
+  return text.append(SummaryLine(report));
 }
 
 }  // namespace nodetools
