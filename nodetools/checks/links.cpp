@@ -37,7 +37,7 @@ void CheckDuplicates(const NodeGraph& graph, int32_t slot, FindingList& findings
     std::vector<int32_t> slots = {slot};
     if (graph.IsUsed(entries[n]) && entries[n] != slot) slots.push_back(entries[n]);
     findings.Add(Severity::warning, "duplicate-link", std::move(slots),
-                 "links to slot " + std::to_string(entries[n]) + " " + std::to_string(times) + " times");
+                 std::to_string(times) + " links to slot " + std::to_string(entries[n]));
   }
 }
 

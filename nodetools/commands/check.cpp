@@ -9,6 +9,7 @@
 #include "commands/map_paths.h"
 #include "commands/ordered_jobs.h"
 #include "report/json_report.h"
+#include "report/text_format.h"
 #include "report/text_report.h"
 #include "stdout_check.h"
 
@@ -39,9 +40,8 @@ CheckedFile CheckOne(const CheckSettings& settings, const std::string& path) {
 }
 
 std::string TotalsLine(const RunTotals& t) {
-  return "total: " + std::to_string(t.files) + " files (" + std::to_string(t.damaged) + " not checked): " +
-         std::to_string(t.errors) + " errors, " + std::to_string(t.warnings) + " warnings, " +
-         std::to_string(t.notes) + " notes\n";
+  return "total: " + Plural(t.files, "file") + " (" + std::to_string(t.damaged) + " not checked): " +
+         Plural(t.errors, "error") + ", " + Plural(t.warnings, "warning") + ", " + Plural(t.notes, "note") + "\n";
 }
 
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }

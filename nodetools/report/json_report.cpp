@@ -11,7 +11,7 @@ namespace nodetools {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // A coordinate as the shortest decimal that reads back as the same float;
 // JSON has no NaN or infinity, so those become null.

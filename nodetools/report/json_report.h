@@ -12,10 +12,10 @@
 namespace nodetools {
 
 // One file's object: path, status, counts, thresholds and findings.
-nlohmann::json FileJson(const MapReport& report);
+nlohmann::ordered_json FileJson(const MapReport& report);
 // Text of any JSON value; names that are not valid UTF-8 get U+FFFD in place
 // of each bad byte (their bytes are kept in "path_bytes").
-std::string JsonText(const nlohmann::json& value);
+std::string JsonText(const nlohmann::ordered_json& value);
 
 // Per-run counts for the document's "totals".
 struct RunTotals {

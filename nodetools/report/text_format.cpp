@@ -26,6 +26,10 @@ std::string FormatLength(double value) {
   return text;
 }
 
+std::string Plural(int32_t count, const std::string& word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
 std::string FormatSlotRanges(std::span<const int32_t> slots) {
   std::string text;
   for (std::size_t i = 0; i < slots.size();) {

@@ -15,6 +15,8 @@ std::string FormatFloat(float value);
 std::string FormatPosition(const Vector& position);
 // One decimal ("203.1").
 std::string FormatLength(double value);
+// "1 error", "2 errors".
+std::string Plural(int32_t count, const std::string& word);
 // Sorted slots as ranges: "300-351, 400, 402-405".
 std::string FormatSlotRanges(std::span<const int32_t> sorted_slots);
 

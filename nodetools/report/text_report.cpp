@@ -7,10 +7,6 @@ namespace nodetools {
 
 namespace {
 
-std::string Plural(int32_t count, const std::string& word) {
-  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
-}
-
 std::string LimitsText(const Thresholds& t) {
   if (!t.max_link) return "no link to measure";
   std::string text = "long links over " + FormatLength(*t.max_link);
