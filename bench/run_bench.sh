@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the tools and the benchmarks (Release, in build-bench), writes the
+# Builds the tools and the benchmarks (preset "bench": Release, in build-bench), writes the
 # benchmark maps into a temporary directory and times the whole programs
 # against the I/O floor: Varkel with a start position on a node on every
 # map, Tumbrin against a read of the node file. One run prints every
@@ -11,7 +11,7 @@ runs=${1:-21}
 root=$PWD
 build=$root/build-bench
 
-cmake -S . -B "$build" -DNODETOOLS_BENCH=ON -DNODETOOLS_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --preset bench >/dev/null
 cmake --build "$build" -j 8 --target Varkel Tumbrin make_demo_map make_bench_map io_floor bench_timer >/dev/null
 
 work=$(mktemp -d)
@@ -19,8 +19,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 declare -A start
-"$build/tools/make_demo_map" demo.tzk >/dev/null
-start[demo]="148 118"
+start[demo]=$("$build/tools/make_demo_map" demo.tzk | sed -n 's/^start position: \([-0-9]*\) \([-0-9]*\).*/\1 \2/p')
 for map in grid8 near16 random16; do
   start[$map]=$("$build/bench/make_bench_map" "$map" "$map.tzk")
 done

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "NodeMachine.h"
 #include "bitmap.h"
+#include "demo_map.h"
 #include "layers.h"
 #include "plot.h"
 
@@ -19,12 +19,6 @@ namespace {
 
 std::filesystem::path BenchDirectory() {
   return std::filesystem::temp_directory_path() / ("nodetools-bench-" + std::to_string(getpid()));
-}
-
-std::vector<unsigned char> ReadWholeFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(std::string("cannot read ") + path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
@@ -35,11 +29,14 @@ void WriteWholeFile(const std::string& path, const std::vector<unsigned char>& b
 
 }  // namespace
 
-std::vector<tBenchCase> MakeBenchCases(const char* demo_file) {
+std::vector<tBenchCase> MakeBenchCases() {
   const std::filesystem::path dir = BenchDirectory();
   std::filesystem::create_directories(dir);
   std::vector<tBenchCase> cases;
-  cases.push_back({"demo", ReadWholeFile(demo_file), {148, 118}, ""});
+  const DemoMap demo = MakeDemoMap();
+  if (!demo.error.empty()) throw std::runtime_error("demo map: " + demo.error);
+  const std::string demo_bytes = demo.file.Bytes();
+  cases.push_back({"demo", {demo_bytes.begin(), demo_bytes.end()}, {demo.start_x, demo.start_y}, ""});
   for (const tBenchMapInfo& info : BENCH_MAPS) {
     tEncodedMap map = MakeBenchMap(info.kind);
     cases.push_back({info.name, std::move(map.bytes), map.start, ""});

@@ -22,9 +22,9 @@ struct tBenchCase {
 };
 using tCase = const tBenchCase*;
 
-// Writes the demo map (read from `demo_file`) and the generated maps into
-// a fresh temporary directory; RemoveBenchCases deletes it.
-std::vector<tBenchCase> MakeBenchCases(const char* demo_file);
+// Writes the demo map (from its start position) and the generated maps
+// into a fresh temporary directory; RemoveBenchCases deletes it.
+std::vector<tBenchCase> MakeBenchCases();
 void RemoveBenchCases();
 
 // Points standard output at /dev/null while it lives, so that the

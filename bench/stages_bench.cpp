@@ -143,7 +143,7 @@ constexpr tStageBench VARKEL_STAGES[] = {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const std::vector<tBenchCase> cases = MakeBenchCases(DEMO_MAP_FILE);
+  const std::vector<tBenchCase> cases = MakeBenchCases();
   RegisterStages(VARKEL_STAGES, std::size(VARKEL_STAGES), cases);
   RegisterTumbrinBenchmarks(cases);
   benchmark::Initialize(&argc, argv);

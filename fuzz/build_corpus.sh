@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the seed corpus of the fuzz targets into OUT-DIR: the test fixture
-# shapes, the worst-case walk graph and, when its generator was built, the
-# demo map (also with start positions for the Varkel target).
+# shapes, the worst-case walk graph and the demo map (also with its start
+# position for the Varkel target).
 # Usage: fuzz/build_corpus.sh BUILD-DIR OUT-DIR   (BUILD-DIR as tools/fuzz.sh configures it)
 set -euo pipefail
 build=${1:?usage: build_corpus.sh BUILD-DIR OUT-DIR}
@@ -18,11 +18,6 @@ start_bytes() {
   done
 }
 
-if [ -x "$build/tools/make_demo_map" ]; then
-  "$build/tools/make_demo_map" "$out/demo" >/dev/null
-  # Start positions on nodes of the demo map: the entry corridor, the centre hall.
-  { cat "$out/demo"; start_bytes -2880 -2900; } >"$out/demo-walk-entry"
-  { cat "$out/demo"; start_bytes 148 118; } >"$out/demo-walk-centre"
-else
-  echo "build_corpus.sh: no demo map generator in $build/tools; corpus without the demo map" >&2
-fi
+# The demo map, and again with the start position its generator prints.
+read -r x y < <("$build/tools/make_demo_map" "$out/demo" | sed -n 's/^start position: \([-0-9]*\) \([-0-9]*\).*/\1 \2/p')
+{ cat "$out/demo"; start_bytes "$x" "$y"; } >"$out/demo-walk"

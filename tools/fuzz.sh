@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in build-fuzz and runs every target
+# Builds the libFuzzer targets with clang (preset "fuzz", in build-fuzz) and runs every target
 # for SECONDS, all targets at the same time, each with WORKERS processes
 # (default 1). Fails when any target reports a finding (crash, sanitizer
 # report, leak, timeout, out-of-memory); the inputs of the last run land in
@@ -12,9 +12,8 @@ workers=${2:-1}
 build=build-fuzz
 targets=(loader tumbrin varkel)
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DNODETOOLS_FUZZ=ON -DNODETOOLS_TESTS=OFF -DNODETOOLS_WERROR=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)" >/dev/null
 
 # Fresh seeds every run, on top of what earlier runs found.
 rm -rf "$build/seeds"

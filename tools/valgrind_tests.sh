@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the whole test suite under valgrind memcheck: every test program, and
 # every program an end-to-end test starts (valgrind follows the exec). Builds
-# in build-valgrind without sanitizers. Fails on any memcheck error or leak.
+# from preset "valgrind" (build-valgrind, no sanitizers), whose tests start
+# through the wrapper written here. Fails on any memcheck error or leak.
 # Usage: tools/valgrind_tests.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,12 +22,12 @@ exec valgrind --tool=memcheck --quiet --error-exitcode=97 --leak-check=full \\
 WRAPPER
 chmod +x "$wrapper"
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CROSSCOMPILING_EMULATOR="$wrapper" >/dev/null
+cmake --preset valgrind >/dev/null
 rm -rf "$logs"
 mkdir -p "$logs"
-cmake --build "$build" -j "$(nproc)"
+cmake --build --preset valgrind -j "$(nproc)"
 status=0
-ctest --test-dir "$build" -j "$(nproc)" --output-on-failure || status=1
+ctest --preset valgrind -j "$(nproc)" || status=1
 
 # An error in a program whose exit status no test looks at shows only here.
 reports=$(find "$logs" -name '*.log' -size +0)

@@ -4,11 +4,12 @@
 # revisits almost every slot at every depth; and the same graph whose walk
 # leaves the canvas only at its very last new link. Prints the walk's work
 # and the time of three runs each, without and with the start position.
+# Builds from preset "default" (RelWithDebInfo) in build-measure.
 # Usage: tools/worst_case_walk.sh [build-dir]   (default build-measure)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-measure}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNODETOOLS_TESTS=OFF >/dev/null
+cmake --preset default -B "$build" -DNODETOOLS_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target Varkel worst_case_walk >/dev/null
 work="$build/worst-case"
 mkdir -p "$work"
