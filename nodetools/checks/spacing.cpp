@@ -1,5 +1,5 @@
 // Nodes stacked on top of each other: groups joined by pairs closer than the
-// minimum spacing, found on a grid instead of comparing all pairs.
+// minimum spacing, found by a sweep along x instead of comparing all pairs.
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -12,38 +12,20 @@ namespace nodetools {
 
 namespace {
 
-// A square column of the grid in x and y, packed into one sortable key;
-// nodes on top of each other share a column and are told apart in 3D.
-using Column = uint64_t;
-
-// Grid column index of one coordinate, clamped to 32 bits.
-uint64_t ColumnIndex(float coordinate, double cell_size) {
-  const double cell = std::floor(static_cast<double>(coordinate) / cell_size);
-  const double clamped = std::clamp(cell, -2147483000.0, 2147483000.0);
-  return static_cast<uint64_t>(static_cast<int64_t>(clamped) + 2147483648LL);
-}
-
-Column ColumnOf(uint64_t x, uint64_t y) { return x << 32 | y; }
-
 struct Placed {
-  Column column;
-  uint64_t x, y;
+  double x;
   int32_t slot;
-  bool operator<(const Placed& other) const { return std::tie(column, slot) < std::tie(other.column, other.slot); }
 };
 
-// Nodes with finite positions, sorted by their grid column of side `spacing`.
-std::vector<Placed> PlaceOnGrid(const NodeGraph& graph, double spacing) {
+// Nodes with finite positions, sorted by x.
+std::vector<Placed> SortByX(const NodeGraph& graph) {
   std::vector<Placed> placed;
   placed.reserve(graph.Nodes().size());
   for (int32_t slot : graph.Nodes()) {
-    const Vector& p = graph.Position(slot);
-    if (HasBadPosition(p)) continue;
-    const uint64_t x = ColumnIndex(p.x, spacing);
-    const uint64_t y = ColumnIndex(p.y, spacing);
-    placed.push_back({ColumnOf(x, y), x, y, slot});
+    if (!HasBadPosition(graph.Position(slot))) placed.push_back({graph.Position(slot).x, slot});
   }
-  std::sort(placed.begin(), placed.end());
+  std::sort(placed.begin(), placed.end(),
+            [](const Placed& a, const Placed& b) { return std::tie(a.x, a.slot) < std::tie(b.x, b.slot); });
   return placed;
 }
 
@@ -75,20 +57,18 @@ class Groups {
   std::vector<double> closest_;
 };
 
+// Sweeps a window of width `spacing` along x: only nodes inside it can be
+// closer than the spacing, and few nodes of a map share such a narrow band.
 void JoinClosePairs(const NodeGraph& graph, const std::vector<Placed>& placed, double spacing, Groups& groups) {
-  // A pair closer than the cell side lies in the same or a neighbouring column.
-  for (const Placed& node : placed) {
-    for (uint64_t dx = 0; dx < 3; dx++) {
-      for (uint64_t dy = 0; dy < 3; dy++) {
-        const Column column = ColumnOf(node.x + dx - 1, node.y + dy - 1);
-        auto it = std::lower_bound(placed.begin(), placed.end(), column,
-                                   [](const Placed& p, Column c) { return p.column < c; });
-        for (; it != placed.end() && it->column == column; ++it) {
-          if (it->slot <= node.slot) continue;
-          const double distance = Distance(graph.Position(node.slot), graph.Position(it->slot));
-          if (distance < spacing) groups.Join(node.slot, it->slot, distance);
-        }
+  for (std::size_t i = 0; i < placed.size(); i++) {
+    const Vector& a = graph.Position(placed[i].slot);
+    for (std::size_t j = i + 1; j < placed.size() && placed[j].x - placed[i].x < spacing; j++) {
+      const Vector& b = graph.Position(placed[j].slot);
+      if (!(std::fabs(static_cast<double>(a.y) - b.y) < spacing && std::fabs(static_cast<double>(a.z) - b.z) < spacing)) {
+        continue;
       }
+      const double distance = Distance(a, b);
+      if (distance < spacing) groups.Join(placed[i].slot, placed[j].slot, distance);
     }
   }
 }
@@ -98,7 +78,7 @@ void JoinClosePairs(const NodeGraph& graph, const std::vector<Placed>& placed, d
 void CheckSpacing(const NodeGraph& graph, double spacing, FindingList& findings) {
   if (!(spacing > 0)) return;
   Groups groups;
-  JoinClosePairs(graph, PlaceOnGrid(graph, spacing), spacing, groups);
+  JoinClosePairs(graph, SortByX(graph), spacing, groups);
   // Each group's root is its lowest slot, so groups come out in slot order.
   std::vector<int32_t> size(NODE_SLOTS, 0);
   for (int32_t slot : graph.Nodes()) size[static_cast<std::size_t>(groups.Root(slot))]++;

@@ -18,7 +18,13 @@ namespace nodetools {
 template <typename Result>
 void RunOrdered(std::size_t count, std::size_t threads, const std::function<Result(std::size_t)>& work,
                 const std::function<void(std::size_t, Result&)>& consume) {
-  if (threads < 1) threads = 1;
+  if (threads <= 1 || count <= 1) {  // nothing to overlap: no thread to start
+    for (std::size_t i = 0; i < count; i++) {
+      Result result = work(i);
+      consume(i, result);
+    }
+    return;
+  }
   const std::size_t window = 2 * threads;
   std::mutex mutex;
   std::condition_variable changed;
