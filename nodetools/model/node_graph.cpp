@@ -2,6 +2,7 @@
 #include "model/node_graph.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 

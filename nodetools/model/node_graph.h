@@ -4,7 +4,6 @@
 // broken entries.
 #pragma once
 
-#include <array>
 #include <bitset>
 #include <cstdint>
 #include <span>
@@ -15,12 +14,6 @@
 #include "NodeMachine.h"
 
 namespace nodetools {
-
-// A link entry of a used slot that leads nowhere usable.
-struct BrokenLink {
-  int32_t from;
-  int32_t entry;  // the stored value: >= NODE_SLOTS, or an unused slot
-};
 
 class NodeGraph {
  public:
