@@ -1,0 +1,145 @@
+// Fuzz target: nodetools' graph model, every check and both report forms on
+// arbitrary bytes, first as a whole node file, then (for short inputs) as the
+// first records of an otherwise empty map, checked with options from the input.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "NodeMachine.h"
+#include "checks/findings.h"
+#include "harness.h"
+#include "model/node_graph.h"
+#include "model/strong_components.h"
+#include "report/json_report.h"
+#include "report/text_report.h"
+
+namespace {
+
+using nodetools::Finding;
+using nodetools::MapReport;
+
+// A name that is not valid UTF-8, so that every JSON report takes the
+// replacement path and carries "path_bytes".
+const std::string MAP_NAME = "fuzz map \xff.tzk";
+
+// The invariants of one report that every consumer relies on.
+void CheckReport(const MapReport& report) {
+  int32_t counted[3] = {0, 0, 0};
+  for (std::size_t i = 0; i < report.findings.size(); i++) {
+    const Finding& f = report.findings[i];
+    FUZZ_CHECK(f.slots.size() == f.positions.size());
+    FUZZ_CHECK(f.kind == "damaged-file" || !f.slots.empty());
+    FUZZ_CHECK(f.message.find('\n') == std::string::npos);
+    for (int32_t slot : f.slots) FUZZ_CHECK(slot >= 0 && slot < NODE_SLOTS);
+    if (i > 0) FUZZ_CHECK(report.findings[i - 1].severity <= f.severity);
+    counted[static_cast<int>(f.severity)]++;
+  }
+  for (int s = 0; s < 3; s++) FUZZ_CHECK(counted[s] == report.Count(static_cast<nodetools::Severity>(s)));
+  FUZZ_CHECK(report.damaged == (report.findings.size() == 1 && report.findings[0].kind == "damaged-file"));
+}
+
+constexpr std::size_t MAX_PARSED_JSON = 1 << 20;
+
+// Both report forms: the text has one line per finding and a summary; the
+// JSON text must parse back.
+void CheckReportForms(const MapReport& report) {
+  const std::string text = nodetools::TextReport(report, false);
+  std::size_t lines = 0;
+  for (char c : text) lines += c == '\n' ? 1 : 0;
+  FUZZ_CHECK(lines == report.findings.size() + 1);
+  FUZZ_CHECK(nodetools::TextReport(report, true) == nodetools::SummaryLine(report));
+  const std::string json_text = nodetools::JsonText(nodetools::FileJson(report));
+  // Reading back a map's many megabytes of findings (the worst-case walk's
+  // 65536 one-way links) would take most of the fuzzer's time limit.
+  if (json_text.size() > MAX_PARSED_JSON) return;
+  const nlohmann::json parsed = nlohmann::json::parse(json_text, nullptr, false);
+  FUZZ_CHECK(!parsed.is_discarded());
+  FUZZ_CHECK(parsed["findings"].size() == report.findings.size());
+  FUZZ_CHECK(parsed.contains("path_bytes"));
+}
+
+// The graph model: edges agree both ways and every node is in one component.
+void CheckModel(const nodetools::NodeGraph& graph) {
+  int32_t edges = 0;
+  for (int32_t slot : graph.Nodes()) {
+    for (int32_t target : graph.Out(slot)) {
+      FUZZ_CHECK(target != slot && graph.IsUsed(target));
+      const auto in = graph.In(target);
+      FUZZ_CHECK(std::find(in.begin(), in.end(), slot) != in.end());
+      edges++;
+    }
+  }
+  FUZZ_CHECK(edges == graph.EdgeCount());
+  const nodetools::Components components = nodetools::StrongComponents(graph);
+  std::size_t members = 0;
+  for (const auto& component : components.members) members += component.size();
+  FUZZ_CHECK(members == graph.Nodes().size());
+  if (!graph.Nodes().empty()) {
+    const std::vector<int32_t> depths = nodetools::BreadthFirstDepths(graph, graph.Nodes().front());
+    FUZZ_CHECK(depths[static_cast<std::size_t>(graph.Nodes().front())] == 0);
+  }
+}
+
+void CheckAll(const unsigned char* bytes, std::size_t size, const nodetools::CheckOptions& options) {
+  const MapReport report = nodetools::CheckBytes(MAP_NAME, bytes, size, options);
+  CheckReport(report);
+  CheckReportForms(report);
+  const nodetools::LoadedMap loaded = nodetools::DecodeNodeGraph(MAP_NAME, bytes, size);
+  if (const auto* graph = std::get_if<nodetools::NodeGraph>(&loaded)) CheckModel(*graph);
+}
+
+// An empty version-1 map: every origin unused, every entry -1.
+std::vector<unsigned char> EmptyMap() {
+  std::vector<unsigned char> bytes(NODE_FILE_BYTES, 0xFF);
+  const unsigned char version[4] = {1, 0, 0, 0};
+  const unsigned char unused[4] = {0x00, 0x3C, 0x1C, 0x46};  // 9999.0f
+  std::memcpy(bytes.data(), version, 4);
+  for (std::size_t record = 0; record < NODE_SLOTS; record++) {
+    unsigned char* at = bytes.data() + 4 + record * NODE_RECORD_BYTES;
+    for (int c = 0; c < 3; c++) std::memcpy(at + 4 * c, unused, 4);
+    std::memset(at + NODE_RECORD_BYTES - 4, 0, 4);  // the node bits
+  }
+  return bytes;
+}
+
+double ReadDouble(const uint8_t* data) {
+  double value = 0;
+  std::memcpy(&value, data, sizeof value);
+  return value;
+}
+
+// Options as the command line admits them: a spacing of zero or more, a
+// positive link limit or none.
+nodetools::CheckOptions OptionsFrom(const uint8_t* data) {
+  nodetools::CheckOptions options;
+  const double spacing = ReadDouble(data);
+  const double limit = ReadDouble(data + 8);
+  if (spacing >= 0) options.min_spacing = spacing;
+  if (limit > 0) options.max_link = limit;
+  return options;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  QuietStandardOutput();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  CheckAll(data, size, nodetools::CheckOptions{});
+  // Short inputs: 16 bytes of options, then records from slot 0 on.
+  constexpr std::size_t OPTION_BYTES = 16;
+  if (size < OPTION_BYTES || size - OPTION_BYTES > NODE_FILE_BYTES - 4) return 0;
+  static const std::vector<unsigned char> empty = EmptyMap();
+  std::vector<unsigned char> map = empty;
+  std::memcpy(map.data() + 4, data + OPTION_BYTES, size - OPTION_BYTES);
+  CheckAll(map.data(), map.size(), OptionsFrom(data));
+  return 0;
+}
