@@ -20,8 +20,8 @@ void CheckAreas(const NodeGraph& graph, FindingList& findings) {
   const int32_t main = MainComponent(components);
   if (main < 0) return;
   const std::vector<int32_t>& main_members = components.members[static_cast<std::size_t>(main)];
-  const std::vector<bool> reached = Reachable(graph, main_members, true);
-  const std::vector<bool> reaches = Reachable(graph, main_members, false);
+  const std::vector<char> reached = Reachable(graph, main_members, true);
+  const std::vector<char> reaches = Reachable(graph, main_members, false);
   for (std::size_t c = 0; c < components.members.size(); c++) {
     const std::vector<int32_t>& members = components.members[c];
     if (static_cast<int32_t>(c) == main) continue;
@@ -31,7 +31,7 @@ void CheckAreas(const NodeGraph& graph, FindingList& findings) {
     const auto f = static_cast<std::size_t>(first);
     const std::string size = std::to_string(members.size()) + (members.size() == 1 ? " node" : " nodes");
     findings.Add(Severity::warning, "unreachable-area", members,
-                 "area of " + size + " (slots " + FormatSlotRanges(members) + ") " + Relation(reached[f], reaches[f]));
+                 "area of " + size + " (slots " + FormatSlotRanges(members) + ") " + Relation(reached[f] != 0, reaches[f] != 0));
   }
 }
 

@@ -29,18 +29,6 @@ std::span<const int32_t> NodeGraph::Entries(int32_t slot) const {
   return {node.iNeighbour, static_cast<std::size_t>(entry_count_[static_cast<std::size_t>(slot)])};
 }
 
-std::span<const int32_t> NodeGraph::Out(int32_t slot) const {
-  const auto s = static_cast<std::size_t>(slot);
-  return std::span(out_targets_).subspan(static_cast<std::size_t>(out_begin_[s]),
-                                         static_cast<std::size_t>(out_begin_[s + 1] - out_begin_[s]));
-}
-
-std::span<const int32_t> NodeGraph::In(int32_t slot) const {
-  const auto s = static_cast<std::size_t>(slot);
-  return std::span(in_sources_).subspan(static_cast<std::size_t>(in_begin_[s]),
-                                        static_cast<std::size_t>(in_begin_[s + 1] - in_begin_[s]));
-}
-
 bool NodeGraph::HasEdge(int32_t from, int32_t to) const {
   const std::span<const int32_t> out = Out(from);
   return std::find(out.begin(), out.end(), to) != out.end();

@@ -30,9 +30,9 @@ class NodeGraph {
   // Link entries of `slot` before the first negative one, as stored.
   std::span<const int32_t> Entries(int32_t slot) const;
   // Distinct other used nodes that `slot` links to, in stored order.
-  std::span<const int32_t> Out(int32_t slot) const;
+  std::span<const int32_t> Out(int32_t slot) const { return Span(out_targets_, out_begin_, slot); }
   // Distinct other used nodes that link to `slot`, in increasing order.
-  std::span<const int32_t> In(int32_t slot) const;
+  std::span<const int32_t> In(int32_t slot) const { return Span(in_sources_, in_begin_, slot); }
   bool HasEdge(int32_t from, int32_t to) const;
 
   // Every entry before the first negative one over all used slots.
@@ -42,6 +42,11 @@ class NodeGraph {
 
  private:
   void BuildEdges();
+  static std::span<const int32_t> Span(const std::vector<int32_t>& items, const std::vector<int32_t>& begin,
+                                       int32_t slot) {
+    const auto s = static_cast<std::size_t>(slot);
+    return {items.data() + begin[s], static_cast<std::size_t>(begin[s + 1] - begin[s])};
+  }
 
   std::string path_;
   std::vector<tNode> table_;  // NODE_SLOTS records, on the heap so the graph moves cheaply

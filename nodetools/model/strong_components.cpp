@@ -9,7 +9,7 @@ namespace {
 
 struct TarjanState {
   std::vector<int32_t> index, low;
-  std::vector<bool> on_stack;
+  std::vector<char> on_stack;
   std::vector<int32_t> stack;
   int32_t next_index = 0;
 };
@@ -25,7 +25,7 @@ void PopComponent(int32_t root, TarjanState& s, Components& result) {
   while (slot != root) {
     slot = s.stack.back();
     s.stack.pop_back();
-    s.on_stack[static_cast<std::size_t>(slot)] = false;
+    s.on_stack[static_cast<std::size_t>(slot)] = 0;
     result.component_of[static_cast<std::size_t>(slot)] = static_cast<int32_t>(result.members.size());
     members.push_back(slot);
   }
@@ -38,7 +38,7 @@ void Visit(const NodeGraph& graph, int32_t root, TarjanState& s, Components& res
     const auto u = static_cast<std::size_t>(slot);
     s.index[u] = s.low[u] = s.next_index++;
     s.stack.push_back(slot);
-    s.on_stack[u] = true;
+    s.on_stack[u] = 1;
   };
   std::vector<Frame> frames{{root, 0}};
   enter(root);
@@ -75,7 +75,7 @@ Components StrongComponents(const NodeGraph& graph) {
   TarjanState state;
   state.index.assign(NODE_SLOTS, -1);
   state.low.assign(NODE_SLOTS, 0);
-  state.on_stack.assign(NODE_SLOTS, false);
+  state.on_stack.assign(NODE_SLOTS, 0);
   for (int32_t slot : graph.Nodes()) {
     if (state.index[static_cast<std::size_t>(slot)] < 0) Visit(graph, slot, state, result);
   }
@@ -98,15 +98,16 @@ int32_t MainComponent(const Components& components) {
   return best;
 }
 
-std::vector<bool> Reachable(const NodeGraph& graph, const std::vector<int32_t>& from, bool forward) {
-  std::vector<bool> seen(NODE_SLOTS, false);
+std::vector<char> Reachable(const NodeGraph& graph, const std::vector<int32_t>& from, bool forward) {
+  std::vector<char> seen(NODE_SLOTS, 0);
   std::vector<int32_t> queue = from;
-  for (int32_t slot : from) seen[static_cast<std::size_t>(slot)] = true;
+  queue.reserve(NODE_SLOTS);
+  for (int32_t slot : from) seen[static_cast<std::size_t>(slot)] = 1;
   for (std::size_t head = 0; head < queue.size(); head++) {
     const int32_t slot = queue[head];
     for (int32_t next : forward ? graph.Out(slot) : graph.In(slot)) {
       if (seen[static_cast<std::size_t>(next)]) continue;
-      seen[static_cast<std::size_t>(next)] = true;
+      seen[static_cast<std::size_t>(next)] = 1;
       queue.push_back(next);
     }
   }

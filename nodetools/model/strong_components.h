@@ -20,7 +20,7 @@ Components StrongComponents(const NodeGraph& graph);
 // lowest slot; -1 for a map without nodes.
 int32_t MainComponent(const Components& components);
 
-// Slots reachable from the `from` slots along links (forward) or against them.
-std::vector<bool> Reachable(const NodeGraph& graph, const std::vector<int32_t>& from, bool forward);
+// Slots reachable (1) from the `from` slots along links (forward) or against them.
+std::vector<char> Reachable(const NodeGraph& graph, const std::vector<int32_t>& from, bool forward);
 
 }  // namespace nodetools
