@@ -23,7 +23,7 @@
 
 namespace {
 
-struct tGraph {
+struct Graph {
   std::string name;
   NodeFile file;
   float x, y;  // start position
@@ -55,8 +55,8 @@ void Start(const NodeFile& file) {
 
 // A w x h grid 50 units apart, slot = row * w + column; every node links to
 // its 4 (or 8) neighbours. The start is a node near the middle.
-tGraph Grid(int32_t w, int32_t h, bool diagonals) {
-  tGraph g{std::to_string(w) + "x" + std::to_string(h) + (diagonals ? " grid, 8 links" : " grid, 4 links"), NodeFile(),
+Graph Grid(int32_t w, int32_t h, bool diagonals) {
+  Graph g{std::to_string(w) + "x" + std::to_string(h) + (diagonals ? " grid, 8 links" : " grid, 4 links"), NodeFile(),
            0, 0};
   const int32_t steps[8][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
   for (int32_t r = 0; r < h; r++) {
@@ -76,9 +76,9 @@ tGraph Grid(int32_t w, int32_t h, bool diagonals) {
 }
 
 // Random integer positions; every node links to its k nearest, nearest first.
-tGraph Mesh(uint32_t seed, int32_t n, int32_t k) {
+Graph Mesh(uint32_t seed, int32_t n, int32_t k) {
   Random random(seed);
-  tGraph g{"mesh of " + std::to_string(n) + " nodes, " + std::to_string(k) + " nearest, seed " + std::to_string(seed),
+  Graph g{"mesh of " + std::to_string(n) + " nodes, " + std::to_string(k) + " nearest, seed " + std::to_string(seed),
            NodeFile(), 0, 0};
   std::vector<std::pair<float, float>> at;
   for (int32_t i = 0; i < n; i++) {
@@ -106,9 +106,9 @@ tGraph Mesh(uint32_t seed, int32_t n, int32_t k) {
 // slots above it, with duplicates, self links, entries of 4096 or more and
 // entries after the end of the list. Slot 1 keeps the unused-slot origin,
 // so the frame reaches up to it and every link stays on the canvas.
-tGraph RandomLinks(uint32_t seed, int32_t n, int32_t most_links) {
+Graph RandomLinks(uint32_t seed, int32_t n, int32_t most_links) {
   Random random(seed);
-  tGraph g{"random links among " + std::to_string(n) + " nodes, seed " + std::to_string(seed), NodeFile(), 0, 0};
+  Graph g{"random links among " + std::to_string(n) + " nodes, seed " + std::to_string(seed), NodeFile(), 0, 0};
   for (int32_t i = 0; i < n; i++) {
     std::vector<int32_t> entries;
     const int32_t count = random.Between(0, most_links);
@@ -144,9 +144,9 @@ tGraph RandomLinks(uint32_t seed, int32_t n, int32_t most_links) {
 // A path of n slots in a snake across the plane, linked both ways, with a
 // few random shortcuts of up to 40 slots forward or back: depths still pass
 // 255, and the slots behind a shortcut are walked again on shorter paths.
-tGraph SnakeWithShortcuts(uint32_t seed, int32_t n, int32_t shortcuts) {
+Graph SnakeWithShortcuts(uint32_t seed, int32_t n, int32_t shortcuts) {
   Random random(seed);
-  tGraph g{"snake of " + std::to_string(n) + " with " + std::to_string(shortcuts) + " shortcuts, seed " +
+  Graph g{"snake of " + std::to_string(n) + " with " + std::to_string(shortcuts) + " shortcuts, seed " +
                std::to_string(seed),
            NodeFile(), 0, 0};
   std::vector<std::vector<int32_t>> links(static_cast<std::size_t>(n));
@@ -170,8 +170,8 @@ tGraph SnakeWithShortcuts(uint32_t seed, int32_t n, int32_t shortcuts) {
 }
 
 // A one-way chain of n slots on one row, plus the given extra entries per slot.
-tGraph Chain(int32_t n, bool back_links, bool self_links) {
-  tGraph g{"chain of " + std::to_string(n) + (back_links ? ", both ways" : "") +
+Graph Chain(int32_t n, bool back_links, bool self_links) {
+  Graph g{"chain of " + std::to_string(n) + (back_links ? ", both ways" : "") +
                (self_links ? ", self and double links" : ""),
            NodeFile(), 0, 0};
   for (int32_t i = 0; i < n; i++) {
@@ -186,9 +186,9 @@ tGraph Chain(int32_t n, bool back_links, bool self_links) {
 }
 
 // Every node links to 16 random slots among few nodes: many revisits.
-tGraph Dense(uint32_t seed, int32_t n) {
+Graph Dense(uint32_t seed, int32_t n) {
   Random random(seed);
-  tGraph g{"dense graph of " + std::to_string(n) + " nodes, seed " + std::to_string(seed), NodeFile(), 0, 0};
+  Graph g{"dense graph of " + std::to_string(n) + " nodes, seed " + std::to_string(seed), NodeFile(), 0, 0};
   for (int32_t i = 0; i < n; i++) {
     std::vector<int32_t> entries;
     for (int32_t m = 0; m < NEIGHBOUR_SLOTS; m++) entries.push_back(random.Between(0, n - 1));
@@ -200,7 +200,7 @@ tGraph Dense(uint32_t seed, int32_t n) {
 }
 
 // Both walks on a fresh canvas each, in this process.
-void ExpectSameWalk(const tGraph& g) {
+void ExpectSameWalk(const Graph& g) {
   SCOPED_TRACE(g.name);
   Start(g.file);
   std::memset(PassedHere, 0, sizeof PassedHere);
@@ -254,7 +254,7 @@ TEST_F(WalkPropertyTest, PathsLongerThanTheDepthLimit) {
 }
 
 TEST_F(WalkPropertyTest, StartPositionsThatFindNothing) {
-  tGraph g = Grid(5, 5, false);
+  Graph g = Grid(5, 5, false);
   // Only the highest slot lies here, and the search stops below it.
   g.x = 200;
   g.y = 200;
