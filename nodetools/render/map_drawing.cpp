@@ -1,0 +1,303 @@
+// Draws the map area: the grid, the findings' underlays, links grouped by
+// colour (one path per colour keeps large maps fast), nodes, marks, the
+// start ring and slot labels.
+#include "render/map_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "meredian.h"
+
+namespace nodetools {
+
+namespace {
+
+// The world coordinate where meredian cell `cell` begins: positions are
+// rounded before they are divided into cells.
+double CellStart(int32_t cell) { return 256.0 * cell - 8192.0 - 0.5; }
+
+struct Point {
+  double x, y;
+};
+
+Point At(const Frame& frame, const Vector& p) { return {frame.X(p.x), frame.Y(p.y)}; }
+
+// A line on the picture, cut to the picture (with a border) so that far
+// ends never reach Cairo's fixed-point range.
+struct Segment {
+  Point from, to;
+  bool arrow;  // an arrowhead at `to`
+};
+
+// Liang-Barsky: cuts a-b to the box; false when nothing is left. Sets
+// `to_kept` when b itself lies inside.
+bool ClipToBox(Point& a, Point& b, double low_x, double low_y, double high_x, double high_y, bool& to_kept) {
+  double t0 = 0, t1 = 1;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x - low_x, high_x - a.x, a.y - low_y, high_y - a.y};
+  for (int i = 0; i < 4; i++) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+  }
+  if (!(t0 <= t1)) return false;
+  to_kept = t1 >= 1;
+  b = {a.x + t1 * dx, a.y + t1 * dy};
+  a = {a.x + t0 * dx, a.y + t0 * dy};
+  return true;
+}
+
+// Colour groups: faint links, plain links, then one group per depth.
+constexpr int32_t FAINT_GROUP = 0;
+constexpr int32_t PLAIN_GROUP = 1;
+
+Rgb GroupColour(const Scene& scene, int32_t group) {
+  if (group == FAINT_GROUP) return FAINT_COLOUR;
+  if (group == PLAIN_GROUP) return LINK_COLOUR;
+  return DepthColour(group - 2, scene.deepest);
+}
+
+int32_t Depth(const Scene& scene, int32_t slot) {
+  return scene.depth.empty() ? -1 : scene.depth[static_cast<std::size_t>(slot)];
+}
+
+int32_t LinkGroup(const Scene& scene, int32_t from, int32_t to, bool two_way) {
+  const int32_t a = Depth(scene, from);
+  const int32_t b = Depth(scene, to);
+  const int32_t depth = two_way ? (a < 0 ? b : b < 0 ? a : std::min(a, b)) : a;
+  return depth < 0 ? PLAIN_GROUP : depth + 2;
+}
+
+std::vector<std::vector<Segment>> CollectLinks(const Scene& scene, const Frame& frame, const Style& style) {
+  const NodeGraph& graph = *scene.graph;
+  std::vector<std::vector<Segment>> groups(static_cast<std::size_t>(scene.deepest) + 3);
+  const double border = 20 * style.unit;
+  for (int32_t slot : graph.Nodes()) {
+    for (int32_t target : graph.Out(slot)) {
+      const bool two_way = graph.HasEdge(target, slot);
+      if (two_way && target < slot) continue;
+      const bool from_shown = scene.shown[static_cast<std::size_t>(slot)];
+      const bool to_shown = scene.shown[static_cast<std::size_t>(target)];
+      if (!from_shown && !to_shown) continue;
+      const Vector& p = graph.Position(slot);
+      const Vector& q = graph.Position(target);
+      if (HasBadPosition(p) || HasBadPosition(q)) continue;
+      Point a = At(frame, p), b = At(frame, q);
+      bool to_kept = false;
+      if (!ClipToBox(a, b, -border, -border, frame.width + border, frame.height + border, to_kept)) continue;
+      const bool faint = !from_shown || !to_shown;
+      const int32_t group = faint ? FAINT_GROUP : LinkGroup(scene, slot, target, two_way);
+      groups[static_cast<std::size_t>(group)].push_back({a, b, !two_way && to_shown && to_kept});
+    }
+  }
+  return groups;
+}
+
+void StrokeLinks(cairo_t* cr, const Style& style, const std::vector<Segment>& links, const Rgb& colour) {
+  if (links.empty()) return;
+  SetColour(cr, colour);
+  cairo_set_line_width(cr, style.link);
+  bool any_arrow = false;
+  for (const Segment& s : links) {
+    Point end = s.to;
+    if (s.arrow) {
+      const double length = std::hypot(s.to.x - s.from.x, s.to.y - s.from.y);
+      const double keep = std::max(0.0, length - style.dot - style.arrow * 0.8);
+      end = length > 0 ? Point{s.from.x + (s.to.x - s.from.x) * keep / length, s.from.y + (s.to.y - s.from.y) * keep / length}
+                       : s.from;
+      any_arrow = true;
+    }
+    cairo_move_to(cr, s.from.x, s.from.y);
+    cairo_line_to(cr, end.x, end.y);
+  }
+  cairo_stroke(cr);
+  if (!any_arrow) return;
+  for (const Segment& s : links) {
+    if (!s.arrow) continue;
+    const double length = std::hypot(s.to.x - s.from.x, s.to.y - s.from.y);
+    if (!(length > 0)) continue;
+    const double dx = (s.to.x - s.from.x) / length, dy = (s.to.y - s.from.y) / length;
+    const double gap = style.dot + 0.8 * style.unit;
+    AddArrowhead(cr, style, s.to.x - dx * gap, s.to.y - dy * gap, dx, dy);
+  }
+  cairo_fill(cr);
+}
+
+void DrawLinks(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {
+  const std::vector<std::vector<Segment>> groups = CollectLinks(scene, frame, style);
+  // The deepest first, so that the paths near the start stay on top.
+  StrokeLinks(cr, style, groups[FAINT_GROUP], GroupColour(scene, FAINT_GROUP));
+  StrokeLinks(cr, style, groups[PLAIN_GROUP], GroupColour(scene, PLAIN_GROUP));
+  for (std::size_t g = groups.size() - 1; g >= 2; g--)
+    StrokeLinks(cr, style, groups[g], GroupColour(scene, static_cast<int32_t>(g)));
+}
+
+// Whether a point of the picture can be seen (with room for its symbol).
+bool OnPicture(const Frame& frame, Point p, double room) {
+  return p.x > -room && p.y > -room && p.x < frame.width + room && p.y < frame.height + room;
+}
+
+void DrawNodes(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {
+  const NodeGraph& graph = *scene.graph;
+  // Group as the links are: unreached nodes take the plain group.
+  std::vector<std::vector<Point>> groups(static_cast<std::size_t>(scene.deepest) + 3);
+  for (int32_t slot : graph.Nodes()) {
+    if (!scene.shown[static_cast<std::size_t>(slot)]) continue;
+    const Point p = At(frame, graph.Position(slot));
+    if (!OnPicture(frame, p, style.dot)) continue;
+    const int32_t depth = Depth(scene, slot);
+    groups[static_cast<std::size_t>(depth < 0 ? PLAIN_GROUP : depth + 2)].push_back(p);
+  }
+  for (std::size_t g = groups.size() - 1; g >= 1; g--) {
+    if (groups[g].empty()) continue;
+    for (const Point& p : groups[g]) AddDot(cr, p.x, p.y, style.dot);
+    const bool plain = g == PLAIN_GROUP;
+    SetColour(cr, plain ? (scene.depth.empty() ? NODE_COLOUR : UNREACHABLE_NODE_COLOUR)
+                        : DepthColour(static_cast<int32_t>(g) - 2, scene.deepest));
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 0.6 * style.unit);
+    SetColour(cr, INK_COLOUR);
+    cairo_stroke(cr);
+  }
+}
+
+void DrawGrid(cairo_t* cr, const Frame& frame, const Style& style) {
+  const double cell_size = 256 * frame.scale;
+  // Label every cell, or every second, fourth, ... when cells are small.
+  int32_t every = 1;
+  while (every < MEREDIAN_GRID && cell_size * every < 22 * style.unit) every *= 2;
+  cairo_set_line_width(cr, 0.8 * style.unit);
+  SetColour(cr, FAINT_COLOUR);
+  for (int32_t cell = 0; cell <= MEREDIAN_GRID; cell++) {
+    const double x = frame.X(CellStart(cell)), y = frame.Y(CellStart(cell));
+    if (x >= 0 && x <= frame.map_width) {
+      cairo_move_to(cr, x, 0);
+      cairo_line_to(cr, x, frame.height);
+    }
+    if (y >= 0 && y <= frame.height) {
+      cairo_move_to(cr, 0, y);
+      cairo_line_to(cr, frame.map_width, y);
+    }
+  }
+  cairo_stroke(cr);
+  cairo_set_font_size(cr, style.label);
+  SetColour(cr, NOTE_MARK_COLOUR);
+  for (int32_t cell = 0; cell < MEREDIAN_GRID; cell += every) {
+    const std::string number = std::to_string(cell);
+    const double x = frame.X(CellStart(cell)) + 3 * style.unit;
+    const double y = frame.Y(CellStart(cell)) - 3 * style.unit;
+    if (x >= 0 && x < frame.map_width - style.label) {
+      cairo_move_to(cr, x, style.label + 2 * style.unit);
+      cairo_show_text(cr, number.c_str());
+    }
+    if (y > 2 * style.label && y <= frame.height) {
+      cairo_move_to(cr, 3 * style.unit, y);
+      cairo_show_text(cr, number.c_str());
+    }
+  }
+}
+
+// Underlays of --mark, drawn before the links: unreachable areas tinted,
+// crowded cells outlined, long links widened.
+void DrawUnderlays(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {
+  const NodeGraph& graph = *scene.graph;
+  for (const Finding& finding : scene.report->findings) {
+    if (finding.kind == "unreachable-area") {
+      for (int32_t slot : finding.slots) {
+        if (!scene.shown[static_cast<std::size_t>(slot)]) continue;
+        const Point p = At(frame, graph.Position(slot));
+        if (OnPicture(frame, p, 4 * style.dot)) AddDot(cr, p.x, p.y, 4 * style.dot);
+      }
+      SetColour(cr, AREA_TINT_COLOUR);
+      cairo_fill(cr);
+    } else if (finding.kind == "crowded-cell" && !finding.slots.empty()) {
+      int32_t x = 0, y = 0;
+      VectorToMeredian(graph.Position(finding.slots.front()), x, y);
+      const double left = frame.X(CellStart(x)), right = frame.X(CellStart(x + 1));
+      const double top = frame.Y(CellStart(y + 1)), bottom = frame.Y(CellStart(y));
+      cairo_rectangle(cr, left, top, right - left, bottom - top);
+      const double dash[] = {6 * style.unit, 4 * style.unit};
+      cairo_set_dash(cr, dash, 2, 0);
+      cairo_set_line_width(cr, 2 * style.unit);
+      SetColour(cr, WARNING_MARK_COLOUR);
+      cairo_stroke(cr);
+      cairo_set_dash(cr, nullptr, 0, 0);
+    } else if (finding.kind == "long-link" && finding.positions.size() == 2) {
+      Point a = At(frame, finding.positions[0]), b = At(frame, finding.positions[1]);
+      bool kept = false;
+      const double border = 20 * style.unit;
+      if (!ClipToBox(a, b, -border, -border, frame.width + border, frame.height + border, kept)) continue;
+      cairo_move_to(cr, a.x, a.y);
+      cairo_line_to(cr, b.x, b.y);
+      cairo_set_line_width(cr, style.link + 5 * style.unit);
+      SetColour(cr, WARNING_MARK_COLOUR);
+      cairo_stroke(cr);
+    }
+  }
+}
+
+// Marks of --mark on top of the nodes: a symbol per severity where the
+// finding is reported (both nodes of a suspicious pair).
+void DrawMarks(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {
+  const NodeGraph& graph = *scene.graph;
+  for (const Finding& finding : scene.report->findings) {
+    const std::string& kind = finding.kind;
+    if (kind == "unreachable-area" || kind == "crowded-cell" || kind == "long-link" || kind == "one-way-link" ||
+        kind == "bad-position" || finding.slots.empty())
+      continue;
+    const std::size_t count = finding.severity == Severity::note ? finding.slots.size() : 1;
+    for (std::size_t i = 0; i < count; i++) {
+      const int32_t slot = finding.slots[i];
+      if (!scene.shown[static_cast<std::size_t>(slot)]) continue;
+      const Point p = At(frame, graph.Position(slot));
+      if (!OnPicture(frame, p, 4 * style.dot)) continue;
+      if (finding.severity == Severity::error) DrawErrorMark(cr, style, p.x, p.y);
+      else if (finding.severity == Severity::warning) DrawWarningMark(cr, style, p.x, p.y);
+      else DrawNoteMark(cr, style, p.x, p.y);
+    }
+  }
+}
+
+void DrawLabels(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {
+  const NodeGraph& graph = *scene.graph;
+  cairo_set_font_size(cr, style.label);
+  SetColour(cr, INK_COLOUR);
+  for (int32_t slot : graph.Nodes()) {
+    if (!scene.shown[static_cast<std::size_t>(slot)]) continue;
+    const Point p = At(frame, graph.Position(slot));
+    if (!OnPicture(frame, p, 0)) continue;
+    const std::string number = std::to_string(slot);
+    cairo_move_to(cr, p.x + style.dot + style.unit, p.y - style.dot - style.unit);
+    cairo_show_text(cr, number.c_str());
+  }
+}
+
+}  // namespace
+
+void DrawMap(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, frame.map_width, frame.height);
+  cairo_clip(cr);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  if (scene.options.grid) DrawGrid(cr, frame, style);
+  if (scene.report) DrawUnderlays(cr, scene, frame, style);
+  DrawLinks(cr, scene, frame, style);
+  DrawNodes(cr, scene, frame, style);
+  if (scene.report) DrawMarks(cr, scene, frame, style);
+  if (scene.options.start) {
+    const Point p = At(frame, scene.graph->Position(scene.options.start->slot));
+    if (scene.shown[static_cast<std::size_t>(scene.options.start->slot)] && OnPicture(frame, p, 0))
+      DrawStartRing(cr, style, p.x, p.y);
+  }
+  if (scene.options.labels) DrawLabels(cr, scene, frame, style);
+  cairo_restore(cr);
+}
+
+}  // namespace nodetools

@@ -1,0 +1,26 @@
+// Runs independent jobs 0..count-1 on the machine's threads.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+namespace nodetools {
+
+// Calls job(i) for every i below count, each once, on up to one thread per
+// core; returns when all are done.
+template <typename Job>
+void RunParallel(std::size_t count, const Job& job) {
+  const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < count; i = next++) job(i);
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; t++) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+}
+
+}  // namespace nodetools

@@ -1,0 +1,103 @@
+// Writes PNG files the way stb_image_write does: signature, IHDR, one IDAT
+// holding the zlib stream of filtered rows, IEND; each chunk with its CRC.
+// The zlib stream is the bands' deflate blocks in order under one header,
+// with the Adler-32 of all rows combined from the bands' sums.
+#include "render/png_file.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace nodetools {
+
+namespace {
+
+void PutU32BigEndian(std::string& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+void PutChunk(std::string& out, const char* type, const std::string& data) {
+  PutU32BigEndian(out, static_cast<uint32_t>(data.size()));
+  const std::size_t start = out.size();
+  out.append(type, 4);
+  out += data;
+  const auto* bytes = reinterpret_cast<const Bytef*>(out.data() + start);
+  PutU32BigEndian(out, static_cast<uint32_t>(crc32(0, bytes, static_cast<uInt>(out.size() - start))));
+}
+
+std::string Header(uint32_t width, uint32_t height) {
+  std::string data;
+  PutU32BigEndian(data, width);
+  PutU32BigEndian(data, height);
+  data += '\x08';  // bits per channel
+  data += '\x02';  // colour type: RGB
+  data += '\x00';  // deflate
+  data += '\x00';  // adaptive filtering, one filter byte per row
+  data += '\x00';  // not interlaced
+  return data;
+}
+
+// Rows as PNG wants them: a filter byte, then R, G, B per pixel. Filter 1
+// ("sub") turns runs of one colour, most of a map picture, into zeros.
+std::vector<unsigned char> FilteredRows(cairo_surface_t* image) {
+  const int width = cairo_image_surface_get_width(image);
+  const int height = cairo_image_surface_get_height(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const std::size_t row_bytes = 1 + 3 * static_cast<std::size_t>(width);
+  std::vector<unsigned char> rows(row_bytes * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; y++) {
+    const auto* pixels = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    unsigned char* out = rows.data() + row_bytes * static_cast<std::size_t>(y);
+    *out++ = 1;
+    uint32_t left = 0;
+    for (int x = 0; x < width; x++) {
+      const uint32_t p = pixels[x];
+      *out++ = static_cast<unsigned char>((p >> 16) - (left >> 16));
+      *out++ = static_cast<unsigned char>((p >> 8) - (left >> 8));
+      *out++ = static_cast<unsigned char>(p - left);
+      left = p;
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+PngBand CompressBand(cairo_surface_t* image, bool last) {
+  const std::vector<unsigned char> raw = FilteredRows(image);
+  PngBand band;
+  band.raw_bytes = raw.size();
+  band.adler = static_cast<uint32_t>(adler32(1, raw.data(), static_cast<uInt>(raw.size())));
+  z_stream stream{};
+  // Raw deflate (no zlib wrapper): the bands' blocks are joined under one header.
+  deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  band.deflated.resize(deflateBound(&stream, static_cast<uLong>(raw.size())) + 16);
+  stream.next_in = const_cast<Bytef*>(raw.data());
+  stream.avail_in = static_cast<uInt>(raw.size());
+  stream.next_out = reinterpret_cast<Bytef*>(band.deflated.data());
+  stream.avail_out = static_cast<uInt>(band.deflated.size());
+  // A sync flush ends on a byte boundary without ending the stream.
+  deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+  band.deflated.resize(stream.total_out);
+  deflateEnd(&stream);
+  return band;
+}
+
+std::string AssemblePng(int32_t width, int32_t height, const std::vector<PngBand>& bands) {
+  std::string stream = "\x78\x01";  // zlib header: deflate, 32 KiB window, fastest level
+  uLong adler = 1;
+  for (const PngBand& band : bands) {
+    stream += band.deflated;
+    adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.raw_bytes));
+  }
+  PutU32BigEndian(stream, static_cast<uint32_t>(adler));
+  std::string file = "\x89PNG\r\n\x1a\n";
+  PutChunk(file, "IHDR", Header(static_cast<uint32_t>(width), static_cast<uint32_t>(height)));
+  PutChunk(file, "IDAT", stream);
+  PutChunk(file, "IEND", "");
+  return file;
+}
+
+}  // namespace nodetools

@@ -1,0 +1,80 @@
+// Sizes of the drawing, and the mark symbols shared by the map and the key.
+#include "render/style.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace nodetools {
+
+Style Style::Of(const Frame& frame, const Scene& scene) {
+  const double u = frame.unit;
+  // Dots grow with the usual link on the picture but stay visible and apart.
+  const double spacing = scene.link_length * frame.scale;
+  const double dot = spacing > 0 ? std::clamp(0.28 * spacing, 1.8 * u, 4.5 * u) : 3.5 * u;
+  return Style{u, dot, std::max(0.5, std::min(1.4 * u, 0.5 * dot)), std::max(2.8 * dot, 6 * u), 15 * u, 10 * u};
+}
+
+void SetColour(cairo_t* cr, const Rgb& colour) { cairo_set_source_rgb(cr, colour.r, colour.g, colour.b); }
+
+void AddDot(cairo_t* cr, double x, double y, double radius) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x, y, radius, 0, 2 * std::numbers::pi);
+}
+
+void DrawErrorMark(cairo_t* cr, const Style& style, double x, double y) {
+  const double reach = 2.4 * style.dot;
+  cairo_move_to(cr, x - reach, y - reach);
+  cairo_line_to(cr, x + reach, y + reach);
+  cairo_move_to(cr, x - reach, y + reach);
+  cairo_line_to(cr, x + reach, y - reach);
+  cairo_set_line_width(cr, 2.2 * style.unit);
+  SetColour(cr, ERROR_MARK_COLOUR);
+  cairo_stroke(cr);
+}
+
+void DrawWarningMark(cairo_t* cr, const Style& style, double x, double y) {
+  const double reach = 3.2 * style.dot;
+  cairo_move_to(cr, x, y - reach);
+  cairo_line_to(cr, x + reach * 0.866, y + reach * 0.5);
+  cairo_line_to(cr, x - reach * 0.866, y + reach * 0.5);
+  cairo_close_path(cr);
+  cairo_set_line_width(cr, 1.8 * style.unit);
+  SetColour(cr, WARNING_MARK_COLOUR);
+  cairo_stroke(cr);
+}
+
+void DrawNoteMark(cairo_t* cr, const Style& style, double x, double y) {
+  const double reach = 2.6 * style.dot;
+  cairo_move_to(cr, x, y - reach);
+  cairo_line_to(cr, x + reach, y);
+  cairo_line_to(cr, x, y + reach);
+  cairo_line_to(cr, x - reach, y);
+  cairo_close_path(cr);
+  cairo_set_line_width(cr, 1.3 * style.unit);
+  SetColour(cr, NOTE_MARK_COLOUR);
+  cairo_stroke(cr);
+}
+
+void DrawStartRing(cairo_t* cr, const Style& style, double x, double y) {
+  const double radius = 2.2 * style.dot + 3 * style.unit;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x, y, radius, 0, 2 * std::numbers::pi);
+  cairo_set_line_width(cr, 5 * style.unit);
+  SetColour(cr, BACKGROUND_COLOUR);
+  cairo_stroke_preserve(cr);
+  cairo_set_line_width(cr, 2.6 * style.unit);
+  SetColour(cr, START_RING_COLOUR);
+  cairo_stroke(cr);
+}
+
+void AddArrowhead(cairo_t* cr, const Style& style, double x, double y, double dx, double dy) {
+  const double back = style.arrow;
+  const double half = 0.45 * style.arrow;
+  cairo_move_to(cr, x, y);
+  cairo_line_to(cr, x - dx * back - dy * half, y - dy * back + dx * half);
+  cairo_line_to(cr, x - dx * back + dy * half, y - dy * back - dx * half);
+  cairo_close_path(cr);
+}
+
+}  // namespace nodetools

@@ -1,0 +1,33 @@
+// Sizes of the drawn things and the symbols shared by the map and its key.
+#pragma once
+
+#include <cairo.h>
+
+#include "render/frame.h"
+#include "render/palette.h"
+
+namespace nodetools {
+
+struct Style {
+  double unit;       // size / 2048
+  double dot;        // node radius
+  double link;       // link width
+  double arrow;      // arrowhead length
+  double text;       // legend text size
+  double label;      // slot number size
+
+  static Style Of(const Frame& frame, const Scene& scene);
+};
+
+void SetColour(cairo_t* cr, const Rgb& colour);
+
+// Symbols centred on (x, y), sized from the node radius.
+void AddDot(cairo_t* cr, double x, double y, double radius);
+void DrawErrorMark(cairo_t* cr, const Style& style, double x, double y);
+void DrawWarningMark(cairo_t* cr, const Style& style, double x, double y);
+void DrawNoteMark(cairo_t* cr, const Style& style, double x, double y);
+void DrawStartRing(cairo_t* cr, const Style& style, double x, double y);
+// An arrowhead whose tip is at (x, y), pointing along (dx, dy) (unit length); added to the path.
+void AddArrowhead(cairo_t* cr, const Style& style, double x, double y, double dx, double dy);
+
+}  // namespace nodetools
