@@ -29,7 +29,7 @@ double RowHeight(RowKind kind) {
     case RowKind::title: return 2.0;
     case RowKind::text: return 1.45;
     case RowKind::gap: return 0.9;
-    case RowKind::scale_bar: return 2.4;
+    case RowKind::scale_bar: return 2.6;
     case RowKind::axes: return 4.2;
     case RowKind::depth_bar: return 3.4;
     case RowKind::key: return 1.7;
@@ -202,7 +202,7 @@ void DrawScaleBar(const Pen& pen, double top) {
   cairo_line_to(cr, pen.left + bar, y);
   cairo_line_to(cr, pen.left + bar, y - 0.4 * s.text);
   cairo_stroke(cr);
-  Text(pen, pen.left, y + 1.3 * s.text, Number(length) + " world units");
+  Text(pen, pen.left, y + 1.5 * s.text, Number(length) + " world units");
 }
 
 void DrawAxes(const Pen& pen, double top) {
@@ -219,7 +219,7 @@ void DrawAxes(const Pen& pen, double top) {
   AddArrowhead(cr, s, x, y - reach, 0, -1);
   cairo_fill(cr);
   Text(pen, x + reach + 0.4 * s.text, y + 0.35 * s.text, "x");
-  Text(pen, x - 0.3 * s.text, y - reach - 0.5 * s.text, "y");
+  Text(pen, x + 0.6 * s.text, y - reach + 0.4 * s.text, "y");
   Text(pen, x + reach + 2 * s.text, y - 1.2 * s.text, "top view, y up");
 }
 

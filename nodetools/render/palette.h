@@ -13,23 +13,26 @@ struct Rgb {
   double r, g, b;  // 0..1
 };
 
+// A colour given as 8-bit channels, so that pictures and pages show exactly it.
+constexpr Rgb FromBytes(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
+
 // Viridis (perceptually uniform, dark purple to yellow) at depth 0..deepest;
 // depth 0 alone (deepest 0) takes the dark end.
 Rgb DepthColour(int32_t depth, int32_t deepest);
 // "#rrggbb".
 std::string CssColour(const Rgb& colour);
 
-inline constexpr Rgb BACKGROUND_COLOUR{0.980, 0.980, 0.969};   // #fafaf7, near white
-inline constexpr Rgb INK_COLOUR{0.133, 0.133, 0.133};          // #222222: legend text, node outlines
-inline constexpr Rgb LINK_COLOUR{0.604, 0.627, 0.651};         // #9aa0a6: links without --from
-inline constexpr Rgb NODE_COLOUR{0.169, 0.184, 0.212};         // #2b2f36: nodes without --from
-inline constexpr Rgb UNREACHABLE_NODE_COLOUR{0.906, 0.161, 0.541};  // #e7298a: not reached from the start
-inline constexpr Rgb START_RING_COLOUR{0.0, 0.0, 0.0};         // #000000
-inline constexpr Rgb ERROR_MARK_COLOUR{0.839, 0.153, 0.157};   // #d62728
-inline constexpr Rgb WARNING_MARK_COLOUR{1.0, 0.498, 0.055};   // #ff7f0e
-inline constexpr Rgb NOTE_MARK_COLOUR{0.333, 0.333, 0.333};    // #555555
-inline constexpr Rgb FAINT_COLOUR{0.816, 0.816, 0.816};        // #d0d0d0: outside the height window
-inline constexpr Rgb AREA_TINT_COLOUR{0.992, 0.851, 0.710};    // #fdd9b5: under an unreachable area
+inline constexpr Rgb BACKGROUND_COLOUR = FromBytes(250, 250, 247);  // #fafaf7, near white
+inline constexpr Rgb INK_COLOUR = FromBytes(34, 34, 34);  // #222222: legend text, node outlines
+inline constexpr Rgb LINK_COLOUR = FromBytes(154, 160, 166);  // #9aa0a6: links without --from
+inline constexpr Rgb NODE_COLOUR = FromBytes(43, 47, 54);  // #2b2f36: nodes without --from
+inline constexpr Rgb UNREACHABLE_NODE_COLOUR = FromBytes(231, 41, 138);  // #e7298a: not reached from the start
+inline constexpr Rgb START_RING_COLOUR = FromBytes(0, 0, 0);  // #000000
+inline constexpr Rgb ERROR_MARK_COLOUR = FromBytes(214, 39, 40);  // #d62728
+inline constexpr Rgb WARNING_MARK_COLOUR = FromBytes(255, 127, 14);  // #ff7f0e
+inline constexpr Rgb NOTE_MARK_COLOUR = FromBytes(85, 85, 85);  // #555555
+inline constexpr Rgb FAINT_COLOUR = FromBytes(208, 208, 208);  // #d0d0d0: outside the height window
+inline constexpr Rgb AREA_TINT_COLOUR = FromBytes(253, 217, 181);  // #fdd9b5: under an unreachable area
 
 struct NamedColour {
   std::string_view name;

@@ -57,7 +57,7 @@ void DrawNoteMark(cairo_t* cr, const Style& style, double x, double y) {
 }
 
 void DrawStartRing(cairo_t* cr, const Style& style, double x, double y) {
-  const double radius = 2.2 * style.dot + 3 * style.unit;
+  const double radius = 2.5 * style.dot + 4 * style.unit;
   cairo_new_sub_path(cr);
   cairo_arc(cr, x, y, radius, 0, 2 * std::numbers::pi);
   cairo_set_line_width(cr, 5 * style.unit);

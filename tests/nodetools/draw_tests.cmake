@@ -1,5 +1,13 @@
-# Tests of nodetools draw: the shared start option and palette, the frame,
-# and the program end to end (pictures checked by Python tools).
-add_executable(nodetools_draw_tests ${CMAKE_CURRENT_LIST_DIR}/draw_start_test.cpp)
-target_link_libraries(nodetools_draw_tests PRIVATE nodetools_core fatal_exit test_support GTest::gtest_main)
+# Tests of nodetools draw: the shared start option and palette, the framing,
+# and the program end to end (its pictures read back by Pillow, ImageMagick,
+# lxml, rsvg-convert and pdfinfo).
+add_executable(nodetools_draw_tests ${CMAKE_CURRENT_LIST_DIR}/draw_start_test.cpp
+                                    ${CMAKE_CURRENT_LIST_DIR}/draw_frame_test.cpp)
+target_link_libraries(nodetools_draw_tests PRIVATE nodetools_render fatal_exit test_support GTest::gtest_main)
 gtest_discover_tests(nodetools_draw_tests DISCOVERY_TIMEOUT 60)
+
+# Debian's Python, which has the Debian python3-* packages. Under valgrind
+# the emulator runs every nodetools process the script starts.
+add_test(NAME nodetools_draw_end_to_end
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/draw_test.py $<TARGET_FILE:nodetools>
+                 ${CMAKE_CROSSCOMPILING_EMULATOR})

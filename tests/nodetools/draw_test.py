@@ -1,0 +1,204 @@
+"""End-to-end tests of `nodetools draw`: the pictures decode in other tools
+at the asked size, pixels sit where the map and the frame put them, the
+output is deterministic, and bad input gets its message and exit status 1
+without leaving a file behind.
+
+Usage: draw_test.py NODETOOLS [EMULATOR...]   (the emulator, e.g. valgrind, runs nodetools)
+"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from lxml import etree
+from PIL import Image
+
+NODETOOLS = sys.argv[1] if len(sys.argv) > 1 else "nodetools"
+EMULATOR = sys.argv[2:]
+SLOTS = 4096
+
+
+def node_file(nodes, version=1, length=None):
+    """Bytes of a node file; nodes maps slot -> (x, y, z, [links])."""
+    records = []
+    for slot in range(SLOTS):
+        x, y, z, links = nodes.get(slot, (9999.0, 9999.0, 9999.0, []))
+        entries = list(links) + [-1] * (16 - len(links))
+        records.append(struct.pack("<3f16ii", x, y, z, *entries, 0))
+    data = struct.pack("<i", version) + b"".join(records)
+    return data if length is None else data[:length]
+
+
+# Start 0 and 1 two-way, 1 -> 2 one-way; 3 and 4 a pair the start cannot reach.
+PROBE_MAP = {
+    0: (0.0, 0.0, 0.0, [1]),
+    1: (1000.0, 0.0, 0.0, [0, 2]),
+    2: (1000.0, 1000.0, 0.0, []),
+    3: (0.0, 1000.0, 0.0, [4]),
+    4: (0.0, 600.0, 0.0, [3]),
+}
+
+
+def frame(size, world):
+    """The framing nodetools uses: a legend panel of 22 % of the longest side,
+    a 3 % margin, the same scale on both axes, y up."""
+    x0, y0, x1, y1 = world
+    legend, margin = round(size * 0.22), round(size * 0.03)
+    scale = min((size - legend - 2 * margin) / (x1 - x0), (size - 2 * margin) / (y1 - y0))
+    return lambda x, y: (margin + (x - x0) * scale, margin + (y1 - y) * scale), scale
+
+
+def hex_colour(text):
+    return tuple(int(text[i:i + 2], 16) for i in (1, 3, 5))
+
+
+BACKGROUND = hex_colour("#fafaf7")
+UNREACHABLE = hex_colour("#e7298a")
+VIRIDIS_MIDDLE = hex_colour("#21918c")  # depth 1 of deepest 2
+
+
+def run(args, cwd):
+    return subprocess.run(EMULATOR + [NODETOOLS, "draw"] + args, cwd=cwd, capture_output=True, text=True)
+
+
+class DrawTest(unittest.TestCase):
+    def setUp(self):
+        self.directory = tempfile.TemporaryDirectory()
+        self.dir = self.directory.name
+        self.write("map.tzk", node_file(PROBE_MAP))
+
+    def tearDown(self):
+        self.directory.cleanup()
+
+    def write(self, name, data):
+        with open(os.path.join(self.dir, name), "wb") as f:
+            f.write(data)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def assertColour(self, actual, expected, what):
+        """Within 2 of each channel: Cairo keeps colours in 16 bits."""
+        self.assertTrue(all(abs(a - e) <= 2 for a, e in zip(actual, expected)), "%s: %s, not %s" % (what, actual, expected))
+
+    def draw(self, *args):
+        result = run(list(args), self.dir)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result
+
+    def test_png_decodes_at_the_asked_size(self):
+        for size, args in [(700, ["--size", "700"]), (300, ["--size", "300", "--mark", "--grid", "--labels"])]:
+            with self.subTest(size=size):
+                self.draw("map", "-o", "out.png", *args)
+                with Image.open(self.path("out.png")) as image:
+                    image.load()
+                    self.assertEqual(max(image.size), size)
+                    self.assertEqual(image.mode, "RGB")
+                    pillow_size = image.size
+                identify = subprocess.run(["/usr/bin/identify", "-format", "%w %h", self.path("out.png")],
+                                          capture_output=True, text=True, check=True)
+                self.assertEqual(identify.stdout, "%d %d" % pillow_size)
+
+    def test_pixels_where_the_frame_puts_the_nodes(self):
+        size = 2048
+        self.draw("map", "-o", "from.png", "--from", "0")
+        self.draw("map", "-o", "plain.png")
+        at, scale = frame(size, (0, 0, 1000, 1000))
+        unit = size / 2048
+        dot = min(max(0.28 * 1000 * scale, 1.8 * unit), 4.5 * unit)
+        arrow = max(2.8 * dot, 6 * unit)
+        with Image.open(self.path("from.png")) as picture, Image.open(self.path("plain.png")) as plain:
+            pixel = lambda image, p: image.getpixel((int(p[0]), int(p[1])))
+            self.assertColour(pixel(picture, at(0, 1000)), UNREACHABLE, "unreached node 3")
+            self.assertColour(pixel(picture, at(-20, -20)), BACKGROUND, "corner of the map area")
+            # The start ring: dark on the circle below node 0, not there without --from.
+            ring = 2.5 * dot + 4 * unit
+            x, y = at(0, 0)
+            darkest = lambda image: min(sum(pixel(image, (x, y + ring + d / 2))) for d in range(-4, 5))
+            self.assertLess(darkest(picture), 150)
+            self.assertGreater(darkest(plain), 600)
+            # Beside the axis of 1 -> 2, just behind the tip: the arrowhead in the
+            # colour of depth 1; near 0 on the two-way link 0 - 1: no arrowhead.
+            tip_x, tip_y = at(1000, 1000)
+            back = dot + 0.8 * unit + 0.6 * arrow
+            self.assertColour(pixel(picture, (tip_x + 0.15 * arrow, tip_y + back)), VIRIDIS_MIDDLE, "arrowhead")
+            start_x, start_y = at(0, 0)
+            self.assertColour(pixel(picture, (start_x + back, start_y - 0.15 * arrow)), BACKGROUND, "no arrowhead")
+
+    def test_svg_and_pdf(self):
+        self.draw("map", "-o", "out.svg", "--mark", "--from", "0")
+        svg = etree.parse(self.path("out.svg")).getroot()
+        self.assertEqual(svg.tag, "{http://www.w3.org/2000/svg}svg")
+        width, height = (float(svg.get(side).removesuffix("pt")) for side in ("width", "height"))
+        self.assertEqual(max(width, height), 2048)
+        subprocess.run(["rsvg-convert", "-o", self.path("svg.png"), self.path("out.svg")], check=True)
+        with Image.open(self.path("svg.png")) as rendered:
+            self.assertAlmostEqual(rendered.size[0] / rendered.size[1], width / height, places=2)
+
+        self.draw("map", "-o", "out.pdf", "--size", "1000")
+        info = subprocess.run(["pdfinfo", self.path("out.pdf")], capture_output=True, text=True, check=True).stdout
+        fields = dict(line.split(":", 1) for line in info.splitlines() if ":" in line)
+        self.assertEqual(fields["Pages"].strip(), "1")
+        page = fields["Page size"].split()
+        self.assertEqual(max(float(page[0]), float(page[2])), 1000)
+
+    def test_same_input_same_bytes(self):
+        for name in ("a.png", "a.svg", "a.pdf"):
+            with self.subTest(name=name):
+                contents = []
+                for _ in range(2):
+                    self.draw("map", "-o", name, "--size", "600", "--from", "0", "--mark", "--labels")
+                    with open(self.path(name), "rb") as f:
+                        contents.append(f.read())
+                self.assertEqual(contents[0], contents[1])
+
+    def test_default_output_is_the_map_name_here(self):
+        os.mkdir(self.path("maps"))
+        os.rename(self.path("map.tzk"), self.path("maps/demo.tzk"))
+        result = self.draw("maps/demo", "--size", "200", "--from", "600,1000")
+        self.assertEqual(result.stderr, "nodetools draw: nearest node to 600,1000 is slot 2 at (1000, 1000, 0)\n")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["demo.png", "maps"])
+
+    def test_options_that_narrow_the_view(self):
+        for args in (["--z", "-1:1"], ["--region", "900,-100,1100,100"], ["--region", "1100,100,900,-100"]):
+            with self.subTest(args=args):
+                self.draw("map", "-o", "out.png", "--size", "300", *args)
+
+    def test_bad_input(self):
+        self.write("short.tzk", node_file(PROBE_MAP, length=100))
+        self.write("v2.tzk", node_file(PROBE_MAP, version=2))
+        self.write("nan.tzk", node_file({5: (float("nan"), 0.0, 0.0, [])}))
+        self.write("map.png", node_file(PROBE_MAP))
+        os.mkdir(self.path("taken.png"))
+        cases = [
+            (["missing"], "Cannot open file missing.tzk"),
+            (["short"], "Node file short.tzk is truncated: 100 bytes, expected 327684"),
+            (["v2"], "Node file v2.tzk has version 2, expected 1"),
+            (["map", "-o", "out.jpg"], "cannot tell the format of out.jpg: use .png, .svg or .pdf"),
+            (["map", "-o", "out"], "cannot tell the format of out: use .png, .svg or .pdf"),
+            (["map", "--z", "10:20"], "no node in the height window 10:20"),
+            (["map", "--z", "1:-1"], "no node in the height window 1:-1"),
+            (["map", "--z", "high"], "--z takes MIN:MAX, not 'high'"),
+            (["map", "--region", "5000,5000,6000,6000"], "no node in the region 5000,5000,6000,6000"),
+            (["map", "--region", "0,0,0,10"], "the region 0,0,0,10 has no area"),
+            (["map", "--region", "1,2,3"], "--region takes X0,Y0,X1,Y1, not '1,2,3'"),
+            (["map", "--from", "7"], "slot 7 holds no node"),
+            (["map", "--from", "4096"], "slot 4096 is outside the table (0-4095)"),
+            (["map", "--from", "north"], "--from takes SLOT, X,Y or X,Y,Z, not 'north'"),
+            (["nan", "--from", "0,0"], "no node with a finite position to start from"),
+            (["map", "-o", "nowhere/out.png"], "cannot write nowhere/out.png: No such file or directory"),
+            (["map", "-o", "taken.png"], "cannot write taken.png: Is a directory"),
+            (["map.png"], "will not write the picture over its input map.png"),
+        ]
+        before = sorted(os.listdir(self.dir))
+        for args, message in cases:
+            with self.subTest(args=args):
+                result = run(args, self.dir)
+                self.assertEqual((result.returncode, result.stderr), (1, "nodetools draw: %s\n" % message))
+                self.assertEqual(sorted(os.listdir(self.dir)), before)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
