@@ -46,7 +46,7 @@ std::string Plural(int64_t count, const std::string& one, const std::string& man
 
 std::string Number(double value) { return FormatFloat(static_cast<float>(value)); }
 
-int32_t CountKind(const MapReport& report, const std::string& kind) {
+int32_t CountKind(const MapReport& report, std::string_view kind) {
   return static_cast<int32_t>(std::count_if(report.findings.begin(), report.findings.end(),
                                             [&](const Finding& f) { return f.kind == kind; }));
 }

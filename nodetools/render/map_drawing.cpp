@@ -248,7 +248,7 @@ void DrawUnderlays(cairo_t* cr, const Scene& scene, const Frame& frame, const St
 void DrawMarks(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {
   const NodeGraph& graph = *scene.graph;
   for (const Finding& finding : scene.report->findings) {
-    const std::string& kind = finding.kind;
+    const std::string_view kind = finding.kind;
     if (kind == "unreachable-area" || kind == "crowded-cell" || kind == "long-link" || kind == "one-way-link" ||
         kind == "bad-position" || finding.slots.empty())
       continue;
