@@ -9,6 +9,7 @@
 #include "fatal.h"
 
 uint8_t* bmp_buffer = nullptr;
+int64_t canvas_row_bytes = CANVAS_SIDE;
 
 namespace {
 
@@ -57,11 +58,30 @@ constexpr tHeaderField HEADER_FIELDS[] = {
 void FreeCanvas() {
   std::free(bmp_buffer);
   bmp_buffer = nullptr;
+  canvas_row_bytes = CANVAS_SIDE;
+}
+
+// Row 0 stays; every other row moves up, the top one first, and back down,
+// the bottom one first, so that no row is overwritten before it moves.
+void SpreadCanvasRows() {
+  if (bmp_buffer == nullptr || canvas_row_bytes == PADDED_ROW_BYTES) return;
+  for (int64_t row = CANVAS_SIDE - 1; row > 0; row--) {
+    std::memmove(bmp_buffer + row * PADDED_ROW_BYTES, bmp_buffer + row * CANVAS_SIDE, CANVAS_SIDE);
+  }
+  canvas_row_bytes = PADDED_ROW_BYTES;
+}
+
+void PackCanvasRows() {
+  if (bmp_buffer == nullptr || canvas_row_bytes == CANVAS_SIDE) return;
+  for (int64_t row = 1; row < CANVAS_SIDE; row++) {
+    std::memmove(bmp_buffer + row * CANVAS_SIDE, bmp_buffer + row * PADDED_ROW_BYTES, CANVAS_SIDE);
+  }
+  canvas_row_bytes = CANVAS_SIDE;
 }
 
 void InitDebugBitmap() {
   FreeCanvas();
-  bmp_buffer = static_cast<uint8_t*>(std::malloc(CANVAS_BYTES));
+  bmp_buffer = static_cast<uint8_t*>(std::malloc(CANVAS_BLOCK_BYTES));
   if (bmp_buffer == nullptr) {
     FatalStop("InitDebugBitmap(): unable to allocate %d kbytes for BMP buffer!\n",
               static_cast<int>(CANVAS_BYTES / 1024));
@@ -85,6 +105,7 @@ bool WriteDebugBitmap(const char* mapname) {
     std::fputs("WriteDebugBitmap(): function called with NULL BMP buffer!\n", stderr);
     return true;
   }
+  PackCanvasRows();
   const std::string filename = std::string(mapname) + ".bmp";
   std::FILE* file = std::fopen(filename.c_str(), "wb");
   if (file == nullptr) {

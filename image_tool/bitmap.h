@@ -15,6 +15,25 @@ constexpr std::size_t BITMAP_HEADER_BYTES = 14 + 40 + 256 * 4;
 // Index = row * 2048 + column; null whenever no canvas exists.
 extern uint8_t* bmp_buffer;
 
+// While the lines are drawn, the rows lie 2112 bytes (2048 + 64) apart in
+// the same block: with rows a power of two apart, the pixels of a steep
+// line all compete for a few cache sets. The block has room for that.
+constexpr int64_t PADDED_ROW_BYTES = CANVAS_SIDE + 64;
+constexpr std::size_t CANVAS_BLOCK_BYTES = static_cast<std::size_t>(CANVAS_SIDE) * PADDED_ROW_BYTES;
+
+// Bytes from the start of one row to the next: CANVAS_SIDE, or
+// PADDED_ROW_BYTES between SpreadCanvasRows and PackCanvasRows.
+extern int64_t canvas_row_bytes;
+
+// Moves the rows apart to PADDED_ROW_BYTES, and back together.
+void SpreadCanvasRows();
+void PackCanvasRows();
+
+// The byte of pixel `index` (0 to 4194303) in either layout.
+inline uint8_t* CanvasPixel(int64_t index) {
+  return bmp_buffer + (index / CANVAS_SIDE) * canvas_row_bytes + index % CANVAS_SIDE;
+}
+
 // Creates a fresh canvas filled with the background index (any old one is
 // discarded); stops the process when the memory cannot be had.
 void InitDebugBitmap();
@@ -25,7 +44,7 @@ void FreeCanvas();
 // The 1078 bytes that precede the pixel data in every image file.
 void FormatBitmapHeader(uint8_t (&header)[BITMAP_HEADER_BYTES]);
 
-// Writes the canvas to <mapname>.bmp and frees it, whatever happens.
+// Packs the rows, writes the canvas to <mapname>.bmp and frees it, whatever happens.
 // Returns false after printing a message when the file could not be
 // opened or written; true otherwise (also when there was no canvas).
 bool WriteDebugBitmap(const char* mapname);

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "NodeMachine.h"
 #include "bitmap.h"
+#include "line_drawing.h"
 #include "numeric.h"
 #include "plot.h"
 #include "walk.h"
@@ -33,14 +35,17 @@ void AddToRow(int32_t row, uint8_t amount) {
   for (int32_t column = 0; column < CANVAS_SIDE; column++) line[column] += amount;
 }
 
-// The black link from slot i to slot n. When the walk draws over all its
-// pixels later, only its stop at a pixel off the canvas happens here.
-void PlotLink(const tWalkPlan* walk, int32_t i, int32_t n) {
-  if (walk == nullptr || !walk->RedrawsLinksOf(i)) {
-    DrawLineBetweenPixels(NodePixels[i], NodePixels[n], LINK_INDEX);
-  } else if (const auto bad = FirstIndexOffCanvas(NodePixels[i], NodePixels[n])) {
-    StopAtBadIndex(*bad);
+// The black link from slot i to slot n, added to `links` unless the walk
+// draws over all its pixels later; either way a stop at a pixel off the
+// canvas happens here, in the order of the links.
+void PlotLink(const tWalkPlan* walk, int32_t i, int32_t n, std::vector<tSlotLine>& links) {
+  const bool redrawn = walk != nullptr && walk->RedrawsLinksOf(i);
+  if (!redrawn && bmp_buffer == nullptr) {
+    DrawLineBetweenPixels(NodePixels[i], NodePixels[n], LINK_INDEX);  // the null-canvas message
+    return;
   }
+  if (const auto bad = FirstIndexOffCanvas(NodePixels[i], NodePixels[n])) StopAtBadIndex(*bad);
+  if (!redrawn) links.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(n), LINK_INDEX});
 }
 
 }  // namespace
@@ -65,6 +70,8 @@ void MarkAxis() {
 }
 
 void PlotNodes(const tWalkPlan* walk) {
+  std::vector<tSlotLine> links;
+  links.reserve(static_cast<std::size_t>(iMaxUsedNodes) * NEIGHBOUR_SLOTS);
   for (int32_t i = 0; i < iMaxUsedNodes; i++) {
     for (int32_t j = 0; j < NEIGHBOUR_SLOTS; j++) {
       const int32_t n = Nodes[i].iNeighbour[j];
@@ -73,8 +80,9 @@ void PlotNodes(const tWalkPlan* walk) {
         std::fprintf(stderr, "PlotNodes(): node %d links to slot %d, outside the node table; link skipped\n", i, n);
         continue;
       }
-      PlotLink(walk, i, n);
+      PlotLink(walk, i, n, links);
     }
   }
+  DrawSlotLines(links);
   for (int32_t i = 0; i < iMaxUsedNodes; i++) DrawPoint(Nodes[i].origin, MARK_INDEX);
 }

@@ -17,7 +17,9 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "line_drawing.h"
 #include "plot.h"
 
 uint8_t PassedHere[NODE_SLOTS];
@@ -132,18 +134,34 @@ void PrintReport(float x, float y) {
   std::printf("   The longest path has %d nodes. There are %d nodes unreachable from this node.\n", max, unconnected);
 }
 
+// The drawings of the walk in their order, as the recursion finds them.
+struct tWalkDrawing {
+  const tWalkPlan& plan;
+  bool walked[NODE_SLOTS];  // whether the last walk of each slot has run
+  std::vector<tSlotLine> lines;
+};
+
 // The last walk of slot i, at its shortest distance `depth`: draws its
 // links in the colour of that depth, each followed by the last walk of the
-// neighbour when this is it. `walked` marks the slots whose last walk ran.
-void RecurseNodes(const tWalkPlan& plan, bool (&walked)[NODE_SLOTS], int32_t i, int32_t depth) {
-  walked[i] = true;
+// neighbour when this is it.
+void RecurseNodes(tWalkDrawing& drawing, int32_t i, int32_t depth) {
+  drawing.walked[i] = true;
   const uint8_t color = WalkColor(depth);
-  const tWalkLinks& links = plan.links[i];
+  const tWalkLinks& links = drawing.plan.links[i];
   for (int32_t k = 0; k < links.count; k++) {
     const int32_t n = links.slot[k];
-    DrawLineBetweenPixels(NodePixels[i], NodePixels[n], color);
-    if (depth < DEEPEST_WALK && plan.distance[n] == depth + 1 && !walked[n]) RecurseNodes(plan, walked, n, depth + 1);
+    drawing.lines.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(n), color});
+    if (depth < DEEPEST_WALK && drawing.plan.distance[n] == depth + 1 && !drawing.walked[n]) {
+      RecurseNodes(drawing, n, depth + 1);
+    }
   }
+}
+
+void DrawWalk(const tWalkPlan& plan) {
+  const auto drawing = std::make_unique<tWalkDrawing>(tWalkDrawing{plan, {}, {}});
+  drawing->lines.reserve(static_cast<std::size_t>(NODE_SLOTS) * NEIGHBOUR_SLOTS);
+  RecurseNodes(*drawing, plan.start_node, 0);
+  DrawSlotLines(drawing->lines);
 }
 
 }  // namespace
@@ -164,8 +182,7 @@ void PlotConnectedNodes(float x, float y, const tWalkPlan& plan) {
   }
   std::memcpy(PassedHere, plan.distance, sizeof PassedHere);
   if (plan.bad_index) StopAtBadIndex(*plan.bad_index);
-  bool walked[NODE_SLOTS] = {};
-  RecurseNodes(plan, walked, plan.start_node, 0);
+  DrawWalk(plan);
   PrintReport(x, y);
 }
 

@@ -1,0 +1,222 @@
+// Lines drawn from the closed forms of the line loop. A band of rows takes
+// from each line only the steps that land in it. A line whose columns wrap
+// from row to row is drawn as the intervals of indices it covers, less
+// what a later such line covers again, which draws over it anyway.
+#include "line_drawing.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <thread>
+
+#include "bitmap.h"
+#include "line_steps.h"
+
+namespace {
+
+constexpr int64_t ROW = CANVAS_SIDE;
+constexpr int64_t BAND_ROWS = 64;
+constexpr int32_t BANDS = CANVAS_SIDE / BAND_ROWS;
+// Pixels that make one more thread worth starting.
+constexpr int64_t PIXELS_PER_THREAD = int64_t{1} << 18;
+// A guess at the pixels of a line off the canvas.
+constexpr int64_t PIXELS_OFF_CANVAS = 4096;
+
+struct tRows {
+  int64_t first, last;
+};
+
+// The rows a line of a layer may touch, kept small: a layer holds up to
+// 65536 lines.
+struct tRowRange {
+  uint16_t first, last;
+};
+
+// The canvas address change of an index change of one row or one column.
+int64_t AddressStep(int64_t index_step) {
+  if (index_step == ROW) return canvas_row_bytes;
+  if (index_step == -ROW) return -canvas_row_bytes;
+  return index_step;
+}
+
+// The steps of a line on the canvas that land in `rows`, if any.
+std::optional<tStepRange> StepsInRows(const tLineSteps& line, tRows rows) {
+  const int64_t first_row = line.start / ROW;
+  const bool rising = (line.x_major ? line.minor_step : line.major_step) > 0;
+  const int64_t row_steps = line.x_major ? line.minor : line.major;
+  const int64_t low = std::max<int64_t>(rising ? rows.first - first_row : first_row - rows.last, 0);
+  const int64_t high = std::min(rising ? rows.last - first_row : first_row - rows.first, row_steps);
+  if (low > high) return std::nullopt;
+  if (!line.x_major) return tStepRange{low, high};
+  return tStepRange{line.FirstStepOfRun(low), line.FirstStepOfRun(high + 1) - 1};
+}
+
+void DrawStepsOnCanvas(const tLineSteps& line, tStepRange range, uint8_t color) {
+  const int64_t index = line.IndexAt(range.first);
+  const int64_t address = (index / ROW) * canvas_row_bytes + index % ROW;
+  tStepper stepper =
+      StepperAt(line, range.first, address, AddressStep(line.major_step), AddressStep(line.minor_step));
+  uint8_t* const canvas = bmp_buffer;
+  for (int64_t left = range.last - range.first;; left--) {
+    canvas[stepper.offset] = color;
+    if (left == 0) return;
+    stepper.Step();
+  }
+}
+
+// Steps of a line off the canvas; sets the indices from low to high only.
+void DrawStepsOffCanvas(const tLineSteps& line, tStepRange range, tIndexSpan keep, uint8_t color) {
+  tStepper stepper = StepperAt(line, range.first, line.IndexAt(range.first), line.major_step, line.minor_step);
+  for (int64_t left = range.last - range.first;; left--) {
+    if (stepper.offset >= keep.first && stepper.offset <= keep.last) *CanvasPixel(stepper.offset) = color;
+    if (left == 0) return;
+    stepper.Step();
+  }
+}
+
+void FillSpan(tIndexSpan span, uint8_t color) {
+  for (int64_t index = span.first; index <= span.last;) {
+    const int64_t row_end = std::min(span.last, index | (ROW - 1));
+    std::memset(CanvasPixel(index), color, static_cast<std::size_t>(row_end - index + 1));
+    index = row_end + 1;
+  }
+}
+
+// What part of the indices a wrapping line sets, for one line of a list.
+struct tPiece {
+  tIndexSpan span;
+  std::size_t line;
+};
+
+// A layer of lines made ready for drawing by bands.
+struct tLayer {
+  const std::vector<tSlotLine>& lines;
+  std::vector<tRowRange> rows;  // rows each line may touch
+  std::vector<tPiece> pieces;   // of the wrapping lines, in line order
+  int64_t pixels = 0;           // about how many pixels the lines set
+};
+
+tLineSteps StepsOf(const tSlotLine& line) { return StepsBetween(NodePixels[line.from], NodePixels[line.to]); }
+
+bool Wraps(const tLineSteps& line) { return !line.on_canvas && line.WrapsInIntervals(); }
+
+// Adds to `pieces` what of `span` `covered` (disjoint intervals, first ->
+// last) does not hold yet, then adds the span to it.
+void AddUncovered(std::map<int64_t, int64_t>& covered, tIndexSpan span, std::size_t line,
+                  std::vector<tPiece>& pieces) {
+  auto it = covered.upper_bound(span.first);
+  if (it != covered.begin() && std::prev(it)->second >= span.first - 1) it = std::prev(it);
+  int64_t from = span.first;
+  tIndexSpan merged = span;
+  while (it != covered.end() && it->first <= span.last + 1) {
+    if (it->first > from) pieces.push_back({{from, std::min(it->first - 1, span.last)}, line});
+    from = std::max(from, it->second + 1);
+    merged = {std::min(merged.first, it->first), std::max(merged.last, it->second)};
+    it = covered.erase(it);
+  }
+  if (from <= span.last) pieces.push_back({{from, span.last}, line});
+  covered[merged.first] = merged.last;
+}
+
+// Last line first: what a wrapping line leaves visible to later ones.
+void FindVisiblePieces(tLayer& layer) {
+  std::map<int64_t, int64_t> covered;
+  for (std::size_t i = layer.lines.size(); i-- > 0;) {
+    const tLineSteps line = StepsOf(layer.lines[i]);
+    if (!Wraps(line)) continue;
+    tIndexSpan spans[3];
+    const int32_t count = WrappedSpans(line, line.major + 1, spans);
+    for (int32_t s = 0; s < count; s++) AddUncovered(covered, spans[s], i, layer.pieces);
+  }
+  std::reverse(layer.pieces.begin(), layer.pieces.end());
+}
+
+void PrepareLayer(tLayer& layer) {
+  layer.rows.reserve(layer.lines.size());
+  bool wrapping = false;
+  for (const tSlotLine& l : layer.lines) {
+    const tLineSteps line = StepsOf(l);
+    if (line.on_canvas) {
+      const auto a = static_cast<uint16_t>(NodePixels[l.from].row);
+      const auto b = static_cast<uint16_t>(NodePixels[l.to].row);
+      layer.rows.push_back({std::min(a, b), std::max(a, b)});
+      layer.pixels += line.major + 1;
+    } else {
+      layer.rows.push_back({0, CANVAS_SIDE - 1});
+      layer.pixels += PIXELS_OFF_CANVAS;
+      wrapping = wrapping || line.WrapsInIntervals();
+    }
+  }
+  if (wrapping) FindVisiblePieces(layer);
+}
+
+void DrawBand(const tLayer& layer, int32_t band) {
+  const tRows rows{band * BAND_ROWS, band * BAND_ROWS + BAND_ROWS - 1};
+  const tIndexSpan keep{rows.first * ROW, rows.last * ROW + ROW - 1};
+  std::size_t piece = 0;
+  for (std::size_t i = 0; i < layer.lines.size(); i++) {
+    if (layer.rows[i].last < rows.first || layer.rows[i].first > rows.last) continue;
+    const uint8_t color = layer.lines[i].color;
+    const tLineSteps line = StepsOf(layer.lines[i]);
+    if (line.on_canvas) {
+      if (const auto range = StepsInRows(line, rows)) DrawStepsOnCanvas(line, *range, color);
+    } else if (line.WrapsInIntervals()) {
+      for (; piece < layer.pieces.size() && layer.pieces[piece].line == i; piece++) {
+        const tIndexSpan span = layer.pieces[piece].span;
+        const tIndexSpan part{std::max(span.first, keep.first), std::min(span.last, keep.last)};
+        if (part.first <= part.last) FillSpan(part, color);
+      }
+    } else {
+      tStepRange ranges[3];
+      const int32_t count = StepsNearIndices(line, keep.first, keep.last, ranges);
+      for (int32_t r = 0; r < count; r++) DrawStepsOffCanvas(line, ranges[r], keep, color);
+    }
+  }
+}
+
+int32_t ThreadsFor(int64_t pixels) {
+  const int64_t available = std::max<int64_t>(std::thread::hardware_concurrency(), 1);
+  return static_cast<int32_t>(std::clamp<int64_t>(pixels / PIXELS_PER_THREAD, 1, std::min<int64_t>(available, BANDS)));
+}
+
+}  // namespace
+
+void DrawLineSteps(tPixel from, tPixel to, uint8_t color) {
+  const tLineSteps line = StepsBetween(from, to);
+  if (line.on_canvas) {
+    DrawStepsOnCanvas(line, {0, line.major}, color);
+    return;
+  }
+  const std::optional<tStop> stop = FirstStopOf(line);
+  const int64_t end = stop ? stop->step : line.major + 1;
+  if (end > 0 && line.WrapsInIntervals()) {
+    tIndexSpan spans[3];
+    const int32_t count = WrappedSpans(line, end, spans);
+    for (int32_t s = 0; s < count; s++) FillSpan(spans[s], color);
+  } else if (end > 0) {
+    DrawStepsOffCanvas(line, {0, end - 1}, {0, CANVAS_INDICES - 1}, color);
+  }
+  if (stop) StopAtBadIndex(stop->index);
+}
+
+// Bands go to the threads as they come free; each band is drawn by one
+// thread over all lines in order, so the bytes never depend on threads.
+void DrawSlotLines(const std::vector<tSlotLine>& lines) {
+  if (bmp_buffer == nullptr) {
+    for (const tSlotLine& l : lines) DrawLineBetweenPixels(NodePixels[l.from], NodePixels[l.to], l.color);
+    return;
+  }
+  if (lines.empty()) return;
+  tLayer layer{lines, {}, {}, 0};
+  PrepareLayer(layer);
+  std::atomic<int32_t> next_band{0};
+  const auto draw_bands = [&layer, &next_band] {
+    for (int32_t band; (band = next_band.fetch_add(1)) < BANDS;) DrawBand(layer, band);
+  };
+  std::vector<std::thread> helpers;
+  for (int32_t t = 1; t < ThreadsFor(layer.pixels); t++) helpers.emplace_back(draw_bands);
+  draw_bands();
+  for (std::thread& helper : helpers) helper.join();
+}

@@ -1,0 +1,90 @@
+// The pixel indices of a line as the integer line loop steps them, found at
+// any step in closed form: where a line first leaves the canvas, and which
+// indices a line whose columns wrap from row to row covers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "plot.h"
+
+constexpr int64_t CANVAS_INDICES = static_cast<int64_t>(CANVAS_SIDE) * CANVAS_SIDE;
+
+inline bool OnCanvas(int64_t index) { return index >= 0 && index < CANVAS_INDICES; }
+
+// A line from one pixel to another. The major axis (x when |dx| > |dy|,
+// else y) moves at every step, the minor axis when the loop's fraction
+// says so: after k steps it has moved MinorOffset(k) times, that is
+// floor((2 * minor * k + major) / (2 * major)), ties stepping it.
+// Step k lands on index start + k * major_step + MinorOffset(k) * minor_step.
+struct tLineSteps {
+  int64_t start;             // index of step 0, the first end
+  int64_t major, minor;      // pixel differences along each axis, major >= minor >= 0
+  int64_t major_step;        // index change of a step on the major axis
+  int64_t minor_step;        // and on the minor axis
+  bool x_major;
+  bool on_canvas;            // both ends on the canvas, and so every pixel
+
+  int64_t MinorOffset(int64_t k) const;
+  // The first step whose minor offset is j, for 0 <= j <= minor + 1
+  // (minor + 1 gives major + 1, one past the last step).
+  int64_t FirstStepOfRun(int64_t j) const;
+  // The loop's fraction when it decides on the move after step k.
+  int64_t FractionAt(int64_t k) const;
+  int64_t IndexAt(int64_t k) const { return start + k * major_step + MinorOffset(k) * minor_step; }
+
+  // The index moves in one direction only: always, but for x-major lines
+  // whose row steps go against their column steps.
+  bool Monotone() const { return !x_major || minor == 0 || (major_step > 0) == (minor_step > 0); }
+  // An x-major line whose row steps go against its column steps, with runs
+  // of 1024 columns or more: successive runs of one row overlap or touch,
+  // so the indices it covers form at most three intervals.
+  bool WrapsInIntervals() const { return !Monotone() && major / minor >= CANVAS_SIDE / 2; }
+};
+
+tLineSteps StepsBetween(tPixel from, tPixel to);
+
+// The step at which the loop meets its first index off the canvas, and
+// that index.
+struct tStop {
+  int64_t step;
+  int64_t index;
+};
+std::optional<tStop> FirstStopOf(const tLineSteps& line);
+
+// An interval of indices, both ends included.
+struct tIndexSpan {
+  int64_t first, last;
+};
+
+// For a line that WrapsInIntervals: the indices of steps 0 to end - 1 as
+// at most three intervals, which may overlap. Returns their number.
+int32_t WrappedSpans(const tLineSteps& line, int64_t end, tIndexSpan (&spans)[3]);
+
+// Steps first to last of a line, to be stepped through by a tStepper.
+struct tStepRange {
+  int64_t first, last;
+};
+
+// For a line off the canvas and not WrapsInIntervals: at most three ranges
+// of steps outside which no step lands on an index from `low` to `high`.
+int32_t StepsNearIndices(const tLineSteps& line, int64_t low, int64_t high, tStepRange (&ranges)[3]);
+
+// The integer loop from a given step on, in any index space: `offset`
+// moves by `major_step` or, when the minor axis moves too, `diagonal_step`.
+struct tStepper {
+  int64_t offset;
+  int64_t fraction;
+  int64_t major_step, diagonal_step;
+  int64_t straight_gain, diagonal_gain;
+
+  void Step() {
+    const bool minor_moves = fraction >= 0;
+    offset += minor_moves ? diagonal_step : major_step;
+    fraction += minor_moves ? diagonal_gain : straight_gain;
+  }
+};
+
+// A stepper at step k of the line whose steps on each axis change the
+// offset by `major_step` and `minor_step`, starting from `offset`.
+tStepper StepperAt(const tLineSteps& line, int64_t k, int64_t offset, int64_t major_step, int64_t minor_step);
