@@ -94,7 +94,6 @@ void Run(const uint8_t* data, std::size_t size) {
   InitDebugBitmap();
   MarkMeredians();
   MarkAxis();
-  SpreadCanvasRows();
   // In the program's order: the walk is planned before the links are drawn.
   const std::optional<tStart> start = StartPosition(data, size);
   static tWalkPlan plan;

@@ -34,7 +34,6 @@ int main(int argc, char* argv[]) {
   InitDebugBitmap();
   MarkMeredians();
   MarkAxis();
-  SpreadCanvasRows();  // packed again when the image is written
   const bool walk = argc == 4;
   const float x = walk ? static_cast<float>(ReadStartCoordinate(argv[2])) : 0.0f;
   const float y = walk ? static_cast<float>(ReadStartCoordinate(argv[3])) : 0.0f;

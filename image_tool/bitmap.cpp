@@ -105,7 +105,6 @@ bool WriteDebugBitmap(const char* mapname) {
     std::fputs("WriteDebugBitmap(): function called with NULL BMP buffer!\n", stderr);
     return true;
   }
-  PackCanvasRows();
   const std::string filename = std::string(mapname) + ".bmp";
   std::FILE* file = std::fopen(filename.c_str(), "wb");
   if (file == nullptr) {

@@ -15,9 +15,9 @@ constexpr std::size_t BITMAP_HEADER_BYTES = 14 + 40 + 256 * 4;
 // Index = row * 2048 + column; null whenever no canvas exists.
 extern uint8_t* bmp_buffer;
 
-// While the lines are drawn, the rows lie 2112 bytes (2048 + 64) apart in
-// the same block: with rows a power of two apart, the pixels of a steep
-// line all compete for a few cache sets. The block has room for that.
+// While a large layer of lines is drawn, the rows lie 2112 bytes (2048 +
+// 64) apart in the same block: with rows a power of two apart, the pixels
+// of a steep line all compete for a few cache sets. The block has room.
 constexpr int64_t PADDED_ROW_BYTES = CANVAS_SIDE + 64;
 constexpr std::size_t CANVAS_BLOCK_BYTES = static_cast<std::size_t>(CANVAS_SIDE) * PADDED_ROW_BYTES;
 
@@ -44,7 +44,7 @@ void FreeCanvas();
 // The 1078 bytes that precede the pixel data in every image file.
 void FormatBitmapHeader(uint8_t (&header)[BITMAP_HEADER_BYTES]);
 
-// Packs the rows, writes the canvas to <mapname>.bmp and frees it, whatever happens.
+// Writes the canvas to <mapname>.bmp and frees it, whatever happens.
 // Returns false after printing a message when the file could not be
 // opened or written; true otherwise (also when there was no canvas).
 bool WriteDebugBitmap(const char* mapname);

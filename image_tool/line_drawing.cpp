@@ -17,16 +17,21 @@
 namespace {
 
 constexpr int64_t ROW = CANVAS_SIDE;
-constexpr int64_t BAND_ROWS = 64;
-constexpr int32_t BANDS = CANVAS_SIDE / BAND_ROWS;
-// Pixels that make one more thread worth starting.
-constexpr int64_t PIXELS_PER_THREAD = int64_t{1} << 18;
-// A guess at the pixels of a line off the canvas.
-constexpr int64_t PIXELS_OFF_CANVAS = 4096;
 
 struct tRows {
   int64_t first, last;
 };
+
+constexpr int64_t BAND_ROWS = 64;
+constexpr int32_t BANDS = CANVAS_SIDE / BAND_ROWS;
+constexpr tRows ALL_ROWS{0, CANVAS_SIDE - 1};
+// Below this many pixels a layer is drawn line by line: spreading the rows
+// and going over the lines for each band would cost more than it saves.
+constexpr int64_t PIXELS_FOR_BANDS = int64_t{1} << 21;
+// Pixels that make one more thread worth starting.
+constexpr int64_t PIXELS_PER_THREAD = int64_t{1} << 20;
+// A guess at the pixels of a line off the canvas.
+constexpr int64_t PIXELS_OFF_CANVAS = 4096;
 
 // The rows a line of a layer may touch, kept small: a layer holds up to
 // 65536 lines.
@@ -49,15 +54,14 @@ std::optional<tStepRange> StepsInRows(const tLineSteps& line, tRows rows) {
   const int64_t low = std::max<int64_t>(rising ? rows.first - first_row : first_row - rows.last, 0);
   const int64_t high = std::min(rising ? rows.last - first_row : first_row - rows.first, row_steps);
   if (low > high) return std::nullopt;
+  if (low == 0 && high == row_steps) return tStepRange{0, line.major};  // the whole line
   if (!line.x_major) return tStepRange{low, high};
   return tStepRange{line.FirstStepOfRun(low), line.FirstStepOfRun(high + 1) - 1};
 }
 
 void DrawStepsOnCanvas(const tLineSteps& line, tStepRange range, uint8_t color) {
-  const int64_t index = line.IndexAt(range.first);
-  const int64_t address = (index / ROW) * canvas_row_bytes + index % ROW;
-  tStepper stepper =
-      StepperAt(line, range.first, address, AddressStep(line.major_step), AddressStep(line.minor_step));
+  const int64_t origin = (line.start / ROW) * canvas_row_bytes + line.start % ROW;
+  tStepper stepper = StepperAt(line, range.first, origin, AddressStep(line.major_step), AddressStep(line.minor_step));
   uint8_t* const canvas = bmp_buffer;
   for (int64_t left = range.last - range.first;; left--) {
     canvas[stepper.offset] = color;
@@ -68,7 +72,7 @@ void DrawStepsOnCanvas(const tLineSteps& line, tStepRange range, uint8_t color) 
 
 // Steps of a line off the canvas; sets the indices from low to high only.
 void DrawStepsOffCanvas(const tLineSteps& line, tStepRange range, tIndexSpan keep, uint8_t color) {
-  tStepper stepper = StepperAt(line, range.first, line.IndexAt(range.first), line.major_step, line.minor_step);
+  tStepper stepper = StepperAt(line, range.first, line.start, line.major_step, line.minor_step);
   for (int64_t left = range.last - range.first;; left--) {
     if (stepper.offset >= keep.first && stepper.offset <= keep.last) *CanvasPixel(stepper.offset) = color;
     if (left == 0) return;
@@ -152,8 +156,8 @@ void PrepareLayer(tLayer& layer) {
   if (wrapping) FindVisiblePieces(layer);
 }
 
-void DrawBand(const tLayer& layer, int32_t band) {
-  const tRows rows{band * BAND_ROWS, band * BAND_ROWS + BAND_ROWS - 1};
+// Every line's pixels in `rows`, in the order of the lines.
+void DrawRows(const tLayer& layer, tRows rows) {
   const tIndexSpan keep{rows.first * ROW, rows.last * ROW + ROW - 1};
   std::size_t piece = 0;
   for (std::size_t i = 0; i < layer.lines.size(); i++) {
@@ -201,8 +205,9 @@ void DrawLineSteps(tPixel from, tPixel to, uint8_t color) {
   if (stop) StopAtBadIndex(stop->index);
 }
 
-// Bands go to the threads as they come free; each band is drawn by one
-// thread over all lines in order, so the bytes never depend on threads.
+// A large layer is drawn into padded rows, by bands that go to the threads
+// as they come free; each band is drawn by one thread over all lines in
+// order, so the bytes never depend on the threads.
 void DrawSlotLines(const std::vector<tSlotLine>& lines) {
   if (bmp_buffer == nullptr) {
     for (const tSlotLine& l : lines) DrawLineBetweenPixels(NodePixels[l.from], NodePixels[l.to], l.color);
@@ -211,12 +216,20 @@ void DrawSlotLines(const std::vector<tSlotLine>& lines) {
   if (lines.empty()) return;
   tLayer layer{lines, {}, {}, 0};
   PrepareLayer(layer);
+  if (layer.pixels < PIXELS_FOR_BANDS) {
+    DrawRows(layer, ALL_ROWS);
+    return;
+  }
+  SpreadCanvasRows();
   std::atomic<int32_t> next_band{0};
   const auto draw_bands = [&layer, &next_band] {
-    for (int32_t band; (band = next_band.fetch_add(1)) < BANDS;) DrawBand(layer, band);
+    for (int32_t band; (band = next_band.fetch_add(1)) < BANDS;) {
+      DrawRows(layer, {band * BAND_ROWS, band * BAND_ROWS + BAND_ROWS - 1});
+    }
   };
   std::vector<std::thread> helpers;
   for (int32_t t = 1; t < ThreadsFor(layer.pixels); t++) helpers.emplace_back(draw_bands);
   draw_bands();
   for (std::thread& helper : helpers) helper.join();
+  PackCanvasRows();
 }

@@ -179,6 +179,17 @@ int32_t StepsNearIndices(const tLineSteps& line, int64_t low, int64_t high, tSte
   return count;
 }
 
-tStepper StepperAt(const tLineSteps& line, int64_t k, int64_t offset, int64_t major_step, int64_t minor_step) {
-  return {offset, line.FractionAt(k), major_step, major_step + minor_step, 4 * line.minor, 4 * line.minor - 4 * line.major};
+tStepper StepperAt(const tLineSteps& line, int64_t k, int64_t origin, int64_t major_step, int64_t minor_step) {
+  int64_t minor_offset = 0;
+  int64_t fraction = 4 * line.minor - 2 * line.major;
+  if (k > 0) {  // MinorOffset and FractionAt from one division
+    const uint64_t product = static_cast<uint64_t>(line.minor) * static_cast<uint64_t>(k);
+    const auto whole = static_cast<int64_t>(product / static_cast<uint64_t>(line.major));
+    const auto rest = static_cast<int64_t>(product % static_cast<uint64_t>(line.major));
+    const bool up = 2 * rest >= line.major;
+    minor_offset = whole + (up ? 1 : 0);
+    fraction += 4 * (up ? rest - line.major : rest);
+  }
+  return {origin + k * major_step + minor_offset * minor_step, fraction, major_step, major_step + minor_step,
+          4 * line.minor, 4 * line.minor - 4 * line.major};
 }

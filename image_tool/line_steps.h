@@ -85,6 +85,7 @@ struct tStepper {
   }
 };
 
-// A stepper at step k of the line whose steps on each axis change the
-// offset by `major_step` and `minor_step`, starting from `offset`.
-tStepper StepperAt(const tLineSteps& line, int64_t k, int64_t offset, int64_t major_step, int64_t minor_step);
+// A stepper at step k of `line` in an index space where the line starts at
+// `origin` and a step on each axis changes the offset by `major_step` and
+// `minor_step`.
+tStepper StepperAt(const tLineSteps& line, int64_t k, int64_t origin, int64_t major_step, int64_t minor_step);
