@@ -2,7 +2,8 @@
 // the median wall time of each, their ratio and the children's peak
 // resident sizes, next to the targets given on the command line.
 //   bench_timer [--runs N] [--label TEXT] [--ratio-target R]
-//               [--memory-target-mib M] -- COMMAND_A ... -- COMMAND_B ...
+//               [--time-target-ms T] [--memory-target-mib M]
+//               -- COMMAND_A ... -- COMMAND_B ...
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,6 +25,7 @@ struct tOptions {
   int runs = 21;
   std::string label;
   double ratio_target = 0;       // 0: none
+  double time_target_ms = 0;     // 0: none; for COMMAND_A
   double memory_target_mib = 0;  // 0: none
   std::vector<char*> command[2];
 };
@@ -51,6 +53,8 @@ tOptions ParseOptions(int argc, char* argv[]) {
       o.label = value;
     else if (name == "--ratio-target")
       o.ratio_target = std::atof(value);
+    else if (name == "--time-target-ms")
+      o.time_target_ms = std::atof(value);
     else if (name == "--memory-target-mib")
       o.memory_target_mib = std::atof(value);
     else
@@ -132,6 +136,7 @@ void Report(const tOptions& o, const tSamples (&samples)[2]) {
   std::printf("%-9s median of %d: %s %.2f ms, %s %.2f ms, ratio %.2f", o.label.c_str(), o.runs, a.c_str(), ma,
               b.c_str(), mb, ratio);
   if (o.ratio_target > 0) std::printf("  (target <= %g: %s)", o.ratio_target, Verdict(ratio, o.ratio_target));
+  if (o.time_target_ms > 0) std::printf("  (target <= %g ms: %s)", o.time_target_ms, Verdict(ma, o.time_target_ms));
   const double ra = static_cast<double>(samples[0].max_rss_kib) / 1024;
   const double rb = static_cast<double>(samples[1].max_rss_kib) / 1024;
   std::printf("\n%-9s peak RSS:     %s %.2f MiB, %s %.2f MiB, difference %+.2f MiB", "", a.c_str(), ra, b.c_str(), rb,

@@ -25,9 +25,6 @@ struct tRows {
 constexpr int64_t BAND_ROWS = 64;
 constexpr int32_t BANDS = CANVAS_SIDE / BAND_ROWS;
 constexpr tRows ALL_ROWS{0, CANVAS_SIDE - 1};
-// Below this many pixels a layer is drawn line by line: spreading the rows
-// and going over the lines for each band would cost more than it saves.
-constexpr int64_t PIXELS_FOR_BANDS = int64_t{1} << 21;
 // Pixels that make one more thread worth starting.
 constexpr int64_t PIXELS_PER_THREAD = int64_t{1} << 20;
 // A guess at the pixels of a line off the canvas.
@@ -181,17 +178,20 @@ void DrawRows(const tLayer& layer, tRows rows) {
 }
 
 int32_t ThreadsFor(int64_t pixels) {
+  if (LayerDrawing.threads > 0) return LayerDrawing.threads;
   const int64_t available = std::max<int64_t>(std::thread::hardware_concurrency(), 1);
   return static_cast<int32_t>(std::clamp<int64_t>(pixels / PIXELS_PER_THREAD, 1, std::min<int64_t>(available, BANDS)));
 }
 
 }  // namespace
 
-void DrawLineSteps(tPixel from, tPixel to, uint8_t color) {
+tLayerDrawing LayerDrawing;
+
+std::optional<int64_t> DrawLineUntilOffCanvas(tPixel from, tPixel to, uint8_t color) {
   const tLineSteps line = StepsBetween(from, to);
   if (line.on_canvas) {
     DrawStepsOnCanvas(line, {0, line.major}, color);
-    return;
+    return std::nullopt;
   }
   const std::optional<tStop> stop = FirstStopOf(line);
   const int64_t end = stop ? stop->step : line.major + 1;
@@ -202,7 +202,8 @@ void DrawLineSteps(tPixel from, tPixel to, uint8_t color) {
   } else if (end > 0) {
     DrawStepsOffCanvas(line, {0, end - 1}, {0, CANVAS_INDICES - 1}, color);
   }
-  if (stop) StopAtBadIndex(stop->index);
+  if (!stop) return std::nullopt;
+  return stop->index;
 }
 
 // A large layer is drawn into padded rows, by bands that go to the threads
@@ -216,7 +217,7 @@ void DrawSlotLines(const std::vector<tSlotLine>& lines) {
   if (lines.empty()) return;
   tLayer layer{lines, {}, {}, 0};
   PrepareLayer(layer);
-  if (layer.pixels < PIXELS_FOR_BANDS) {
+  if (layer.pixels < LayerDrawing.pixels_for_bands) {
     DrawRows(layer, ALL_ROWS);
     return;
   }

@@ -3,13 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "plot.h"
 
 // The line loop from `from` to `to`: sets every pixel up to the first
-// index off the canvas, then stops the process with the bad-index message.
-void DrawLineSteps(tPixel from, tPixel to, uint8_t color);
+// index off the canvas and returns that index, if there is one.
+std::optional<int64_t> DrawLineUntilOffCanvas(tPixel from, tPixel to, uint8_t color);
 
 // A link of the node table, drawn between the pixels of its two slots.
 struct tSlotLine {
@@ -22,3 +23,10 @@ struct tSlotLine {
 // prints the null-canvas message once for each line. Bands of rows are
 // drawn on several threads, each band over all lines, clipped to its rows.
 void DrawSlotLines(const std::vector<tSlotLine>& lines);
+
+// How DrawSlotLines shares out its work; the pixels never depend on it.
+struct tLayerDrawing {
+  int64_t pixels_for_bands = int64_t{1} << 21;  // smaller layers are drawn line by line
+  int32_t threads = 0;                          // 0: one per 2^20 pixels, at most one per core
+};
+extern tLayerDrawing LayerDrawing;

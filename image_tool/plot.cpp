@@ -102,7 +102,7 @@ void DrawLineBetweenPixels(tPixel from, tPixel to, uint8_t color) {
     PrintNullCanvas();
     return;
   }
-  DrawLineSteps(from, to, color);
+  if (const std::optional<int64_t> bad = DrawLineUntilOffCanvas(from, to, color)) StopAtBadIndex(*bad);
 }
 
 std::optional<int64_t> FirstIndexOffCanvas(tPixel from, tPixel to) {
