@@ -1,0 +1,255 @@
+// `nodetools check` on one small map per row: the finding lines of one kind
+// in the text report, the same findings in the JSON document, and the exit
+// status for each --fail-on level.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check_run.h"
+
+namespace {
+
+struct Expected {
+  std::vector<int32_t> slots;
+  std::string line;  // after "map.tzk: "
+};
+
+struct Row {
+  std::string name;
+  NodeFile file;
+  std::string kind;                   // the kind whose findings are compared
+  std::vector<Expected> findings;     // all findings of that kind, in order
+  std::array<int, 3> status;          // with --fail-on error, warning, note
+  std::vector<std::string> options = {};
+  std::string summary = "";           // the whole summary line, when given
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+// Two nodes 100 units apart, linked both ways: a map without findings.
+NodeFile Pair() { return NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 0, {0}); }
+
+// `count` unlinked nodes 10 units apart, all in meredian cell (32, 32).
+NodeFile Crowd(int32_t count) {
+  NodeFile file;
+  for (int32_t slot = 0; slot < count; slot++) {
+    file.Node(slot, static_cast<float>(10 * (slot % 12)), static_cast<float>(10 * (slot / 12)), 0);
+  }
+  return file;
+}
+
+std::vector<int32_t> SlotsBelow(int32_t count) {
+  std::vector<int32_t> slots;
+  for (int32_t slot = 0; slot < count; slot++) slots.push_back(slot);
+  return slots;
+}
+
+std::vector<Row> Rows() {
+  return {
+      {"CleanMap", Pair(), "", {}, {0, 0, 0}, {},
+       "map.tzk: 2 nodes, 2 links: 0 errors, 0 warnings, 0 notes; long links over 400.0 (median 100.0)"},
+      {"LinkOutOfTable", NodeFile().Node(0, 0, 0, 0, {1, 4096, 2147483647}).Node(1, 100, 0, 0, {0}),
+       "link-out-of-table",
+       {{{0}, "slot 0 (0, 0, 0): error: link-out-of-table: link entry 1 is 4096, outside the node table (0-4095)"},
+        {{0}, "slot 0 (0, 0, 0): error: link-out-of-table: link entry 2 is 2147483647, outside the node table "
+              "(0-4095)"}},
+       {2, 2, 2}},
+      {"LinkToEmptySlot", NodeFile().Node(0, 0, 0, 0, {1, 7, 4095}).Node(1, 100, 0, 0, {0}), "link-to-empty-slot",
+       {{{0}, "slot 0 (0, 0, 0): error: link-to-empty-slot: link entry 1 leads to slot 7, which holds no node"},
+        {{0}, "slot 0 (0, 0, 0): error: link-to-empty-slot: link entry 2 leads to slot 4095, which holds no node"}},
+       {2, 2, 2}},
+      {"BadPosition", Pair().Node(2, 0, 0, 0, {0}).RawOrigin(2, FLOAT_INFINITY, 0, FLOAT_NAN), "bad-position",
+       {{{2}, "slot 2 (inf, 0, nan): error: bad-position: a coordinate is not a finite number"}},
+       {2, 2, 2}},
+      {"SelfLink", NodeFile().Node(0, 0, 0, 0, {1, 0}).Node(1, 100, 0, 0, {0}), "self-link",
+       {{{0}, "slot 0 (0, 0, 0): warning: self-link: link entry 1 links the node to itself"}},
+       {0, 2, 2}},
+      {"DuplicateLink", NodeFile().Node(0, 0, 0, 0, {1, 1, 1}).Node(1, 100, 0, 0, {0}), "duplicate-link",
+       {{{0, 1}, "slot 0 (0, 0, 0): warning: duplicate-link: 3 links to slot 1"}},
+       {0, 2, 2}},
+      // A node whose only link is to itself is isolated; so is the highest slot.
+      {"Isolated", Pair().Node(5, 500, 0, 0).Node(7, 700, 0, 0, {7}).Node(4095, 900, 0, 0), "isolated",
+       {{{5}, "slot 5 (500, 0, 0): warning: isolated: no link to or from another node"},
+        {{7}, "slot 7 (700, 0, 0): warning: isolated: no link to or from another node"},
+        {{4095}, "slot 4095 (900, 0, 0): warning: isolated: no link to or from another node"}},
+       {0, 2, 2}},
+      {"DeadEnd", NodeFile().Node(0, 0, 0, 0, {1, 2}).Node(1, 100, 0, 0, {0, 2}).Node(2, 0, 100, 0), "dead-end",
+       {{{2}, "slot 2 (0, 100, 0): warning: dead-end: 2 links in, none out"}},
+       {0, 2, 2}},
+      // Areas of the same size as the main one: the main area holds the lowest slot.
+      {"AreaReachedOnly", NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, 0, {3}).Node(3, 300, 0, 0, {2}),
+       "unreachable-area",
+       {{{2, 3}, "slot 2 (200, 0, 0): warning: unreachable-area: area of 2 nodes (slots 2-3) can be reached from "
+                 "the main area but cannot return to it"}},
+       {0, 2, 2}},
+      {"AreaReachesOnly", Pair().Node(2, 200, 0, 0, {3, 1}).Node(3, 300, 0, 0, {2}), "unreachable-area",
+       {{{2, 3}, "slot 2 (200, 0, 0): warning: unreachable-area: area of 2 nodes (slots 2-3) can reach the main "
+                 "area but cannot be reached from it"}},
+       {0, 2, 2}},
+      // The larger area is the main one; a lone node without links is only isolated.
+      {"AreaNeither",
+       Pair().Node(5, 900, 0, 0).Node(10, 0, 500, 0, {11}).Node(11, 100, 500, 0, {12}).Node(12, 50, 580, 0, {10, 11}),
+       "unreachable-area",
+       {{{0, 1}, "slot 0 (0, 0, 0): warning: unreachable-area: area of 2 nodes (slots 0-1) neither reaches nor can "
+                 "be reached from the main area"}},
+       {0, 2, 2}},
+      // A one-way ring is one area: its links are the only findings.
+      {"OneWayLink", NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 0, {2}).Node(2, 50, 80, 0, {0}), "one-way-link",
+       {{{0, 1}, "slot 0 (0, 0, 0): note: one-way-link: one-way link to slot 1, which has no link back"},
+        {{1, 2}, "slot 1 (100, 0, 0): note: one-way-link: one-way link to slot 2, which has no link back"},
+        {{2, 0}, "slot 2 (50, 80, 0): note: one-way-link: one-way link to slot 0, which has no link back"}},
+       {0, 0, 2}},
+      // 0-2 and 2-3 are 5 apart, 0-3 is 10 apart: one group of three.
+      {"StackedChain", NodeFile().Node(0, 0, 0, 0, {1, 2}).Node(1, 100, 0, 0, {0}).Node(2, 3, 4, 0, {0, 3}).Node(3, 6, 8, 0, {2}),
+       "stacked-nodes",
+       {{{0, 2, 3}, "slot 0 (0, 0, 0): warning: stacked-nodes: 3 nodes closer than 8.0 units to one another (slots "
+                    "0, 2-3), the closest 5.0 apart"}},
+       {0, 2, 2}},
+      {"StackedWiderSpacing", NodeFile().Node(0, 0, 0, 0, {1, 2}).Node(1, 100, 0, 0, {0}).Node(2, 3, 4, 0, {0}),
+       "stacked-nodes",
+       {{{0, 2}, "slot 0 (0, 0, 0): warning: stacked-nodes: 2 nodes closer than 10.5 units to one another (slots "
+                 "0, 2), the closest 5.0 apart"}},
+       {0, 2, 2}, {"--min-spacing", "10.5"}},
+      {"StackedNarrowerSpacing", NodeFile().Node(0, 0, 0, 0, {1, 2}).Node(1, 100, 0, 0, {0}).Node(2, 3, 4, 0, {0}),
+       "stacked-nodes", {}, {0, 0, 0}, {"--min-spacing", "4.5"}},
+      // Distances in 3D; exactly the spacing apart is not closer.
+      {"StackedIn3D", Pair().Node(2, 4, 4, 5, {0}).Node(3, -8, 0, 0, {0}).Node(0, 0, 0, 0, {1, 2, 3}), "stacked-nodes",
+       {{{0, 2}, "slot 0 (0, 0, 0): warning: stacked-nodes: 2 nodes closer than 8.0 units to one another (slots 0, "
+                 "2), the closest 7.5 apart"}},
+       {0, 2, 2}},
+      // Lengths 100, 100, 100, 1700 and 5000: median 100, limit 400.
+      {"LongLink",
+       NodeFile().Node(0, 0, 0, 0, {1, 5}).Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, 0, {1, 3}).Node(3, 300, 0, 0, {2, 4})
+           .Node(4, 2000, 0, 0, {3}).Node(5, 0, 5000, 0, {0}).Node(0, 0, 0, 0, {1, 5}),
+       "long-link",
+       {{{0, 5}, "slot 0 (0, 0, 0): warning: long-link: two-way link to slot 5 (0, 5000, 0) is 5000.0 units long "
+                 "(limit 400.0)"},
+        {{3, 4}, "slot 3 (300, 0, 0): warning: long-link: two-way link to slot 4 (2000, 0, 0) is 1700.0 units long "
+                 "(limit 400.0)"}},
+       {0, 2, 2}, {},
+       "map.tzk: 6 nodes, 10 links: 0 errors, 2 warnings, 0 notes; long links over 400.0 (median 100.0)"},
+      {"LongLinkGivenLimit", NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 0, {2}).Node(2, 300, 0, 0, {0}),
+       "long-link",
+       {{{0, 1}, "slot 0 (0, 0, 0): warning: long-link: one-way link to slot 1 (100, 0, 0) is 100.0 units long (limit "
+                 "50.0)"},
+        {{1, 2}, "slot 1 (100, 0, 0): warning: long-link: one-way link to slot 2 (300, 0, 0) is 200.0 units long "
+                 "(limit 50.0)"},
+        {{2, 0}, "slot 2 (300, 0, 0): warning: long-link: one-way link to slot 0 (0, 0, 0) is 300.0 units long (limit "
+                 "50.0)"}},
+       {0, 2, 2}, {"--max-link", "50"},
+       "map.tzk: 3 nodes, 3 links: 0 errors, 3 warnings, 3 notes; long links over 50.0 (median 200.0)"},
+      {"CrowdedCell", Crowd(120), "crowded-cell",
+       {{SlotsBelow(120), "slot 0 (0, 0, 0): warning: crowded-cell: meredian cell (32, 32) holds 120 nodes (the bot keeps at most "
+             "120)"}},
+       {0, 2, 2}},
+      {"CellJustBelowCapacity", Crowd(119), "crowded-cell", {}, {0, 2, 2}},
+      {"ConsecutiveIsolated", Pair().Node(5, 500, 0, 0).Node(6, 600, 0, 0), "consecutive-isolated",
+       {{{5, 6}, "slot 5 (500, 0, 0): note: consecutive-isolated: slots 5 and 6 have no links and were created one "
+                 "after the other, 100.0 units apart"}},
+       {0, 2, 2}},
+      // "No links" counts stored entries: slot 3's self-link keeps it out of the pairs.
+      {"IsolatedNearNext", Pair().Node(2, 150, 0, 0).Node(3, 160, 0, 0, {3}), "isolated-near-next",
+       {{{2, 1}, "slot 2 (150, 0, 0): note: isolated-near-next: slot 2 has no links and lies 50.0 units from slot 1, "
+                 "created just before it"},
+        {{2, 3}, "slot 2 (150, 0, 0): note: isolated-near-next: slot 2 has no links and lies 10.0 units from slot 3, "
+                 "created just after it"}},
+       {0, 2, 2}},
+      {"Truncated", Pair().Length(1000), "damaged-file",
+       {{{}, "error: damaged-file: Node file map.tzk is truncated: 1000 bytes, expected 327684"}},
+       {1, 1, 1}, {}, "map.tzk: not checked: 1 error, 0 warnings, 0 notes"},
+      {"OtherVersion", Pair().Version(2), "damaged-file",
+       {{{}, "error: damaged-file: Node file map.tzk has version 2, expected 1"}},
+       {1, 1, 1}},
+  };
+}
+
+class CheckFindings : public testing::TestWithParam<Row> {};
+
+std::string SummaryOf(const std::string& text) {
+  const std::size_t end = text.empty() ? 0 : text.size() - 1;
+  const std::size_t begin = text.rfind('\n', end == 0 ? 0 : end - 1);
+  return text.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1));
+}
+
+// The JSON value of one coordinate: its number, or null when not finite.
+nlohmann::json Coordinate(float value) {
+  return std::isfinite(value) ? nlohmann::json(static_cast<double>(value)) : nlohmann::json(nullptr);
+}
+
+// "slot 0 (0, 0, 0): warning: kind: message" split at ": kind: ".
+struct LineParts {
+  std::string severity, message;
+};
+
+LineParts SplitLine(const std::string& line, const std::string& kind) {
+  const std::size_t at = line.find(": " + kind + ": ");
+  const std::size_t before = at == 0 ? std::string::npos : line.rfind(": ", at - 1);
+  const std::size_t begin = before == std::string::npos ? 0 : before + 2;
+  return {line.substr(begin, at - begin), line.substr(at + kind.size() + 4)};
+}
+
+void ExpectJsonFindings(const Row& row, const nlohmann::json& file) {
+  std::vector<nlohmann::json> found;
+  for (const nlohmann::json& f : file["findings"]) {
+    if (f["kind"] == row.kind) found.push_back(f);
+  }
+  ASSERT_EQ(found.size(), row.findings.size());
+  for (std::size_t i = 0; i < found.size(); i++) {
+    const Expected& e = row.findings[i];
+    const LineParts parts = SplitLine(e.line, row.kind);
+    EXPECT_EQ(found[i]["severity"], parts.severity);
+    EXPECT_EQ(found[i]["message"], parts.message);
+    EXPECT_EQ(found[i]["slots"], nlohmann::json(e.slots));
+    nlohmann::json positions = nlohmann::json::array();
+    for (int32_t slot : e.slots) {
+      const Vector p = row.file.Origin(slot);
+      positions.push_back({Coordinate(p.x), Coordinate(p.y), Coordinate(p.z)});
+    }
+    EXPECT_EQ(found[i]["positions"], positions);
+  }
+}
+
+TEST_P(CheckFindings, TextJsonAndExitStatus) {
+  const Row& row = GetParam();
+  TempDir dir;
+  row.file.Write(dir.File("map.tzk"));
+
+  std::vector<std::string> args = row.options;
+  args.push_back("map.tzk");
+  const RunResult text = RunCheck(args, dir.path());
+  EXPECT_EQ(text.status, row.status[0]) << text.err;
+  std::vector<std::string> expected_lines;
+  for (const Expected& e : row.findings) expected_lines.push_back("map.tzk: " + e.line + " [" + row.kind + "]");
+  if (!row.kind.empty()) {
+    EXPECT_EQ(LinesOfKind(text.out, row.kind), expected_lines) << text.out;
+  }
+  if (!row.summary.empty()) {
+    EXPECT_EQ(SummaryOf(text.out), row.summary) << text.out;
+  }
+
+  std::vector<std::string> json_args = {"--json", "--fail-on", "warning"};
+  json_args.insert(json_args.end(), args.begin(), args.end());
+  const RunResult json = RunCheck(json_args, dir.path());
+  EXPECT_EQ(json.status, row.status[1]) << json.err;
+  const nlohmann::json document = ParseJson(json.out);
+  ASSERT_EQ(document["files"].size(), 1u) << json.out;
+  if (!row.kind.empty()) ExpectJsonFindings(row, document["files"][0]);
+
+  std::vector<std::string> quiet_args = {"--quiet", "--fail-on", "note"};
+  quiet_args.insert(quiet_args.end(), args.begin(), args.end());
+  const RunResult quiet = RunCheck(quiet_args, dir.path());
+  EXPECT_EQ(quiet.status, row.status[2]) << quiet.err;
+  EXPECT_EQ(quiet.out, SummaryOf(text.out) + "\n");
+  // A damaged file says why on standard output only, as a finding.
+  EXPECT_EQ(text.err, "");
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"map.tzk"});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, CheckFindings, testing::ValuesIn(Rows()),
+                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+}  // namespace
