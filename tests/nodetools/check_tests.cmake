@@ -1,8 +1,10 @@
 # Tests of nodetools check: the graph model and the checks as a library,
 # the program end to end (findings, reports, exit statuses, bad input,
 # parallel runs), and the cross-check of the graph results with NetworkX.
-add_executable(nodetools_check_tests ${CMAKE_CURRENT_LIST_DIR}/check_findings_test.cpp)
-target_link_libraries(nodetools_check_tests PRIVATE nodetools_core test_support GTest::gtest_main)
+add_executable(nodetools_check_tests ${CMAKE_CURRENT_LIST_DIR}/graph_model_test.cpp
+                                     ${CMAKE_CURRENT_LIST_DIR}/check_findings_test.cpp
+                                     ${CMAKE_CURRENT_LIST_DIR}/check_command_test.cpp)
+target_link_libraries(nodetools_check_tests PRIVATE nodetools_core fatal_exit test_support GTest::gtest_main)
 target_compile_definitions(nodetools_check_tests PRIVATE NODETOOLS_PROGRAM="$<TARGET_FILE:nodetools>")
 add_dependencies(nodetools_check_tests nodetools)
 gtest_discover_tests(nodetools_check_tests DISCOVERY_TIMEOUT 60)
