@@ -127,10 +127,10 @@ TEST(GraphModel, ReachableAlongAndAgainstLinks) {
   // 0 -> 1 -> 2, 3 -> 1, 4 alone.
   const NodeGraph graph = GraphOf(
       NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 1, 0, 0, {2}).Node(2, 2, 0, 0).Node(3, 3, 0, 0, {1}).Node(4, 4, 0, 0));
-  const std::vector<bool> forward = nodetools::Reachable(graph, {1}, true);
-  const std::vector<bool> backward = nodetools::Reachable(graph, {1}, false);
-  EXPECT_EQ(std::vector<bool>(forward.begin(), forward.begin() + 5), (std::vector<bool>{false, true, true, false, false}));
-  EXPECT_EQ(std::vector<bool>(backward.begin(), backward.begin() + 5), (std::vector<bool>{true, true, false, true, false}));
+  const auto forward = nodetools::Reachable(graph, {1}, true);
+  const auto backward = nodetools::Reachable(graph, {1}, false);
+  EXPECT_EQ(std::vector<int>(forward.begin(), forward.begin() + 5), (std::vector<int>{0, 1, 1, 0, 0}));
+  EXPECT_EQ(std::vector<int>(backward.begin(), backward.begin() + 5), (std::vector<int>{1, 1, 0, 1, 0}));
   const std::vector<int32_t> depths = nodetools::BreadthFirstDepths(graph, 0);
   EXPECT_EQ(std::vector<int32_t>(depths.begin(), depths.begin() + 5), (std::vector<int32_t>{0, 1, 2, -1, -1}));
 }
