@@ -8,3 +8,7 @@ target_link_libraries(nodetools_check_tests PRIVATE nodetools_core fatal_exit te
 target_compile_definitions(nodetools_check_tests PRIVATE NODETOOLS_PROGRAM="$<TARGET_FILE:nodetools>")
 add_dependencies(nodetools_check_tests nodetools)
 gtest_discover_tests(nodetools_check_tests DISCOVERY_TIMEOUT 60)
+
+# Debian's Python, which has python3-networkx.
+add_test(NAME nodetools_networkx_crosscheck
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/networkx_check.py $<TARGET_FILE:nodetools>)
