@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   int exit_status = 0;
   nodetools::AddCheckCommand(app, exit_status);
   nodetools::AddDrawCommand(app, exit_status);
+  nodetools::AddViewCommand(app, exit_status);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

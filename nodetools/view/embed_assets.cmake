@@ -1,0 +1,45 @@
+# Turns the page's template, script and style into a C++ header of string
+# constants, so that the program carries its page with it.
+# Run as: cmake -DOUTPUT=header -DTEMPLATE=page.html -DSCRIPT=viewer.js -DSTYLE=viewer.css -P embed_assets.cmake
+cmake_minimum_required(VERSION 3.25)
+
+# Appends `name` holding the bytes of `file` to the header text `out`, each
+# byte as a hex escape so no character of the source needs quoting.
+function(embed_file out name file)
+  file(READ "${file}" hex HEX)
+  string(REGEX REPLACE "(................................................)" "\\1\n" hex "${hex}")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" escaped "${hex}")
+  string(REPLACE "\n" "\"\n    \"" lines "${escaped}")
+  set(text "${${out}}inline constexpr char ${name}_TEXT[] =\n    \"${lines}\";\n")
+  string(APPEND text "inline constexpr std::string_view ${name}{${name}_TEXT, sizeof(${name}_TEXT) - 1};\n\n")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The page is one HTML file: a closing tag inside the script or the style
+# would end that element early.
+file(READ "${SCRIPT}" script_text)
+file(READ "${STYLE}" style_text)
+string(TOLOWER "${script_text}" script_lower)
+string(TOLOWER "${style_text}" style_lower)
+string(FIND "${script_lower}" "</script" script_close)
+string(FIND "${style_lower}" "</style" style_close)
+if(NOT script_close EQUAL -1 OR NOT style_close EQUAL -1)
+  message(FATAL_ERROR "${SCRIPT} or ${STYLE} holds a closing </script or </style tag")
+endif()
+file(READ "${TEMPLATE}" template_text)
+foreach(placeholder @TITLE@ @STYLE@ @DATA@ @SCRIPT@)
+  string(FIND "${template_text}" "${placeholder}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${TEMPLATE} lacks the placeholder ${placeholder}")
+  endif()
+endforeach()
+
+set(header "// Generated from nodetools/view/ by embed_assets.cmake: the page template, script and style.\n")
+string(APPEND header "#pragma once\n\n#include <string_view>\n\nnamespace nodetools {\n\n")
+embed_file(header VIEW_TEMPLATE "${TEMPLATE}")
+embed_file(header VIEW_SCRIPT "${SCRIPT}")
+embed_file(header VIEW_STYLE "${STYLE}")
+string(APPEND header "}  // namespace nodetools\n")
+file(WRITE "${OUTPUT}.new" "${header}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")

@@ -1,0 +1,134 @@
+// Builds the page of `nodetools view` from the embedded template, script and
+// style (view_assets.h, generated from the files beside this one).
+#include "view/view_page.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+#include "render/palette.h"
+#include "view_assets.h"
+
+namespace nodetools {
+
+namespace {
+
+using nlohmann::json;
+
+// A float coordinate as the shortest decimal that reads back as the same
+// float (148.1, not 148.10000610351562); null when it is not finite.
+json Coordinate(float value) {
+  if (!std::isfinite(value)) return nullptr;
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  double decimal = 0;
+  std::from_chars(text, result.ptr, decimal);
+  return decimal;
+}
+
+json Colours() {
+  json colours = json::object();
+  for (const NamedColour& named : NAMED_COLOURS) colours[std::string(named.name)] = CssColour(named.colour);
+  colours["highlight"] = CssColour(START_RING_COLOUR);
+  json ramp = json::array();
+  for (int32_t i = 0; i < DEPTH_RAMP_SAMPLES; i++) ramp.push_back(CssColour(DepthColour(i, DEPTH_RAMP_SAMPLES - 1)));
+  colours["depth"] = std::move(ramp);
+  return colours;
+}
+
+json Nodes(const NodeGraph& graph) {
+  json slot = json::array(), x = json::array(), y = json::array(), z = json::array(), out = json::array();
+  for (int32_t s : graph.Nodes()) {
+    const Vector& p = graph.Position(s);
+    slot.push_back(s);
+    x.push_back(Coordinate(p.x));
+    y.push_back(Coordinate(p.y));
+    z.push_back(Coordinate(p.z));
+    const auto targets = graph.Out(s);
+    out.push_back(json(std::vector<int32_t>(targets.begin(), targets.end())));
+  }
+  return {{"slot", slot}, {"x", x}, {"y", y}, {"z", z}, {"out", out}};
+}
+
+json Findings(const MapReport& report) {
+  json findings = json::array();
+  for (const Finding& f : report.findings) {
+    findings.push_back(
+        {{"severity", SeverityName(f.severity)}, {"kind", f.kind}, {"slots", f.slots}, {"message", f.message}});
+  }
+  return findings;
+}
+
+// Appends `text` with each placeholder of the template replaced once, in
+// order, so that nothing inserted is looked at again.
+std::string FillTemplate(std::string_view page, std::initializer_list<std::pair<std::string_view, std::string_view>> parts) {
+  std::string text;
+  for (const auto& [placeholder, value] : parts) {
+    const std::size_t at = page.find(placeholder);
+    text.append(page.substr(0, at));
+    text.append(value);
+    page.remove_prefix(at + placeholder.size());
+  }
+  text.append(page);
+  return text;
+}
+
+}  // namespace
+
+json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start) {
+  const json summary = {{"nodes", report.nodes},
+                        {"links", report.links},
+                        {"errors", report.Count(Severity::error)},
+                        {"warnings", report.Count(Severity::warning)},
+                        {"notes", report.Count(Severity::note)}};
+  return {{"title", std::filesystem::path(graph.Path()).filename().string()},
+          {"path", graph.Path()},
+          {"summary", summary},
+          {"colours", Colours()},
+          {"nodes", Nodes(graph)},
+          {"findings", Findings(report)},
+          {"from", start ? json(*start) : json(nullptr)}};
+}
+
+std::string ScriptSafeJson(const json& value) {
+  const std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::string safe;
+  safe.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); i++) {
+    const char c = text[i];
+    // These characters occur only inside strings, where an escape means the same.
+    if (c == '<') safe += "\\u003c";
+    else if (c == '>') safe += "\\u003e";
+    else if (c == '&') safe += "\\u0026";
+    else if (c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' && (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+      safe += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else safe += c;
+  }
+  return safe;
+}
+
+std::string HtmlEscape(std::string_view text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&#39;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start) {
+  const json data = PageData(graph, report, start);
+  const std::string title = HtmlEscape(std::filesystem::path(graph.Path()).filename().string());
+  const std::string script_data = ScriptSafeJson(data);
+  return FillTemplate(VIEW_TEMPLATE, {{"@TITLE@", title}, {"@STYLE@", VIEW_STYLE},
+                                      {"@DATA@", script_data}, {"@SCRIPT@", VIEW_SCRIPT}});
+}
+
+}  // namespace nodetools

@@ -1,0 +1,36 @@
+// The page of `nodetools view`: the map's nodes, links, findings and colours
+// as JSON, embedded with the viewer's script and style in one HTML file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "checks/findings.h"
+#include "model/node_graph.h"
+
+namespace nodetools {
+
+// Samples of the depth colours the page picks from: depth d of deepest D
+// takes sample round(d * (DEPTH_RAMP_SAMPLES - 1) / D).
+inline constexpr int32_t DEPTH_RAMP_SAMPLES = 256;
+
+// What the page shows: title and path, summary counts, colours, the nodes
+// with their links out, the findings, and the start of the depth colouring.
+nlohmann::json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start);
+
+// JSON text that can stand inside a <script> element: '<', '>', '&' and the
+// JavaScript line separators are written as \u escapes, so no content can
+// close the element or open a comment; bytes that are not UTF-8 become U+FFFD.
+std::string ScriptSafeJson(const nlohmann::json& value);
+
+// Text for HTML element content or a quoted attribute value.
+std::string HtmlEscape(std::string_view text);
+
+// The whole page.
+std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start);
+
+}  // namespace nodetools

@@ -1,0 +1,104 @@
+// Helper of the browser tests of `nodetools view`:
+//   view_test_maps mesh FILE        writes a 4096-node map, each node linked to its 16 nearest grid neighbours
+//   view_test_maps random FILE      writes a 4096-node map, each node linked to 16 random others
+//   view_test_maps depths FILE SLOT prints "slot depth" for every node (-1: unreachable), from the C++ model
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "model/node_graph.h"
+#include "node_file.h"
+
+namespace {
+
+constexpr int32_t SIDE = 64;  // 64 × 64 = every slot used
+constexpr float SPACING = 100.0f;
+
+// xorshift32: the same maps on every platform.
+struct Random {
+  uint32_t state;
+  uint32_t Next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  }
+};
+
+// A grid with jitter and two floors: the north half stands 200 units higher.
+NodeFile PlacedGrid(Random& random) {
+  NodeFile file;
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    const int32_t col = slot % SIDE, row = slot / SIDE;
+    const float jitter_x = static_cast<float>(random.Next() % 41) - 20.0f;
+    const float jitter_y = static_cast<float>(random.Next() % 41) - 20.0f;
+    file.Node(slot, static_cast<float>(col - SIDE / 2) * SPACING + jitter_x,
+              static_cast<float>(row - SIDE / 2) * SPACING + jitter_y, row >= SIDE / 2 ? 200.0f : 0.0f);
+  }
+  return file;
+}
+
+// The 16 grid cells nearest to (col, row), nearest first, ties by slot.
+std::vector<int32_t> NearestCells(int32_t col, int32_t row) {
+  std::vector<std::pair<int32_t, int32_t>> cells;  // squared distance, slot
+  for (int32_t dy = -3; dy <= 3; dy++) {
+    for (int32_t dx = -3; dx <= 3; dx++) {
+      const int32_t c = col + dx, r = row + dy;
+      if ((dx == 0 && dy == 0) || c < 0 || r < 0 || c >= SIDE || r >= SIDE) continue;
+      cells.push_back({dx * dx + dy * dy, r * SIDE + c});
+    }
+  }
+  std::sort(cells.begin(), cells.end());
+  std::vector<int32_t> slots;
+  for (std::size_t i = 0; i < 16; i++) slots.push_back(cells[i].second);
+  return slots;
+}
+
+NodeFile Mesh() {
+  Random random{0x56494557u};
+  NodeFile file = PlacedGrid(random);
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) file.Entries(slot, NearestCells(slot % SIDE, slot / SIDE));
+  return file;
+}
+
+NodeFile RandomLinks() {
+  Random random{0x52414E44u};
+  NodeFile file = PlacedGrid(random);
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    std::vector<int32_t> links;
+    while (links.size() < 16) {
+      const auto other = static_cast<int32_t>(random.Next() % NODE_SLOTS);
+      if (other != slot && std::find(links.begin(), links.end(), other) == links.end()) links.push_back(other);
+    }
+    file.Entries(slot, links);
+  }
+  return file;
+}
+
+int PrintDepths(const std::string& path, int32_t start) {
+  const nodetools::LoadedMap loaded = nodetools::LoadNodeGraph(path);
+  if (const auto* refusal = std::get_if<std::string>(&loaded)) {
+    std::fprintf(stderr, "view_test_maps: %s\n", refusal->c_str());
+    return 1;
+  }
+  const auto& graph = std::get<nodetools::NodeGraph>(loaded);
+  if (!graph.IsUsed(start)) {
+    std::fprintf(stderr, "view_test_maps: slot %d is not used\n", start);
+    return 1;
+  }
+  const std::vector<int32_t> depths = nodetools::BreadthFirstDepths(graph, start);
+  for (int32_t slot : graph.Nodes()) std::printf("%d %d\n", slot, depths[static_cast<std::size_t>(slot)]);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (argc == 3 && command == "mesh") return Mesh().TryWrite(argv[2]) ? 0 : 1;
+  if (argc == 3 && command == "random") return RandomLinks().TryWrite(argv[2]) ? 0 : 1;
+  if (argc == 4 && command == "depths") return PrintDepths(argv[2], std::stoi(argv[3]));
+  std::fprintf(stderr, "Usage: view_test_maps mesh|random FILE | depths FILE SLOT\n");
+  return 2;
+}
