@@ -106,8 +106,17 @@
     hover: -1,
   };
   const sx = new Float32Array(count), sy = new Float32Array(count);
-  const frameTimes = new Float64Array(240);
-  let frameCount = 0, firstRenderMs = -1, drawPending = false;
+  // Frame times, from the start of a draw to the next animation frame (so
+  // that the browser's rasterisation counts), in a ring of the latest ones.
+  const frameTimes = new Float64Array(240), frameQuick = new Uint8Array(240);
+  let frameCount = 0, firstRenderMs = -1, drawPending = false, drawBegan = 0, drewQuick = false;
+  // A scene whose full frames take longer than this is panned and zoomed by
+  // moving the picture of its last full frame, and redrawn once the view rests.
+  const HEAVY_FRAME_MS = 30, REST_MS = 120;
+  let lastFullFrameMs = 0, quickPending = false, restTimer = 0;
+  const snapshot = document.createElement('canvas');
+  const snapshotContext = snapshot.getContext('2d', { alpha: false });
+  const snapshotView = { cx: 0, cy: 0, scale: 1 }, drawnView = { cx: 0, cy: 0, scale: 1 };
 
   // ---- colour buckets: segments and nodes sorted by the colour they are drawn in
   const ramp = colours.depth;
@@ -198,6 +207,28 @@
     drawPending = true;
     requestAnimationFrame(draw);
   }
+  // For view moves: a full frame, or on a heavy scene the last one moved.
+  function requestMove() {
+    if (lastFullFrameMs <= HEAVY_FRAME_MS || snapshot.width !== canvas.width || snapshot.height !== canvas.height) {
+      requestDraw();
+      return;
+    }
+    clearTimeout(restTimer);
+    restTimer = setTimeout(requestDraw, REST_MS);
+    if (quickPending || drawPending) return;
+    quickPending = true;
+    requestAnimationFrame(drawQuick);
+  }
+  function framePresented() {
+    const now = performance.now(), k = frameCount % frameTimes.length;
+    frameTimes[k] = now - drawBegan;
+    frameQuick[k] = drewQuick ? 1 : 0;
+    frameCount++;
+    if (firstRenderMs < 0) firstRenderMs = now;
+    if (drewQuick) return;
+    lastFullFrameMs = frameTimes[k];
+    if (lastFullFrameMs > HEAVY_FRAME_MS) keepSnapshot();
+  }
 
   function project() {
     const halfW = view.width / 2, halfH = view.height / 2, scale = view.scale, cx = view.cx, cy = view.cy;
@@ -276,9 +307,38 @@
   }
 
   const startRing = [0];
+  // The last full frame, scaled and moved to the current view.
+  function drawQuick() {
+    quickPending = false;
+    if (drawPending) return;
+    drawBegan = performance.now();
+    drewQuick = true;
+    const ratio = view.scale / snapshotView.scale;
+    const left = view.width / 2 * (1 - ratio) + (snapshotView.cx - view.cx) * view.scale;
+    const top = view.height / 2 * (1 - ratio) - (snapshotView.cy - view.cy) * view.scale;
+    ctx.setTransform(view.dpr, 0, 0, view.dpr, 0, 0);
+    ctx.fillStyle = colours.background;
+    ctx.fillRect(0, 0, view.width, view.height);
+    ctx.drawImage(snapshot, left, top, view.width * ratio, view.height * ratio);
+    requestAnimationFrame(framePresented);
+  }
+
+  function keepSnapshot() {
+    if (snapshot.width !== canvas.width || snapshot.height !== canvas.height) {
+      snapshot.width = canvas.width;
+      snapshot.height = canvas.height;
+    }
+    snapshotContext.drawImage(canvas, 0, 0);
+    snapshotView.cx = drawnView.cx; snapshotView.cy = drawnView.cy; snapshotView.scale = drawnView.scale;
+  }
+
   function draw() {
     drawPending = false;
     const began = performance.now();
+    drawBegan = began;
+    drewQuick = false;
+    clearTimeout(restTimer);
+    drawnView.cx = view.cx; drawnView.cy = view.cy; drawnView.scale = view.scale;
     ctx.setTransform(view.dpr, 0, 0, view.dpr, 0, 0);
     ctx.fillStyle = colours.background;
     ctx.fillRect(0, 0, view.width, view.height);
@@ -288,10 +348,7 @@
     drawMarks();
     if (state.start >= 0) { startRing[0] = state.start; drawRings(startRing, colours.start, nodeSize() / 2 + 6, 2.5); }
     if (state.highlighted.length > 0) drawRings(state.highlighted, colours.highlight, nodeSize() / 2 + 9, 2.5);
-    const ended = performance.now();
-    frameTimes[frameCount % frameTimes.length] = ended - began;
-    frameCount++;
-    if (firstRenderMs < 0) firstRenderMs = ended;
+    requestAnimationFrame(framePresented);
   }
 
   // ---- view changes
@@ -322,12 +379,12 @@
     view.scale = scale;
     view.cx = worldX - (px - view.width / 2) / scale;
     view.cy = worldY + (py - view.height / 2) / scale;
-    requestDraw();
+    requestMove();
   }
   function panBy(dx, dy) {
     view.cx -= dx / view.scale;
     view.cy += dy / view.scale;
-    requestDraw();
+    requestMove();
   }
 
   // Centres the view on the given nodes, zooming out when they do not fit.
@@ -431,7 +488,7 @@
     const moved = drag.moved;
     drag = null;
     canvas.classList.remove('dragging');
-    if (moved) return;
+    if (moved) { requestDraw(); return; }
     const p = localPoint(event);
     const i = nodeAt(p.x, p.y);
     if (i < 0) highlight([], -1);
@@ -571,9 +628,16 @@
       const recent = Math.min(frameCount, frameTimes.length);
       return {
         ready: firstRenderMs >= 0,
+        // Nothing left to draw: the canvas shows a full frame of the current view.
+        settled: !drawPending && !quickPending && frameCount > 0 && frameQuick[(frameCount - 1) % frameTimes.length] === 0 &&
+          drawnView.cx === view.cx && drawnView.cy === view.cy && drawnView.scale === view.scale,
         firstRenderMs,
         frames: frameCount,
-        frameTimes: Array.from(frameTimes.subarray(0, recent)),
+        // The latest frames, oldest first: {ms, quick} (quick: the last full frame moved).
+        frameTimes: Array.from({ length: recent }, (_, n) => {
+          const k = (frameCount - recent + n) % frameTimes.length;
+          return { ms: frameTimes[k], quick: frameQuick[k] === 1 };
+        }),
         summary: $('summary').textContent,
         centre: { x: view.cx, y: view.cy },
         scale: view.scale,

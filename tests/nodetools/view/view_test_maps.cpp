@@ -1,5 +1,5 @@
 // Helper of the browser tests of `nodetools view`:
-//   view_test_maps mesh FILE        writes a 4096-node map, each node linked to its 16 nearest grid neighbours
+//   view_test_maps mesh FILE        writes a 4096-node map, each node linked to 16 near grid neighbours
 //   view_test_maps random FILE      writes a 4096-node map, each node linked to 16 random others
 //   view_test_maps depths FILE SLOT prints "slot depth" for every node (-1: unreachable), from the C++ model
 #include <algorithm>
@@ -39,26 +39,35 @@ NodeFile PlacedGrid(Random& random) {
   return file;
 }
 
-// The 16 grid cells nearest to (col, row), nearest first, ties by slot.
-std::vector<int32_t> NearestCells(int32_t col, int32_t row) {
-  std::vector<std::pair<int32_t, int32_t>> cells;  // squared distance, slot
+// Links of the grid cell (col, row): the 16 offsets below, a set closed
+// under negation so that inside the grid every link has its way back; a cell
+// near the border tops up to 16 with the nearest other cells (one-way links).
+std::vector<int32_t> MeshLinks(int32_t col, int32_t row) {
+  static constexpr int32_t OFFSETS[16][2] = {{1, 0},  {-1, 0}, {0, 1},  {0, -1}, {1, 1},  {-1, -1}, {1, -1}, {-1, 1},
+                                             {2, 0},  {-2, 0}, {0, 2},  {0, -2}, {1, 2},  {-1, -2}, {2, -1}, {-2, 1}};
+  std::vector<int32_t> slots;
+  const auto inside = [](int32_t c, int32_t r) { return c >= 0 && r >= 0 && c < SIDE && r < SIDE; };
+  for (const auto& [dx, dy] : OFFSETS) {
+    if (inside(col + dx, row + dy)) slots.push_back((row + dy) * SIDE + col + dx);
+  }
+  std::vector<std::pair<int32_t, int32_t>> others;  // squared distance, slot
   for (int32_t dy = -3; dy <= 3; dy++) {
     for (int32_t dx = -3; dx <= 3; dx++) {
-      const int32_t c = col + dx, r = row + dy;
-      if ((dx == 0 && dy == 0) || c < 0 || r < 0 || c >= SIDE || r >= SIDE) continue;
-      cells.push_back({dx * dx + dy * dy, r * SIDE + c});
+      const int32_t slot = (row + dy) * SIDE + col + dx;
+      if ((dx != 0 || dy != 0) && inside(col + dx, row + dy) && std::find(slots.begin(), slots.end(), slot) == slots.end()) {
+        others.push_back({dx * dx + dy * dy, slot});
+      }
     }
   }
-  std::sort(cells.begin(), cells.end());
-  std::vector<int32_t> slots;
-  for (std::size_t i = 0; i < 16; i++) slots.push_back(cells[i].second);
+  std::sort(others.begin(), others.end());
+  for (std::size_t i = 0; slots.size() < 16; i++) slots.push_back(others[i].second);
   return slots;
 }
 
 NodeFile Mesh() {
   Random random{0x56494557u};
   NodeFile file = PlacedGrid(random);
-  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) file.Entries(slot, NearestCells(slot % SIDE, slot / SIDE));
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) file.Entries(slot, MeshLinks(slot % SIDE, slot / SIDE));
   return file;
 }
 

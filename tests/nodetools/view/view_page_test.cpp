@@ -1,0 +1,78 @@
+// Tests of the page builder of `nodetools view`: the embedded JSON cannot end
+// its script element or change meaning, names are escaped for HTML, and the
+// data holds what the viewer draws.
+#include <gtest/gtest.h>
+
+#include "checks/findings.h"
+#include "node_file.h"
+#include "view/view_page.h"
+
+namespace nodetools {
+namespace {
+
+TEST(ScriptSafeJson, EscapesWhatCouldEndOrCommentTheScript) {
+  const struct {
+    std::string value;
+    std::string json;
+  } cases[] = {
+      {"plain", R"("plain")"},
+      {"a</script>b", R"("a\u003c/script\u003eb")"},
+      {"<!-- x", R"("\u003c!-- x")"},
+      {"A&B", R"("A\u0026B")"},
+      {"line\xE2\x80\xA8sep\xE2\x80\xA9", R"("line\u2028sep\u2029")"},
+      {"\xE2\x80\x94", "\"\xE2\x80\x94\""},  // other three-byte characters stay
+      {"bad\xFFutf8", "\"bad\xEF\xBF\xBDutf8\""},
+      {"q\"uote", R"("q\"uote")"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScriptSafeJson(c.value), c.json) << c.value;
+    // Reading the escaped text back gives the value (bad bytes replaced).
+    if (c.value.find('\xFF') == std::string::npos) {
+      EXPECT_EQ(nlohmann::json::parse(ScriptSafeJson(c.value)), c.value);
+    }
+  }
+}
+
+TEST(HtmlEscape, EscapesMarkupCharacters) {
+  EXPECT_EQ(HtmlEscape("x<img src=q onerror=alert(1)>.tzk"), "x&lt;img src=q onerror=alert(1)&gt;.tzk");
+  EXPECT_EQ(HtmlEscape("a&b \"c\" 'd'"), "a&amp;b &quot;c&quot; &#39;d&#39;");
+}
+
+NodeGraph Graph(const std::string& path, const NodeFile& file) {
+  const std::string bytes = file.Bytes();
+  auto loaded = DecodeNodeGraph(path, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  return std::get<NodeGraph>(std::move(loaded));
+}
+
+TEST(ViewPage, HostilePathStaysInsideItsElements) {
+  const NodeGraph graph = Graph("a</script>/x<img src=q onerror=alert(1)>.tzk",
+                                NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 10, 0, 0, {0}));
+  const std::string page = ViewPage(graph, CheckGraph(graph, {}), std::nullopt);
+  std::size_t closings = 0;
+  for (std::size_t at = page.find("</script"); at != std::string::npos; at = page.find("</script", at + 1)) closings++;
+  EXPECT_EQ(closings, 2u);  // the data element's and the script's own
+  EXPECT_EQ(page.find("<img"), std::string::npos);
+  EXPECT_NE(page.find("<title>x&lt;img src=q onerror=alert(1)&gt;.tzk · nodetools view</title>"), std::string::npos);
+}
+
+TEST(PageData, NodesLinksFindingsAndStart) {
+  const NodeGraph graph = Graph("m.tzk", NodeFile()
+                                             .Node(0, 1.5f, -2.25f, 0.1f, {2, 5})
+                                             .Node(2, 100, 0, 0, {0})
+                                             .RawOrigin(3, FLOAT_NAN, 0, 0));
+  const MapReport report = CheckGraph(graph, {});
+  const nlohmann::json data = PageData(graph, report, 2);
+  EXPECT_EQ(data["title"], "m.tzk");
+  EXPECT_EQ(data["nodes"]["slot"], nlohmann::json({0, 2, 3}));
+  EXPECT_EQ(data["nodes"]["x"], nlohmann::json({1.5, 100.0, nullptr}));
+  EXPECT_EQ(data["nodes"]["z"][0].dump(), "0.1");  // the float's shortest decimal
+  EXPECT_EQ(data["nodes"]["out"], nlohmann::json({{2}, {0}, nlohmann::json::array()}));
+  EXPECT_EQ(data["summary"]["nodes"], 3);
+  EXPECT_EQ(data["summary"]["links"], 3);
+  EXPECT_EQ(data["findings"].size(), report.findings.size());
+  EXPECT_EQ(data["from"], 2);
+  EXPECT_EQ(data["colours"]["depth"].size(), static_cast<std::size_t>(DEPTH_RAMP_SAMPLES));
+}
+
+}  // namespace
+}  // namespace nodetools

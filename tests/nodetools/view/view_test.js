@@ -1,0 +1,334 @@
+// Browser tests of the page `nodetools view` writes, in Debian's chromium
+// driven headless by puppeteer-core: loading without errors or requests,
+// summary, tooltip, depth colouring against the C++ breadth-first depths,
+// findings, slot box, height window, hostile names, refused inputs; prints
+// the first-render and panning times.
+// Environment: NODETOOLS, MAKE_DEMO_MAP, VIEW_TEST_MAPS (programs), VIEW_WORK_DIR.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync, spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { startBrowser, openPage } = require('./browser.js');
+
+const NODETOOLS = process.env.NODETOOLS;
+const WORK = process.env.VIEW_WORK_DIR;
+const run = (program, args, options = {}) => execFileSync(program, args, { encoding: 'utf8', ...options });
+
+let browser;
+const maps = {};  // name -> { tzk, html, check }
+
+// A map file, its page, and what `check --json` says of it.
+function prepare(name, write, viewArgs = []) {
+  const dir = path.join(WORK, name);
+  fs.mkdirSync(dir, { recursive: true });
+  const tzk = path.join(dir, name + '.tzk');
+  write(tzk);
+  run(NODETOOLS, ['view', ...viewArgs, name + '.tzk'], { cwd: dir });
+  const check = JSON.parse(spawnSync(NODETOOLS, ['check', '--json', tzk], { encoding: 'utf8', maxBuffer: 1 << 28 }).stdout).files[0];
+  return { tzk, dir, html: path.join(dir, name + '.html'), check };
+}
+
+function cppDepths(tzk, slot) {
+  const depths = {};
+  for (const line of run(process.env.VIEW_TEST_MAPS, ['depths', tzk, String(slot)]).trim().split('\n')) {
+    const [s, d] = line.split(' ').map(Number);
+    depths[s] = d;
+  }
+  return depths;
+}
+
+const inspect = (page) => page.evaluate(() => window.nodeView.inspect());
+const screenPosition = (page, slot) => page.evaluate((s) => window.nodeView.screenPosition(s), slot);
+// Waits until the page has drawn what the last event asked for.
+const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+// Waits until the canvas shows a full frame of the current view.
+async function settle(page) {
+  await frames(page);
+  await page.waitForFunction(() => window.nodeView.inspect().settled, { timeout: 20000, polling: 'raf' });
+}
+
+// The canvas pixel under each slot, as "#rrggbb" (null when off the canvas).
+function pixels(page, slotList) {
+  return page.evaluate((list) => {
+    const canvas = document.getElementById('canvas');
+    const rect = canvas.getBoundingClientRect();
+    const ctx = canvas.getContext('2d');
+    return list.map((slot) => {
+      const at = window.nodeView.screenPosition(slot);
+      const x = Math.floor(at.x - rect.left), y = Math.floor(at.y - rect.top);
+      if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return null;
+      const [r, g, b] = ctx.getImageData(x, y, 1, 1).data;
+      return '#' + [r, g, b].map((v) => v.toString(16).padStart(2, '0')).join('');
+    });
+  }, slotList);
+}
+
+// Slots whose node stands alone on screen (no other node, ring or mark
+// within `clearance` pixels), so that the pixel at its centre is its own.
+function loneSlots(page, candidates, clearance, limit) {
+  return page.evaluate((list, clear, max) => {
+    const rect = document.getElementById('canvas').getBoundingClientRect();
+    const at = list.map((slot) => [slot, window.nodeView.screenPosition(slot)]).filter(([, p]) => p);
+    const lone = [];
+    for (const [slot, p] of at) {
+      if (p.x < rect.left + 10 || p.y < rect.top + 10 || p.x > rect.right - 10 || p.y > rect.bottom - 10) continue;
+      if (at.every(([other, q]) => other === slot || Math.hypot(p.x - q.x, p.y - q.y) > clear)) lone.push(slot);
+      if (lone.length >= max) break;
+    }
+    return lone;
+  }, candidates, clearance, limit);
+}
+
+function expectedColour(colours, depth, deepest) {
+  if (depth < 0) return colours.unreachable;
+  const ramp = colours.depth;
+  return ramp[deepest > 0 ? Math.round((depth * (ramp.length - 1)) / deepest) : 0];
+}
+
+// The summary line the page should show for what `check --json` reported.
+function summaryLine(c) {
+  const plural = (n, word) => n + ' ' + word + (n === 1 ? '' : 's');
+  return `${plural(c.nodes, 'node')}, ${plural(c.links, 'link')} · findings: ` +
+    `${plural(c.errors, 'error')}, ${plural(c.warnings, 'warning')}, ${plural(c.notes, 'note')}`;
+}
+
+async function pageData(page) {
+  return page.evaluate(() => JSON.parse(document.getElementById('map-data').textContent));
+}
+
+before(async () => {
+  fs.rmSync(WORK, { recursive: true, force: true });
+  fs.mkdirSync(WORK, { recursive: true });
+  maps.demo = prepare('demo', (file) => run(process.env.MAKE_DEMO_MAP, [file]));
+  maps.mesh = prepare('mesh', (file) => run(process.env.VIEW_TEST_MAPS, ['mesh', file]));
+  maps.random = prepare('random', (file) => run(process.env.VIEW_TEST_MAPS, ['random', file]));
+  browser = await startBrowser();
+});
+
+after(async () => { if (browser) await browser.closeAndClean(); });
+
+// Every behaviour of the page on one map; `slot` is a node to hover and click.
+async function explore(t, name, slot) {
+  const map = maps[name];
+  const { page, problems, loadMs } = await openPage(browser, map.html);
+  const data = await pageData(page);
+  let state = await inspect(page);
+  console.log(`${name}: first render ${state.firstRenderMs.toFixed(0)} ms after navigation start ` +
+    `(page loaded and drawn in ${loadMs} ms by the test's clock)`);
+
+  await t.test('summary shows the counts of check', () => assert.equal(state.summary, summaryLine(map.check)));
+
+  await t.test('hovering a node shows its slot, links and findings', async () => {
+    const at = await screenPosition(page, slot);
+    await page.mouse.move(at.x, at.y);
+    await frames(page);
+    const tooltip = (await inspect(page)).tooltip;
+    assert.ok(tooltip, 'no tooltip');
+    const index = data.nodes.slot.indexOf(slot);
+    const outs = data.nodes.out[index];
+    assert.match(tooltip, new RegExp(`^slot ${slot}\\n`));
+    assert.match(tooltip, new RegExp(`links out \\(${outs.length}\\): ${outs.slice(0, 16).join(', ')}`));
+  });
+
+  await t.test('clicking a node colours the breadth-first depths of the C++ model', async () => {
+    const at = await screenPosition(page, slot);
+    await page.mouse.click(at.x, at.y);
+    await settle(page);
+    state = await inspect(page);
+    const expected = cppDepths(map.tzk, slot);
+    assert.equal(state.start, slot);
+    assert.deepEqual(state.depths, expected);
+    const deepest = Math.max(...Object.values(expected));
+    assert.equal(state.deepest, deepest);
+    // Zoomed in on it, the pixels at nodes that stand alone on screen show their depth colour.
+    for (let k = 0; k < 3; k++) await page.mouse.wheel({ deltaY: -600 });
+    await settle(page);
+    const near = await screenPosition(page, slot);
+    const lone = await loneSlots(page, data.nodes.slot, 14, 400);
+    const clear = [];
+    for (const s of lone) {
+      const p = await screenPosition(page, s);
+      if (Math.hypot(p.x - near.x, p.y - near.y) > 24) clear.push(s);
+    }
+    lone.splice(0, lone.length, ...clear.slice(0, 40));
+    assert.ok(lone.length >= 5, 'too few nodes alone on screen to check pixels: ' + lone.length);
+    const seen = await pixels(page, lone);
+    assert.deepEqual(seen, lone.map((s) => expectedColour(data.colours, expected[s], deepest)));
+  });
+
+  await t.test('clicking the background clears the colouring', async () => {
+    await page.click('#fit');
+    await settle(page);
+    const rect = await page.evaluate(() => document.getElementById('canvas').getBoundingClientRect().toJSON());
+    await page.mouse.click(rect.left + 3, rect.top + 3);
+    await settle(page);
+    state = await inspect(page);
+    assert.equal(state.start, null);
+    assert.equal(state.depths, null);
+  });
+
+  await t.test('clicking a finding centres and highlights its slots', async () => {
+    await page.$$eval('.findings details', (groups) => groups.forEach((group) => { group.open = true; }));
+    const buttons = await page.$$('.findings li button');
+    assert.ok(buttons.length > 0, 'no finding listed');
+    for (const button of [buttons[0], buttons[buttons.length - 1]]) {
+      const f = Number(await button.evaluate((b) => { b.scrollIntoView({ block: 'center' }); return b.dataset.finding; }));
+      await button.click();
+      await settle(page);
+      state = await inspect(page);
+      const finding = data.findings[f];
+      assert.deepEqual(state.highlighted, finding.slots);
+      const xs = finding.slots.map((s) => data.nodes.x[data.nodes.slot.indexOf(s)]);
+      const ys = finding.slots.map((s) => data.nodes.y[data.nodes.slot.indexOf(s)]);
+      const centre = { x: (Math.min(...xs) + Math.max(...xs)) / 2, y: (Math.min(...ys) + Math.max(...ys)) / 2 };
+      assert.ok(Math.abs(state.centre.x - centre.x) < 1e-6 && Math.abs(state.centre.y - centre.y) < 1e-6,
+        `centre ${JSON.stringify(state.centre)}, finding at ${JSON.stringify(centre)}`);
+      const rect = await page.evaluate(() => document.getElementById('canvas').getBoundingClientRect().toJSON());
+      for (const s of finding.slots) {
+        const p = await screenPosition(page, s);
+        assert.ok(p.x >= rect.left && p.x <= rect.right && p.y >= rect.top && p.y <= rect.bottom, `slot ${s} off screen`);
+      }
+    }
+  });
+
+  await t.test('the slot box jumps to a node; an unused slot is named', async () => {
+    const target = data.nodes.slot[Math.floor(data.nodes.slot.length / 3)];
+    await page.click('#slot', { clickCount: 3 });
+    await page.type('#slot', String(target));
+    await page.keyboard.press('Enter');
+    await settle(page);
+    state = await inspect(page);
+    const i = data.nodes.slot.indexOf(target);
+    assert.deepEqual(state.centre, { x: data.nodes.x[i], y: data.nodes.y[i] });
+    assert.deepEqual(state.highlighted, [target]);
+    const unused = [...Array(4096).keys()].find((s) => !data.nodes.slot.includes(s));
+    if (unused !== undefined) {
+      await page.click('#slot', { clickCount: 3 });
+      await page.type('#slot', String(unused));
+      await page.keyboard.press('Enter');
+      assert.equal((await inspect(page)).status, `slot ${unused} holds no node`);
+    }
+  });
+
+  await t.test('panning draws a frame for each move (times printed)', async () => {
+    await page.click('#fit');
+    for (let k = 0; k < 4; k++) await page.keyboard.press('+');
+    await settle(page);
+    const before = (await inspect(page)).frames;
+    await page.mouse.move(450, 420);
+    await page.mouse.down();
+    for (let k = 1; k <= 60; k++) {
+      await page.mouse.move(450 + 4 * k, 420 + 2 * k);
+      await frames(page);
+    }
+    await page.mouse.up();
+    await settle(page);
+    state = await inspect(page);
+    const drawn = state.frames - before;
+    assert.ok(drawn >= 60, `only ${drawn} frames drawn for 60 moves`);
+    const during = state.frameTimes.slice(-drawn);
+    const describe = (list) => {
+      const ms = list.map((f) => f.ms).sort((a, b) => a - b);
+      return ms.length === 0 ? 'none' : `${ms.length}, median ${ms[ms.length >> 1].toFixed(1)} ms, max ${ms[ms.length - 1].toFixed(1)} ms`;
+    };
+    console.log(`${name}: panning frames (draw start to next frame): full ${describe(during.filter((f) => !f.quick))}; ` +
+      `moved pictures ${describe(during.filter((f) => f.quick))}`);
+  });
+
+  assert.deepEqual(problems, []);
+  await page.close();
+}
+
+test('demo map', (t) => explore(t, 'demo', 791));
+test('4096 nodes, 16 links each to near neighbours', (t) => explore(t, 'mesh', 2080));
+test('4096 nodes, 16 random links each', (t) => explore(t, 'random', 2080));
+
+test('--from opens the page with the depths already coloured', async (t) => {
+  const cases = [['demo', '791', 791], ['demo', '148,118', 791], ['mesh', '0', 0]];
+  for (const [name, from, slot] of cases) {
+    await t.test(`${name} --from ${from}`, async () => {
+      const out = path.join(WORK, `${name}-from.html`);
+      run(NODETOOLS, ['view', '--from', from, '-o', out, maps[name].tzk]);
+      const { page, problems } = await openPage(browser, out);
+      const state = await inspect(page);
+      assert.equal(state.start, slot);
+      assert.deepEqual(state.depths, cppDepths(maps[name].tzk, slot));
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+  }
+});
+
+test('the height window draws the other floors faint', async () => {
+  const { page, problems } = await openPage(browser, maps.mesh.html);
+  const data = await pageData(page);
+  const low = data.nodes.slot.filter((s, i) => data.nodes.z[i] === 0);
+  const high = data.nodes.slot.filter((s, i) => data.nodes.z[i] === 200);
+  const lone = await loneSlots(page, data.nodes.slot, 8, 4000);
+  const lowLone = lone.filter((s) => low.includes(s)).slice(0, 10), highLone = lone.filter((s) => high.includes(s)).slice(0, 10);
+  assert.ok(lowLone.length > 0 && highLone.length > 0);
+  await page.click('#height-high', { clickCount: 3 });
+  await page.type('#height-high', '100');
+  await frames(page);
+  assert.deepEqual(await pixels(page, lowLone), lowLone.map(() => data.colours.node));
+  assert.deepEqual(await pixels(page, highLone), highLone.map(() => data.colours.faint));
+  await page.click('#height-all');
+  await frames(page);
+  assert.deepEqual(await pixels(page, highLone), highLone.map(() => data.colours.node));
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('hostile names are shown as text and run no script', async (t) => {
+  const demoBytes = fs.readFileSync(maps.demo.tzk);
+  const cases = [
+    { dir: 'hostile-name', arg: 'x<img src=q onerror=alert(1)>.tzk', page: 'x<img src=q onerror=alert(1)>.html' },
+    { dir: 'hostile-path', arg: 'a</script>/q"uote.tzk', page: 'q"uote.html' },
+  ];
+  for (const c of cases) {
+    await t.test(c.arg, async () => {
+      const dir = path.join(WORK, c.dir);
+      fs.mkdirSync(path.dirname(path.join(dir, c.arg)), { recursive: true });
+      fs.writeFileSync(path.join(dir, c.arg), demoBytes);
+      run(NODETOOLS, ['view', c.arg], { cwd: dir });
+      const { page, problems } = await openPage(browser, path.join(dir, c.page));
+      const shown = await page.evaluate(() => ({
+        title: document.title,
+        heading: document.getElementById('title').textContent,
+        images: document.querySelectorAll('img').length,
+        scripts: document.scripts.length,
+      }));
+      assert.deepEqual(shown, { title: path.basename(c.arg) + ' · nodetools view', heading: c.arg, images: 0, scripts: 2 });
+      assert.equal((await inspect(page)).summary, summaryLine(maps.demo.check));
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+  }
+});
+
+test('refused inputs: the message of check, exit status 1, no page', () => {
+  const dir = path.join(WORK, 'refused');
+  fs.mkdirSync(dir, { recursive: true });
+  const demoBytes = fs.readFileSync(maps.demo.tzk);
+  const version2 = Buffer.from(demoBytes);
+  version2.writeInt32LE(2, 0);
+  fs.writeFileSync(path.join(dir, 'short.tzk'), demoBytes.subarray(0, 1000));
+  fs.writeFileSync(path.join(dir, 'v2.tzk'), version2);
+  fs.writeFileSync(path.join(dir, 'good.tzk'), demoBytes);
+  const cases = [
+    [['missing'], 'nodetools view: Cannot open file missing.tzk\n'],
+    [['short.tzk'], 'nodetools view: Node file short.tzk is truncated: 1000 bytes, expected 327684\n'],
+    [['v2.tzk'], 'nodetools view: Node file v2.tzk has version 2, expected 1\n'],
+    [['--from', '4000', 'good.tzk'], null],
+    [['-o', 'no/such/dir/page.html', 'good.tzk'], 'nodetools view: Cannot write file no/such/dir/page.html\n'],
+  ];
+  for (const [args, message] of cases) {
+    const result = spawnSync(NODETOOLS, ['view', ...args], { cwd: dir, encoding: 'utf8' });
+    assert.equal(result.status, 1, args.join(' '));
+    if (message) assert.equal(result.stderr, message);
+    else assert.match(result.stderr, /^nodetools view: .+\n$/);
+  }
+  assert.deepEqual(fs.readdirSync(dir).filter((f) => f.endsWith('.html')), []);
+});
