@@ -245,13 +245,26 @@ test('demo map', (t) => explore(t, 'demo', 791));
 test('4096 nodes, 16 links each to near neighbours', (t) => explore(t, 'mesh', 2080));
 test('4096 nodes, 16 random links each', (t) => explore(t, 'random', 2080));
 
+// The node nearest to (x, y) in 2D, ties to the lower slot, from the page's data.
+function nearestSlot(data, x, y) {
+  let best = -1, bestDistance = Infinity;
+  data.nodes.slot.forEach((slot, i) => {
+    const d = Math.hypot(data.nodes.x[i] - x, data.nodes.y[i] - y);
+    if (d < bestDistance) { best = slot; bestDistance = d; }
+  });
+  return best;
+}
+
 test('--from opens the page with the depths already coloured', async (t) => {
-  const cases = [['demo', '791', 791], ['demo', '148,118', 791], ['mesh', '0', 0]];
-  for (const [name, from, slot] of cases) {
+  const cases = [['demo', '791'], ['demo', '148,118'], ['mesh', '0']];
+  for (const [name, from] of cases) {
     await t.test(`${name} --from ${from}`, async () => {
       const out = path.join(WORK, `${name}-from.html`);
       run(NODETOOLS, ['view', '--from', from, '-o', out, maps[name].tzk]);
       const { page, problems } = await openPage(browser, out);
+      const data = await pageData(page);
+      const [x, y] = from.split(',').map(Number);
+      const slot = y === undefined ? x : nearestSlot(data, x, y);
       const state = await inspect(page);
       assert.equal(state.start, slot);
       assert.deepEqual(state.depths, cppDepths(maps[name].tzk, slot));
