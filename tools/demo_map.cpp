@@ -76,10 +76,10 @@ struct Stray {
 };
 
 const Stray STRAYS[] = {
-    {SOUTH_WEST, {-2040, -2090, 0}},  // 49 units off the hall's last node, across a cell border
+    {SOUTH_WEST, {-2040, -2090, 0}},  // about 50 units off the hall's last node, across a cell border
     {SOUTH, {600, -1200, 0}},         // a pair 120 apart, level, in one cell
     {SOUTH, {720, -1200, 2}},
-    {SOUTH_EAST, {2088, -102, 160}},  // 59 units before the first node of the east hall
+    {SOUTH_EAST, {2088, -102, 160}},  // about 58 units before the first node of the east hall
     {CENTRE, {2000, -1100, 96}},      // a pair 100 apart across a cell border
     {CENTRE, {2100, -1100, 96}},
     {WEST, {-1500, -900, 30}},        // alone
@@ -116,13 +116,13 @@ struct Corridor {
 // One long snake through the halls (so that link distances from the start
 // run far past the colour gradient), a spur, one shortcut, the rooftop's
 // walkway and a lookout whose far end is the highest used slot, which the
-// tools' slot loops leave out.
-// From, via, to, step, drops.
+// tools' slot loops leave out. From, via, to, step, drops.
+constexpr int32_t SOUTH_TO_SOUTH_EAST = 2;  // the row the spur to the crowded hall starts on
 const std::vector<Corridor> CORRIDORS = {
-    {DeadEnd({-2880, -2900, 0}), {{-2880, -2350, 0}}, Door(SOUTH_WEST, WEST_SIDE), 60, {}},  // 0: the entry
+    {DeadEnd({-2880, -2900, 0}), {{-2880, -2350, 0}}, Door(SOUTH_WEST, WEST_SIDE), 60, {}},  // the entry
     {Door(SOUTH_WEST, EAST_SIDE), {}, Door(SOUTH, WEST_SIDE), 60, {}},
-    {Door(SOUTH, EAST_SIDE), {}, Door(SOUTH_EAST, WEST_SIDE), 58, {}},  // 2
-    {OnCorridor(2, {1144, -2318, 72}), {}, Door(CROWDED, SOUTH_SIDE), 55, {}},
+    {Door(SOUTH, EAST_SIDE), {}, Door(SOUTH_EAST, WEST_SIDE), 58, {}},
+    {OnCorridor(SOUTH_TO_SOUTH_EAST, {1144, -2318, 72}), {}, Door(CROWDED, SOUTH_SIDE), 55, {}},
     {Door(SOUTH_EAST, NORTH_SIDE), {}, Door(EAST, SOUTH_SIDE), 58, {10, 22}},
     {Door(EAST, WEST_SIDE), {}, Door(CENTRE, EAST_SIDE), 60, {}},
     {Door(SOUTH, NORTH_SIDE), {{-400, -1700, 40}, {-400, -700, 20}}, Door(CENTRE, SOUTH_SIDE), 60, {}},  // shortcut
