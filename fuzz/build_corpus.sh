@@ -19,5 +19,6 @@ start_bytes() {
 }
 
 # The demo map, and again with the start position its generator prints.
-read -r x y < <("$build/tools/make_demo_map" "$out/demo" | sed -n 's/^start position: \([-0-9]*\) \([-0-9]*\).*/\1 \2/p')
+written=$("$build/tools/make_demo_map" "$out/demo")
+read -r x y < <(sed -n 's/^start position: \([-0-9]*\) \([-0-9]*\).*/\1 \2/p' <<<"$written")
 { cat "$out/demo"; start_bytes "$x" "$y"; } >"$out/demo-walk"
