@@ -51,19 +51,26 @@
     segA[s] = segmentPairs[3 * s]; segB[s] = segmentPairs[3 * s + 1]; segBoth[s] = segmentPairs[3 * s + 2];
   }
 
-  // Findings of each node, and the worst severity on it (0 error .. 2 note, 3 none).
+  // Findings of each node, and the worst severity of the findings on a few
+  // nodes that it carries, marked by a ring (0 error .. 2 note, 3 none).
+  // Findings over many nodes (a crowded cell, an area) show when selected;
+  // the nodes of unreachable areas lie on a tint.
+  const MARKED_SLOTS = 4;
   const severityRank = { error: 0, warning: 1, note: 2 };
   const findingsOf = Array.from({ length: count }, () => []);
   const worstOn = new Uint8Array(count).fill(3);
+  const tinted = [];
   data.findings.forEach((finding, f) => {
     const rank = severityRank[finding.severity];
     for (const slot of finding.slots) {
       const i = slot >= 0 && slot < 4096 ? indexOfSlot[slot] : -1;
       if (i < 0) continue;
       if (!findingsOf[i].includes(f)) findingsOf[i].push(f);
-      worstOn[i] = Math.min(worstOn[i], rank);
+      if (finding.slots.length <= MARKED_SLOTS) worstOn[i] = Math.min(worstOn[i], rank);
+      if (finding.kind === 'unreachable-area') tinted.push(i);
     }
   });
+  const tintedNodes = Int32Array.from(tinted);
   const markColours = [colours.error, colours.warning, colours.note];
 
   // ---- world bounds and a uniform grid of the nodes for hit tests
@@ -259,6 +266,20 @@
 
   function nodeSize() { return Math.min(6, Math.max(2, view.scale * 12)); }
 
+  // The tint under the nodes of unreachable areas.
+  function drawTint() {
+    const w = view.width, h = view.height, size = nodeSize() + 10, half = size / 2;
+    ctx.fillStyle = colours.area;
+    ctx.beginPath();
+    for (let k = 0; k < tintedNodes.length; k++) {
+      const i = tintedNodes[k];
+      const x = sx[i], y = sy[i];
+      if (!placed[i] || x < -half || y < -half || x > w + half || y > h + half) continue;
+      ctx.rect(x - half, y - half, size, size);
+    }
+    ctx.fill();
+  }
+
   function drawNodes() {
     const w = view.width, h = view.height, size = nodeSize(), half = size / 2;
     for (let b = 0; b < nodeBuckets.length; b++) {
@@ -343,6 +364,7 @@
     ctx.fillStyle = colours.background;
     ctx.fillRect(0, 0, view.width, view.height);
     project();
+    if (tintedNodes.length > 0) drawTint();
     drawSegments();
     drawNodes();
     drawMarks();
@@ -507,7 +529,7 @@
     const step = 80;
     const actions = {
       '+': () => zoomAt(1.25, view.width / 2, view.height / 2), '=': () => zoomAt(1.25, view.width / 2, view.height / 2),
-      '-': () => zoomAt(0.8, view.width / 2, view.height / 2), f: fit, 0: fit,
+      '-': () => zoomAt(0.8, view.width / 2, view.height / 2), f: fit, F: fit, 0: fit,
       ArrowLeft: () => panBy(step, 0), ArrowRight: () => panBy(-step, 0),
       ArrowUp: () => panBy(0, step), ArrowDown: () => panBy(0, -step),
       Escape: () => { colourFrom(-1); highlight([], -1); },

@@ -321,6 +321,47 @@ test('hostile names are shown as text and run no script', async (t) => {
   }
 });
 
+// A node file from {slot: [x, y, z, [links]]}; the other slots unused.
+function nodeFileBytes(nodes) {
+  const bytes = Buffer.alloc(4 + 4096 * 80);
+  bytes.writeInt32LE(1, 0);
+  for (let slot = 0; slot < 4096; slot++) {
+    const [x, y, z, links] = nodes[slot] || [9999, 9999, 9999, []];
+    const at = 4 + slot * 80;
+    [x, y, z].forEach((v, k) => bytes.writeFloatLE(v, at + 4 * k));
+    for (let k = 0; k < 16; k++) bytes.writeInt32LE(k < links.length ? links[k] : -1, at + 12 + 4 * k);
+  }
+  return bytes;
+}
+
+test('odd maps load and answer without errors', async (t) => {
+  const cases = [
+    ['no node', {}, null],
+    ['one node', { 7: [5, 5, 0, []] }, 7],
+    ['a node without a finite position', { 0: [0, 0, 0, [1, 2]], 1: [NaN, 10, 0, [0]], 2: [20, 0, Infinity, [0]], 3: [30, 0, 0, [0]] }, 3],
+  ];
+  for (const [name, nodes, slot] of cases) {
+    await t.test(name, async () => {
+      const file = path.join(WORK, 'odd', name.replace(/ /g, '-') + '.tzk');
+      fs.mkdirSync(path.dirname(file), { recursive: true });
+      fs.writeFileSync(file, nodeFileBytes(nodes));
+      run(NODETOOLS, ['view', file], { cwd: path.dirname(file) });
+      const { page, problems } = await openPage(browser, file.replace(/\.tzk$/, '.html'));
+      if (slot !== null) {
+        const at = await screenPosition(page, slot);
+        await page.mouse.click(at.x, at.y);
+        await settle(page);
+        assert.deepEqual((await inspect(page)).depths, cppDepths(file, slot));
+      }
+      await page.click('#fit');
+      await page.keyboard.press('+');
+      await settle(page);
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+  }
+});
+
 test('refused inputs: the message of check, exit status 1, no page', () => {
   const dir = path.join(WORK, 'refused');
   fs.mkdirSync(dir, { recursive: true });
