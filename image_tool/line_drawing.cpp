@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -24,11 +26,14 @@ struct tRows {
 
 constexpr int64_t BAND_ROWS = 64;
 constexpr int32_t BANDS = CANVAS_SIDE / BAND_ROWS;
-constexpr tRows ALL_ROWS{0, CANVAS_SIDE - 1};
 // Pixels that make one more thread worth starting.
 constexpr int64_t PIXELS_PER_THREAD = int64_t{1} << 20;
-// A guess at the pixels of a line off the canvas.
-constexpr int64_t PIXELS_OFF_CANVAS = 4096;
+// Lines at least this long gain from padded rows and bands: a short line
+// touches few cache lines and mostly one band anyway.
+constexpr int64_t LONG_LINE_PIXELS = 256;
+// What a line off the canvas counts for: it may cover up to the whole
+// canvas, and then later such lines are left out where they cover it.
+constexpr int64_t PIXELS_OFF_CANVAS = int64_t{1} << 16;
 
 // The rows a line of a layer may touch, kept small: a layer holds up to
 // 65536 lines.
@@ -58,7 +63,10 @@ std::optional<tStepRange> StepsInRows(const tLineSteps& line, tRows rows) {
 
 void DrawStepsOnCanvas(const tLineSteps& line, tStepRange range, uint8_t color) {
   const int64_t origin = (line.start / ROW) * canvas_row_bytes + line.start % ROW;
-  tStepper stepper = StepperAt(line, range.first, origin, AddressStep(line.major_step), AddressStep(line.minor_step));
+  const int64_t major_step = AddressStep(line.major_step);
+  const int64_t minor_step = AddressStep(line.minor_step);
+  tStepper stepper = range.first == 0 ? StepperAtStart(line, origin, major_step, minor_step)
+                                      : StepperAt(line, range.first, origin, major_step, minor_step);
   uint8_t* const canvas = bmp_buffer;
   for (int64_t left = range.last - range.first;; left--) {
     canvas[stepper.offset] = color;
@@ -67,7 +75,7 @@ void DrawStepsOnCanvas(const tLineSteps& line, tStepRange range, uint8_t color) 
   }
 }
 
-// Steps of a line off the canvas; sets the indices from low to high only.
+// Steps of a line off the canvas; sets only the indices within `keep`.
 void DrawStepsOffCanvas(const tLineSteps& line, tStepRange range, tIndexSpan keep, uint8_t color) {
   tStepper stepper = StepperAt(line, range.first, line.start, line.major_step, line.minor_step);
   for (int64_t left = range.last - range.first;; left--) {
@@ -96,7 +104,6 @@ struct tLayer {
   const std::vector<tSlotLine>& lines;
   std::vector<tRowRange> rows;  // rows each line may touch
   std::vector<tPiece> pieces;   // of the wrapping lines, in line order
-  int64_t pixels = 0;           // about how many pixels the lines set
 };
 
 tLineSteps StepsOf(const tSlotLine& line) { return StepsBetween(NodePixels[line.from], NodePixels[line.to]); }
@@ -134,6 +141,26 @@ void FindVisiblePieces(tLayer& layer) {
   std::reverse(layer.pieces.begin(), layer.pieces.end());
 }
 
+// About how many pixels the lines set, and those of the long lines.
+struct tLayerSize {
+  int64_t pixels = 0;
+  int64_t long_pixels = 0;
+};
+
+tLayerSize SizeOf(const std::vector<tSlotLine>& lines) {
+  tLayerSize size;
+  for (const tSlotLine& l : lines) {
+    const tPixel a = NodePixels[l.from];
+    const tPixel b = NodePixels[l.to];
+    const int64_t pixels = PixelOnCanvas(a) && PixelOnCanvas(b)
+                               ? std::max(std::abs(a.column - b.column), std::abs(a.row - b.row)) + 1
+                               : PIXELS_OFF_CANVAS;
+    size.pixels += pixels;
+    if (pixels >= LONG_LINE_PIXELS) size.long_pixels += pixels;
+  }
+  return size;
+}
+
 void PrepareLayer(tLayer& layer) {
   layer.rows.reserve(layer.lines.size());
   bool wrapping = false;
@@ -143,36 +170,49 @@ void PrepareLayer(tLayer& layer) {
       const auto a = static_cast<uint16_t>(NodePixels[l.from].row);
       const auto b = static_cast<uint16_t>(NodePixels[l.to].row);
       layer.rows.push_back({std::min(a, b), std::max(a, b)});
-      layer.pixels += line.major + 1;
     } else {
       layer.rows.push_back({0, CANVAS_SIDE - 1});
-      layer.pixels += PIXELS_OFF_CANVAS;
       wrapping = wrapping || line.WrapsInIntervals();
     }
   }
   if (wrapping) FindVisiblePieces(layer);
 }
 
-// Every line's pixels in `rows`, in the order of the lines.
-void DrawRows(const tLayer& layer, tRows rows) {
+// The pixels of line i of the layer in `rows`; `piece` walks the visible
+// pieces of the wrapping lines.
+void DrawLineInRows(const tLayer& layer, std::size_t i, tRows rows, std::size_t& piece) {
   const tIndexSpan keep{rows.first * ROW, rows.last * ROW + ROW - 1};
+  const uint8_t color = layer.lines[i].color;
+  const tLineSteps line = StepsOf(layer.lines[i]);
+  if (line.on_canvas) {
+    if (const auto range = StepsInRows(line, rows)) DrawStepsOnCanvas(line, *range, color);
+  } else if (line.WrapsInIntervals()) {
+    for (; piece < layer.pieces.size() && layer.pieces[piece].line == i; piece++) {
+      const tIndexSpan span = layer.pieces[piece].span;
+      const tIndexSpan part{std::max(span.first, keep.first), std::min(span.last, keep.last)};
+      if (part.first <= part.last) FillSpan(part, color);
+    }
+  } else {
+    tStepRange ranges[3];
+    const int32_t count = StepsNearIndices(line, keep.first, keep.last, ranges);
+    for (int32_t r = 0; r < count; r++) DrawStepsOffCanvas(line, ranges[r], keep, color);
+  }
+}
+
+// Every line's pixels in `rows`, in the order of the lines. The lines that
+// touch the rows are picked 64 at a time, without a branch for each.
+void DrawRows(const tLayer& layer, tRows rows) {
   std::size_t piece = 0;
-  for (std::size_t i = 0; i < layer.lines.size(); i++) {
-    if (layer.rows[i].last < rows.first || layer.rows[i].first > rows.last) continue;
-    const uint8_t color = layer.lines[i].color;
-    const tLineSteps line = StepsOf(layer.lines[i]);
-    if (line.on_canvas) {
-      if (const auto range = StepsInRows(line, rows)) DrawStepsOnCanvas(line, *range, color);
-    } else if (line.WrapsInIntervals()) {
-      for (; piece < layer.pieces.size() && layer.pieces[piece].line == i; piece++) {
-        const tIndexSpan span = layer.pieces[piece].span;
-        const tIndexSpan part{std::max(span.first, keep.first), std::min(span.last, keep.last)};
-        if (part.first <= part.last) FillSpan(part, color);
-      }
-    } else {
-      tStepRange ranges[3];
-      const int32_t count = StepsNearIndices(line, keep.first, keep.last, ranges);
-      for (int32_t r = 0; r < count; r++) DrawStepsOffCanvas(line, ranges[r], keep, color);
+  const std::size_t count = layer.lines.size();
+  for (std::size_t base = 0; base < count; base += 64) {
+    const std::size_t end = std::min(count, base + 64);
+    uint64_t touching = 0;
+    for (std::size_t i = base; i < end; i++) {
+      const bool meets = layer.rows[i].last >= rows.first && layer.rows[i].first <= rows.last;
+      touching |= uint64_t{meets} << (i - base);
+    }
+    for (; touching != 0; touching &= touching - 1) {
+      DrawLineInRows(layer, base + static_cast<std::size_t>(std::countr_zero(touching)), rows, piece);
     }
   }
 }
@@ -214,13 +254,13 @@ void DrawSlotLines(const std::vector<tSlotLine>& lines) {
     for (const tSlotLine& l : lines) DrawLineBetweenPixels(NodePixels[l.from], NodePixels[l.to], l.color);
     return;
   }
-  if (lines.empty()) return;
-  tLayer layer{lines, {}, {}, 0};
-  PrepareLayer(layer);
-  if (layer.pixels < LayerDrawing.pixels_for_bands) {
-    DrawRows(layer, ALL_ROWS);
+  const tLayerSize size = SizeOf(lines);
+  if (size.long_pixels < LayerDrawing.pixels_for_bands) {
+    for (const tSlotLine& l : lines) DrawLineUntilOffCanvas(NodePixels[l.from], NodePixels[l.to], l.color);
     return;
   }
+  tLayer layer{lines, {}, {}};
+  PrepareLayer(layer);
   SpreadCanvasRows();
   std::atomic<int32_t> next_band{0};
   const auto draw_bands = [&layer, &next_band] {
@@ -229,7 +269,7 @@ void DrawSlotLines(const std::vector<tSlotLine>& lines) {
     }
   };
   std::vector<std::thread> helpers;
-  for (int32_t t = 1; t < ThreadsFor(layer.pixels); t++) helpers.emplace_back(draw_bands);
+  for (int32_t t = 1; t < ThreadsFor(size.pixels); t++) helpers.emplace_back(draw_bands);
   draw_bands();
   for (std::thread& helper : helpers) helper.join();
   PackCanvasRows();

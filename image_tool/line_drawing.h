@@ -26,7 +26,7 @@ void DrawSlotLines(const std::vector<tSlotLine>& lines);
 
 // How DrawSlotLines shares out its work; the pixels never depend on it.
 struct tLayerDrawing {
-  int64_t pixels_for_bands = int64_t{1} << 21;  // smaller layers are drawn line by line
+  int64_t pixels_for_bands = int64_t{1} << 21;  // of long lines; with fewer, line by line
   int32_t threads = 0;                          // 0: one per 2^20 pixels, at most one per core
 };
 extern tLayerDrawing LayerDrawing;

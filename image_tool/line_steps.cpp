@@ -77,19 +77,6 @@ std::optional<int64_t> FirstStopInRuns(const tLineSteps& line) {
 
 }  // namespace
 
-tLineSteps StepsBetween(tPixel from, tPixel to) {
-  const int64_t dx = to.column - from.column;
-  const int64_t dy = to.row - from.row;
-  const int64_t stepx = dx < 0 ? -1 : 1;
-  const int64_t stepy = dy < 0 ? -ROW : ROW;
-  const int64_t ax = dx < 0 ? -dx : dx;
-  const int64_t ay = dy < 0 ? -dy : dy;
-  const int64_t start = from.row * ROW + from.column;
-  const bool on_canvas = PixelOnCanvas(from) && PixelOnCanvas(to);
-  if (ax > ay) return {start, ax, ay, stepx, stepy, true, on_canvas};
-  return {start, ay, ax, stepy, stepx, false, on_canvas};  // also the diagonal and the single pixel
-}
-
 // Pixel differences stay below 2^32, so minor * k and major * j fit 64
 // unsigned bits.
 int64_t tLineSteps::MinorOffset(int64_t k) const {
@@ -180,9 +167,10 @@ int32_t StepsNearIndices(const tLineSteps& line, int64_t low, int64_t high, tSte
 }
 
 tStepper StepperAt(const tLineSteps& line, int64_t k, int64_t origin, int64_t major_step, int64_t minor_step) {
+  if (k == 0) return StepperAtStart(line, origin, major_step, minor_step);
   int64_t minor_offset = 0;
   int64_t fraction = 4 * line.minor - 2 * line.major;
-  if (k > 0) {  // MinorOffset and FractionAt from one division
+  {  // MinorOffset and FractionAt from one division
     const uint64_t product = static_cast<uint64_t>(line.minor) * static_cast<uint64_t>(k);
     const auto whole = static_cast<int64_t>(product / static_cast<uint64_t>(line.major));
     const auto rest = static_cast<int64_t>(product % static_cast<uint64_t>(line.major));
@@ -190,6 +178,6 @@ tStepper StepperAt(const tLineSteps& line, int64_t k, int64_t origin, int64_t ma
     minor_offset = whole + (up ? 1 : 0);
     fraction += 4 * (up ? rest - line.major : rest);
   }
-  return {origin + k * major_step + minor_offset * minor_step, fraction, major_step, major_step + minor_step,
-          4 * line.minor, 4 * line.minor - 4 * line.major};
+  return {origin + k * major_step + minor_offset * minor_step, fraction, major_step + minor_step, minor_step,
+          4 * line.minor - 4 * line.major, 4 * line.major};
 }

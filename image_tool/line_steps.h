@@ -42,7 +42,18 @@ struct tLineSteps {
   bool WrapsInIntervals() const { return !Monotone() && major / minor >= CANVAS_SIDE / 2; }
 };
 
-tLineSteps StepsBetween(tPixel from, tPixel to);
+inline tLineSteps StepsBetween(tPixel from, tPixel to) {
+  const int64_t dx = to.column - from.column;
+  const int64_t dy = to.row - from.row;
+  const int64_t stepx = dx < 0 ? -1 : 1;
+  const int64_t stepy = dy < 0 ? -CANVAS_SIDE : CANVAS_SIDE;
+  const int64_t ax = dx < 0 ? -dx : dx;
+  const int64_t ay = dy < 0 ? -dy : dy;
+  const int64_t start = from.row * CANVAS_SIDE + from.column;
+  const bool on_canvas = PixelOnCanvas(from) && PixelOnCanvas(to);
+  if (ax > ay) return {start, ax, ay, stepx, stepy, true, on_canvas};
+  return {start, ay, ax, stepy, stepx, false, on_canvas};  // also the diagonal and the single pixel
+}
 
 // The step at which the loop meets its first index off the canvas, and
 // that index.
@@ -71,17 +82,19 @@ struct tStepRange {
 int32_t StepsNearIndices(const tLineSteps& line, int64_t low, int64_t high, tStepRange (&ranges)[3]);
 
 // The integer loop from a given step on, in any index space: `offset`
-// moves by `major_step` or, when the minor axis moves too, `diagonal_step`.
+// moves along both axes when the fraction is not negative, else along the
+// major axis only. Without a branch, as the minor moves follow no pattern a
+// branch predictor could learn.
 struct tStepper {
   int64_t offset;
   int64_t fraction;
-  int64_t major_step, diagonal_step;
-  int64_t straight_gain, diagonal_gain;
+  int64_t diagonal_step, minor_step;
+  int64_t diagonal_gain, major_gain;
 
   void Step() {
-    const bool minor_moves = fraction >= 0;
-    offset += minor_moves ? diagonal_step : major_step;
-    fraction += minor_moves ? diagonal_gain : straight_gain;
+    const bool straight = fraction < 0;
+    offset += straight ? diagonal_step - minor_step : diagonal_step;
+    fraction += straight ? diagonal_gain + major_gain : diagonal_gain;
   }
 };
 
@@ -89,3 +102,9 @@ struct tStepper {
 // `origin` and a step on each axis changes the offset by `major_step` and
 // `minor_step`.
 tStepper StepperAt(const tLineSteps& line, int64_t k, int64_t origin, int64_t major_step, int64_t minor_step);
+
+// StepperAt step 0.
+inline tStepper StepperAtStart(const tLineSteps& line, int64_t origin, int64_t major_step, int64_t minor_step) {
+  return {origin,           4 * line.minor - 2 * line.major, major_step + minor_step, minor_step,
+          4 * line.minor - 4 * line.major, 4 * line.major};
+}

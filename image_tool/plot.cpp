@@ -74,7 +74,6 @@ void FindMinMax() {
 
 tPixel PixelOf(Vector v) { return {ColumnOf(v.x, scale), RowOf(v.y, scale)}; }
 
-bool PixelOnCanvas(tPixel p) { return p.column >= 0 && p.column < CANVAS_SIDE && p.row >= 0 && p.row < CANVAS_SIDE; }
 
 void DrawPoint(Vector v, uint8_t color) {
   if (bmp_buffer == nullptr) {
@@ -106,6 +105,7 @@ void DrawLineBetweenPixels(tPixel from, tPixel to, uint8_t color) {
 }
 
 std::optional<int64_t> FirstIndexOffCanvas(tPixel from, tPixel to) {
+  if (PixelOnCanvas(from) && PixelOnCanvas(to)) return std::nullopt;
   const std::optional<tStop> stop = FirstStopOf(StepsBetween(from, to));
   if (!stop) return std::nullopt;
   return stop->index;

@@ -45,7 +45,9 @@ int64_t RowOf(float y, float pixel_scale);
 
 // The pixel of a world position under the frame's scale.
 tPixel PixelOf(Vector v);
-bool PixelOnCanvas(tPixel p);
+inline bool PixelOnCanvas(tPixel p) {
+  return p.column >= 0 && p.column < CANVAS_SIDE && p.row >= 0 && p.row < CANVAS_SIDE;
+}
 
 // DrawLineInDebugBitmap between two pixels.
 void DrawLineBetweenPixels(tPixel from, tPixel to, uint8_t color);
