@@ -1,16 +1,17 @@
 // nodetools view: writes one self-contained HTML page that explores a node
 // file: the top view to pan and zoom, node details, depth colouring and the
 // findings of `check`.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <optional>
 
 #include "checks/findings.h"
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "commands/start_option.h"
-#include "stdout_check.h"
 #include "view/view_page.h"
 
 namespace nodetools {
@@ -31,11 +32,18 @@ std::string DefaultOutput(const std::string& map_file) {
   return name.string() + ".html";
 }
 
-bool WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  file.close();
-  return !file.fail();
+// Writes the page; the message on failure ("cannot write X: reason", as draw says it).
+std::optional<std::string> WriteFile(const std::string& path, const std::string& text) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  int error = errno;
+  if (file != nullptr && std::fclose(file) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written) return std::nullopt;
+  return "cannot write " + path + ": " + std::strerror(error != 0 ? error : EIO);
 }
 
 int Fail(const std::string& message) {
@@ -53,13 +61,13 @@ int RunView(const ViewSettings& settings) {
     const auto resolved = ResolveStart(graph, settings.from);
     if (const auto* message = std::get_if<std::string>(&resolved)) return Fail(*message);
     const StartNode& node = std::get<StartNode>(resolved);
-    if (node.from_position) std::printf("%s\n", NearestNodeNote(graph, settings.from, node).c_str());
+    if (node.from_position) std::fprintf(stderr, "nodetools view: %s\n", NearestNodeNote(graph, settings.from, node).c_str());
     start = node.slot;
   }
   const MapReport report = CheckGraph(graph, settings.options);
   const std::string output = settings.output.empty() ? DefaultOutput(file) : settings.output;
-  if (!WriteFile(output, ViewPage(graph, report, start))) return Fail("Cannot write file " + output);
-  return FinishOutput();
+  if (const auto failure = WriteFile(output, ViewPage(graph, report, start))) return Fail(*failure);
+  return 0;
 }
 
 }  // namespace

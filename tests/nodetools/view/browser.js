@@ -68,7 +68,13 @@ async function openPage(browser, file, { width = 1200, height = 800 } = {}) {
   });
   const began = Date.now();
   await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.nodeView && window.nodeView.inspect().ready, { timeout: 30000 });
+  // Ready once the first frame is drawn; a page that fails first says why.
+  while (!(await page.evaluate(() => Boolean(window.nodeView && window.nodeView.inspect().ready)))) {
+    if (problems.length > 0 || Date.now() - began > 30000) {
+      throw new Error('the page never drew its first frame: ' + (problems.join('; ') || 'no error reported'));
+    }
+    await new Promise((done) => setTimeout(done, 20));
+  }
   return { page, problems, loadMs: Date.now() - began };
 }
 

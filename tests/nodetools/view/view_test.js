@@ -260,11 +260,14 @@ test('--from opens the page with the depths already coloured', async (t) => {
   for (const [name, from] of cases) {
     await t.test(`${name} --from ${from}`, async () => {
       const out = path.join(WORK, `${name}-from.html`);
-      run(NODETOOLS, ['view', '--from', from, '-o', out, maps[name].tzk]);
+      const result = spawnSync(NODETOOLS, ['view', '--from', from, '-o', out, maps[name].tzk], { encoding: 'utf8' });
+      assert.equal(result.status, 0, result.stderr);
       const { page, problems } = await openPage(browser, out);
       const data = await pageData(page);
       const [x, y] = from.split(',').map(Number);
       const slot = y === undefined ? x : nearestSlot(data, x, y);
+      // A position names the node it chose.
+      assert.match(result.stderr, y === undefined ? /^$/ : new RegExp(`^nodetools view: nearest node to ${from} is slot ${slot} `));
       const state = await inspect(page);
       assert.equal(state.start, slot);
       assert.deepEqual(state.depths, cppDepths(maps[name].tzk, slot));
@@ -376,7 +379,7 @@ test('refused inputs: the message of check, exit status 1, no page', () => {
     [['short.tzk'], 'nodetools view: Node file short.tzk is truncated: 1000 bytes, expected 327684\n'],
     [['v2.tzk'], 'nodetools view: Node file v2.tzk has version 2, expected 1\n'],
     [['--from', '4000', 'good.tzk'], null],
-    [['-o', 'no/such/dir/page.html', 'good.tzk'], 'nodetools view: Cannot write file no/such/dir/page.html\n'],
+    [['-o', 'no/such/dir/page.html', 'good.tzk'], 'nodetools view: cannot write no/such/dir/page.html: No such file or directory\n'],
   ];
   for (const [args, message] of cases) {
     const result = spawnSync(NODETOOLS, ['view', ...args], { cwd: dir, encoding: 'utf8' });
