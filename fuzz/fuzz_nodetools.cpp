@@ -1,8 +1,10 @@
-// Fuzz target: nodetools' graph model, every check and both report forms on
-// arbitrary bytes, first as a whole node file, then (for short inputs) as the
-// first records of an otherwise empty map, checked with options from the input.
+// Fuzz target: nodetools' graph model, every check, both report forms and a
+// small picture on arbitrary bytes, first as a whole node file, then (for
+// short inputs) as the first records of an otherwise empty map, checked with
+// options from the input.
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -11,11 +13,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cairo.h>
+
 #include "NodeMachine.h"
 #include "checks/findings.h"
 #include "harness.h"
 #include "model/node_graph.h"
 #include "model/strong_components.h"
+#include "render/picture.h"
+#include "render/png_file.h"
+#include "render/scene.h"
 #include "report/json_report.h"
 #include "report/text_report.h"
 
@@ -86,12 +93,51 @@ void CheckModel(const nodetools::NodeGraph& graph) {
   }
 }
 
+// Options of one picture, chosen by `variant`: from the first node with
+// marks, labels and grid, or narrowed to a height window or a region.
+nodetools::SceneOptions DrawingOptions(const nodetools::NodeGraph& graph, std::size_t variant) {
+  nodetools::SceneOptions options;
+  options.mark = variant % 2 == 0;
+  options.labels = options.grid = variant % 3 == 0;
+  if (!graph.Nodes().empty()) options.start = nodetools::StartNode{graph.Nodes().front(), false};
+  if (variant % 4 == 1) options.heights = nodetools::HeightWindow{-100, 100};
+  if (variant % 4 == 3) options.region = nodetools::WorldBox{-500, -500, 500, 500};
+  return options;
+}
+
+constexpr int32_t PICTURE_SIDE = 64;
+
+// The picture on a 64-pixel canvas in memory, encoded as PNG.
+void CheckDrawing(const nodetools::NodeGraph& graph, std::size_t variant) {
+  const auto built = nodetools::BuildScene(graph, DrawingOptions(graph, variant));
+  if (const auto* refusal = std::get_if<std::string>(&built)) {
+    FUZZ_CHECK(refusal->rfind("no node in ", 0) == 0);
+    return;
+  }
+  const nodetools::Scene& scene = std::get<nodetools::Scene>(built);
+  const nodetools::Frame frame = nodetools::PictureFrame(scene, PICTURE_SIDE);
+  FUZZ_CHECK(frame.width >= 1 && frame.height >= 1 && std::max(frame.width, frame.height) <= PICTURE_SIDE);
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, frame.width, frame.height);
+  cairo_t* cr = cairo_create(image);
+  const nodetools::Fonts fonts;
+  nodetools::DrawPicture(cr, scene, frame, fonts);
+  FUZZ_CHECK(cairo_status(cr) == CAIRO_STATUS_SUCCESS);
+  cairo_destroy(cr);
+  cairo_surface_flush(image);
+  const std::string png = nodetools::AssemblePng(frame.width, frame.height, {nodetools::CompressBand(image, true)});
+  FUZZ_CHECK(png.rfind("\x89PNG\r\n\x1a\n", 0) == 0);
+  cairo_surface_destroy(image);
+}
+
 void CheckAll(const unsigned char* bytes, std::size_t size, const nodetools::CheckOptions& options) {
   const MapReport report = nodetools::CheckBytes(MAP_NAME, bytes, size, options);
   CheckReport(report);
   CheckReportForms(report);
   const nodetools::LoadedMap loaded = nodetools::DecodeNodeGraph(MAP_NAME, bytes, size);
-  if (const auto* graph = std::get_if<nodetools::NodeGraph>(&loaded)) CheckModel(*graph);
+  if (const auto* graph = std::get_if<nodetools::NodeGraph>(&loaded)) {
+    CheckModel(*graph);
+    CheckDrawing(*graph, size);
+  }
 }
 
 // An empty version-1 map: every origin unused, every entry -1.
@@ -129,6 +175,12 @@ nodetools::CheckOptions OptionsFrom(const uint8_t* data) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   QuietStandardOutput();
+  // Fonts are loaded and cached once per process: do it before the first
+  // input, so that the leak check of an input does not count the caches,
+  // and free the caches before the leak check at exit.
+  const std::vector<unsigned char> empty = EmptyMap();
+  CheckDrawing(std::get<nodetools::NodeGraph>(nodetools::DecodeNodeGraph(MAP_NAME, empty.data(), empty.size())), 0);
+  std::atexit(nodetools::ReleaseDrawingCaches);
   return 0;
 }
 

@@ -115,6 +115,7 @@ int RunDraw(const DrawSettings& settings) {
   auto scene = BuildScene(graph, options);
   if (auto* error = std::get_if<std::string>(&scene)) return Fail(*error);
   const std::optional<std::string> failure = WritePicture(std::get<Scene>(scene), settings.size, *format, output);
+  ReleaseDrawingCaches();
   return failure ? Fail(*failure) : 0;
 }
 

@@ -46,13 +46,43 @@ std::string Plural(int64_t count, const std::string& one, const std::string& man
 
 std::string Number(double value) { return FormatFloat(static_cast<float>(value)); }
 
+// The length of the valid UTF-8 sequence at the start of `text`, 0 if none.
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+  const unsigned lead = byte(0);
+  if (lead >= 0x20 && lead < 0x7F) return 1;
+  // The allowed range of the second byte, which rules out overlong forms and surrogates.
+  unsigned low = 0x80, high = 0xBF;
+  std::size_t length = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+  else return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; i++)
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  return length;
+}
+
+// Text as Cairo can show it: a byte that is not valid UTF-8 (or a control
+// character) in a file name becomes "?".
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = Utf8SequenceLength(text.substr(i));
+    out += length == 0 ? std::string_view("?") : text.substr(i, length);
+    i += std::max<std::size_t>(length, 1);
+  }
+  return out;
+}
+
 int32_t CountKind(const MapReport& report, std::string_view kind) {
   return static_cast<int32_t>(std::count_if(report.findings.begin(), report.findings.end(),
                                             [&](const Finding& f) { return f.kind == kind; }));
 }
 
 void AddMapRows(const Scene& scene, std::vector<Row>& rows) {
-  rows.push_back({RowKind::title, scene.name});
+  rows.push_back({RowKind::title, Printable(scene.name)});
   rows.push_back({RowKind::text, Plural(static_cast<int64_t>(scene.graph->Nodes().size()), "node", "nodes")});
   rows.push_back({RowKind::text, Plural(scene.two_way_pairs, "two-way link", "two-way links") + ", " +
                                      std::to_string(scene.one_way_links) + " one-way"});
@@ -277,8 +307,7 @@ void DrawLegend(cairo_t* cr, const Scene& scene, const Frame& frame, const Style
   double y = PADDING * style.text;
   for (const Row& row : LegendRows(scene)) {
     const double height = RowHeight(row.kind) * style.text;
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
-                           row.kind == RowKind::title ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_face(cr, row.kind == RowKind::title ? style.fonts->bold : style.fonts->regular);
     cairo_set_font_size(cr, row.kind == RowKind::title ? 1.3 * style.text : style.text);
     SetColour(cr, INK_COLOUR);
     switch (row.kind) {

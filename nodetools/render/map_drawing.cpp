@@ -187,6 +187,7 @@ void DrawGrid(cairo_t* cr, const Frame& frame, const Style& style) {
     }
   }
   cairo_stroke(cr);
+  cairo_set_font_face(cr, style.fonts->regular);
   cairo_set_font_size(cr, style.label);
   SetColour(cr, NOTE_MARK_COLOUR);
   for (int32_t cell = 0; cell < MEREDIAN_GRID; cell += every) {
@@ -267,6 +268,7 @@ void DrawMarks(cairo_t* cr, const Scene& scene, const Frame& frame, const Style&
 
 void DrawLabels(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {
   const NodeGraph& graph = *scene.graph;
+  cairo_set_font_face(cr, style.fonts->regular);
   cairo_set_font_size(cr, style.label);
   SetColour(cr, INK_COLOUR);
   for (int32_t slot : graph.Nodes()) {

@@ -4,6 +4,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -98,9 +99,9 @@ Surface VectorSurface(PictureFormat format, const Frame& frame, TemporaryFile& f
   return surface;
 }
 
-void Draw(cairo_surface_t* surface, const Scene& scene, const Frame& frame) {
+void Draw(cairo_surface_t* surface, const Scene& scene, const Frame& frame, const Fonts& fonts) {
   Context cr(cairo_create(surface), cairo_destroy);
-  DrawPicture(cr.get(), scene, frame);
+  DrawPicture(cr.get(), scene, frame, fonts);
 }
 
 // Bands of a PNG picture: a fixed count (never the machine's thread count),
@@ -108,22 +109,24 @@ void Draw(cairo_surface_t* surface, const Scene& scene, const Frame& frame) {
 constexpr int32_t PNG_BANDS = 16;
 
 // Draws the rows top..bottom of the picture and compresses them.
-std::optional<PngBand> DrawBand(const Scene& scene, const Frame& frame, int32_t top, int32_t bottom, bool last) {
+std::optional<PngBand> DrawBand(const Scene& scene, const Frame& frame, const Fonts& fonts, int32_t top,
+                                int32_t bottom, bool last) {
   Surface image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, frame.width, bottom - top), cairo_surface_destroy);
   if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
   cairo_surface_set_device_offset(image.get(), 0, -top);
-  Draw(image.get(), scene, frame);
+  Draw(image.get(), scene, frame, fonts);
   cairo_surface_flush(image.get());
   return CompressBand(image.get(), last);
 }
 
 // The PNG file of the picture, its bands drawn and compressed in parallel.
 std::optional<std::string> RenderPng(const Scene& scene, const Frame& frame) {
+  const Fonts fonts;
   const int32_t count = std::min(PNG_BANDS, frame.height);
   std::vector<std::optional<PngBand>> bands(static_cast<std::size_t>(count));
   RunParallel(static_cast<std::size_t>(count), [&](std::size_t i) {
     const auto b = static_cast<int32_t>(i);
-    bands[i] = DrawBand(scene, frame, frame.height * b / count, frame.height * (b + 1) / count, b + 1 == count);
+    bands[i] = DrawBand(scene, frame, fonts, frame.height * b / count, frame.height * (b + 1) / count, b + 1 == count);
   });
   std::vector<PngBand> done;
   for (std::optional<PngBand>& band : bands) {
@@ -147,12 +150,17 @@ std::optional<PictureFormat> FormatOfPath(const std::string& path) {
 
 Frame PictureFrame(const Scene& scene, int32_t size) { return MakeFrame(scene.world, size, LegendHeight(scene)); }
 
-void DrawPicture(cairo_t* cr, const Scene& scene, const Frame& frame) {
-  const Style style = Style::Of(frame, scene);
+void DrawPicture(cairo_t* cr, const Scene& scene, const Frame& frame, const Fonts& fonts) {
+  const Style style = Style::Of(frame, scene, fonts);
   SetColour(cr, BACKGROUND_COLOUR);
   cairo_paint(cr);
   DrawMap(cr, scene, frame, style);
   DrawLegend(cr, scene, frame, style);
+}
+
+void ReleaseDrawingCaches() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 std::optional<std::string> WritePicture(const Scene& scene, int32_t size, PictureFormat format,
@@ -166,7 +174,8 @@ std::optional<std::string> WritePicture(const Scene& scene, int32_t size, Pictur
     file.Write(bytes->data(), bytes->size());
   } else {
     Surface surface = VectorSurface(format, frame, file);
-    Draw(surface.get(), scene, frame);
+    const Fonts fonts;
+    Draw(surface.get(), scene, frame, fonts);
     cairo_surface_finish(surface.get());
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS && file.Good())
       return std::string("cannot draw the picture: ") + cairo_status_to_string(cairo_surface_status(surface.get()));

@@ -10,6 +10,7 @@
 
 #include "render/frame.h"
 #include "render/scene.h"
+#include "render/style.h"
 
 namespace nodetools {
 
@@ -22,7 +23,11 @@ std::optional<PictureFormat> FormatOfPath(const std::string& path);
 Frame PictureFrame(const Scene& scene, int32_t size);
 
 // Draws the map and the legend on a surface of frame.width x frame.height.
-void DrawPicture(cairo_t* cr, const Scene& scene, const Frame& frame);
+void DrawPicture(cairo_t* cr, const Scene& scene, const Frame& frame, const Fonts& fonts);
+
+// Frees Cairo's and Fontconfig's caches of fonts (which leak checkers would
+// report otherwise); call once no picture is being drawn any more.
+void ReleaseDrawingCaches();
 
 // Draws and writes the picture to `path` through a temporary file in the same
 // directory, renamed into place once complete: a failure leaves nothing

@@ -8,6 +8,19 @@
 
 namespace nodetools {
 
+// The faces of a picture's text, made before its bands are drawn in
+// parallel and shared by them.
+class Fonts {
+ public:
+  Fonts();
+  ~Fonts();
+  Fonts(const Fonts&) = delete;
+  Fonts& operator=(const Fonts&) = delete;
+
+  cairo_font_face_t* regular;
+  cairo_font_face_t* bold;
+};
+
 struct Style {
   double unit;       // size / 2048
   double dot;        // node radius
@@ -15,8 +28,9 @@ struct Style {
   double arrow;      // arrowhead length
   double text;       // legend text size
   double label;      // slot number size
+  const Fonts* fonts;
 
-  static Style Of(const Frame& frame, const Scene& scene);
+  static Style Of(const Frame& frame, const Scene& scene, const Fonts& fonts);
 };
 
 void SetColour(cairo_t* cr, const Rgb& colour);
