@@ -100,12 +100,32 @@ std::vector<std::vector<Segment>> CollectLinks(const Scene& scene, const Frame& 
   return groups;
 }
 
+// The part of the picture the surface being drawn holds (one band of it).
+struct Visible {
+  double x0, y0, x1, y1;
+  bool Touches(const Segment& s, double reach) const {
+    return std::max(s.from.x, s.to.x) + reach >= x0 && std::min(s.from.x, s.to.x) - reach <= x1 &&
+           std::max(s.from.y, s.to.y) + reach >= y0 && std::min(s.from.y, s.to.y) - reach <= y1;
+  }
+};
+
+Visible VisibleArea(cairo_t* cr) {
+  Visible v{};
+  cairo_clip_extents(cr, &v.x0, &v.y0, &v.x1, &v.y1);
+  return v;
+}
+
+// Each link is stroked on its own: one path of many crossing links costs
+// Cairo's scan converter far more than the links one by one.
 void StrokeLinks(cairo_t* cr, const Style& style, const std::vector<Segment>& links, const Rgb& colour) {
   if (links.empty()) return;
   SetColour(cr, colour);
   cairo_set_line_width(cr, style.link);
+  const Visible visible = VisibleArea(cr);
+  const double reach = style.link + style.arrow;
   bool any_arrow = false;
   for (const Segment& s : links) {
+    if (!visible.Touches(s, reach)) continue;
     Point end = s.to;
     if (s.arrow) {
       const double length = std::hypot(s.to.x - s.from.x, s.to.y - s.from.y);
@@ -116,11 +136,11 @@ void StrokeLinks(cairo_t* cr, const Style& style, const std::vector<Segment>& li
     }
     cairo_move_to(cr, s.from.x, s.from.y);
     cairo_line_to(cr, end.x, end.y);
+    cairo_stroke(cr);
   }
-  cairo_stroke(cr);
   if (!any_arrow) return;
   for (const Segment& s : links) {
-    if (!s.arrow) continue;
+    if (!s.arrow || !visible.Touches(s, reach)) continue;
     const double length = std::hypot(s.to.x - s.from.x, s.to.y - s.from.y);
     if (!(length > 0)) continue;
     const double dx = (s.to.x - s.from.x) / length, dy = (s.to.y - s.from.y) / length;
@@ -285,9 +305,7 @@ void DrawLabels(cairo_t* cr, const Scene& scene, const Frame& frame, const Style
 
 void DrawMap(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {
   cairo_save(cr);
-  cairo_rectangle(cr, 0, 0, frame.map_width, frame.height);
-  cairo_clip(cr);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
   if (scene.options.grid) DrawGrid(cr, frame, style);
   if (scene.report) DrawUnderlays(cr, scene, frame, style);
   DrawLinks(cr, scene, frame, style);
