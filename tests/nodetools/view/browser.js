@@ -30,7 +30,7 @@ async function startBrowser() {
   if (!executablePath) throw new Error('no chromium found: install it (apt-get install chromium) or set CHROMIUM');
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'nodetools-view-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--user-data-dir=' + userDataDir];
+    '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage', '--user-data-dir=' + userDataDir];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   try {
     const browser = await puppeteer.launch({ executablePath, headless: true, args, userDataDir, timeout: 60000 });

@@ -22,4 +22,6 @@ cp "$source/package.json" "$dest/package.json"
 cp "$source/package-lock.json" "$dest/package-lock.json.new"
 mv "$dest/package-lock.json.new" "$dest/package-lock.json"
 cd "$dest"
+# npm keeps its download cache under $HOME; without one, beside the packages.
+[ -n "${HOME:-}" ] || export npm_config_cache="$dest/.npm-cache"
 "$npm" ci --no-audit --no-fund --loglevel=error

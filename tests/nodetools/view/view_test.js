@@ -65,20 +65,22 @@ function pixels(page, slotList) {
   }, slotList);
 }
 
-// Slots whose node stands alone on screen (no other node, ring or mark
-// within `clearance` pixels), so that the pixel at its centre is its own.
-function loneSlots(page, candidates, clearance, limit) {
-  return page.evaluate((list, clear, max) => {
+// Slots whose node stands alone on screen (no other node within `clearance`
+// pixels, none within 24 pixels of `away`, where the start ring lies), so
+// that the pixel at its centre is its own.
+function loneSlots(page, candidates, clearance, limit, away) {
+  return page.evaluate((list, clear, max, avoid) => {
     const rect = document.getElementById('canvas').getBoundingClientRect();
     const at = list.map((slot) => [slot, window.nodeView.screenPosition(slot)]).filter(([, p]) => p);
     const lone = [];
     for (const [slot, p] of at) {
       if (p.x < rect.left + 10 || p.y < rect.top + 10 || p.x > rect.right - 10 || p.y > rect.bottom - 10) continue;
+      if (Math.hypot(p.x - avoid.x, p.y - avoid.y) <= 24) continue;
       if (at.every(([other, q]) => other === slot || Math.hypot(p.x - q.x, p.y - q.y) > clear)) lone.push(slot);
       if (lone.length >= max) break;
     }
     return lone;
-  }, candidates, clearance, limit);
+  }, candidates, clearance, limit, away);
 }
 
 function expectedColour(colours, depth, deepest) {
@@ -142,20 +144,19 @@ async function explore(t, name, slot) {
     assert.deepEqual(state.depths, expected);
     const deepest = Math.max(...Object.values(expected));
     assert.equal(state.deepest, deepest);
-    // Zoomed in on it, the pixels at nodes that stand alone on screen show their depth colour.
+    // The pixels at nodes that stand alone on screen show their depth colour,
+    // at the fitted view (stray nodes, unreachable ones) and zoomed in on the start.
+    const checkPixels = async (away) => {
+      const lone = await loneSlots(page, data.nodes.slot, 14, 40, away);
+      const seen = await pixels(page, lone);
+      assert.deepEqual(seen, lone.map((s) => expectedColour(data.colours, expected[s], deepest)));
+      return lone.length;
+    };
+    let checked = await checkPixels(await screenPosition(page, slot));
     for (let k = 0; k < 3; k++) await page.mouse.wheel({ deltaY: -600 });
     await settle(page);
-    const near = await screenPosition(page, slot);
-    const lone = await loneSlots(page, data.nodes.slot, 14, 400);
-    const clear = [];
-    for (const s of lone) {
-      const p = await screenPosition(page, s);
-      if (Math.hypot(p.x - near.x, p.y - near.y) > 24) clear.push(s);
-    }
-    lone.splice(0, lone.length, ...clear.slice(0, 40));
-    assert.ok(lone.length >= 5, 'too few nodes alone on screen to check pixels: ' + lone.length);
-    const seen = await pixels(page, lone);
-    assert.deepEqual(seen, lone.map((s) => expectedColour(data.colours, expected[s], deepest)));
+    checked += await checkPixels(await screenPosition(page, slot));
+    assert.ok(checked >= 5, 'too few nodes alone on screen to check pixels: ' + checked);
   });
 
   await t.test('clicking the background clears the colouring', async () => {
@@ -282,7 +283,7 @@ test('the height window draws the other floors faint', async () => {
   const data = await pageData(page);
   const low = data.nodes.slot.filter((s, i) => data.nodes.z[i] === 0);
   const high = data.nodes.slot.filter((s, i) => data.nodes.z[i] === 200);
-  const lone = await loneSlots(page, data.nodes.slot, 8, 4000);
+  const lone = await loneSlots(page, data.nodes.slot, 8, 4000, { x: -100, y: -100 });
   const lowLone = lone.filter((s) => low.includes(s)).slice(0, 10), highLone = lone.filter((s) => high.includes(s)).slice(0, 10);
   assert.ok(lowLone.length > 0 && highLone.length > 0);
   await page.click('#height-high', { clickCount: 3 });
