@@ -1,6 +1,8 @@
 // nodetools check: every defect of one or more node files, as compiler-style
 // lines or one JSON document, with an exit status for scripts.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -71,6 +73,16 @@ int RunCheck(const CheckSettings& settings) {
   return failed ? 2 : 0;
 }
 
+// NaN passes CLI11's range checks (every comparison with it is false), and
+// would turn a check off without a word.
+CLI::Validator NotNan() {
+  return CLI::Validator(
+      [](std::string& text) {
+        return std::isnan(std::strtod(text.c_str(), nullptr)) ? std::string("not a number: " + text) : std::string();
+      },
+      "", "NOT_NAN");
+}
+
 }  // namespace
 
 void AddCheckCommand(CLI::App& app, int& exit_status) {
@@ -87,11 +99,11 @@ void AddCheckCommand(CLI::App& app, int& exit_status) {
       ->check(CLI::PositiveNumber);
   check->add_option("--min-spacing", settings->options.min_spacing,
                     "stacked-nodes: nodes closer than this in 3D (0 turns the check off)")
-      ->check(CLI::NonNegativeNumber)
+      ->check(CLI::NonNegativeNumber & NotNan())
       ->capture_default_str();
   check->add_option("--max-link", settings->options.max_link,
                     "long-link: links longer than this in 3D (default: four times the median link)")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::PositiveNumber & NotNan());
   check->callback([settings, &exit_status] { exit_status = RunCheck(*settings); });
 }
 

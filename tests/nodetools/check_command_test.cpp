@@ -193,6 +193,9 @@ std::vector<BadInputRow> BadInputRows() {
       {"NoJobs", {"--jobs", "0", "good.tzk"}, {}, "*", 1},
       {"NegativeSpacing", {"--min-spacing", "-1", "good.tzk"}, {}, "*", 1},
       {"ZeroLinkLimit", {"--max-link", "0", "good.tzk"}, {}, "*", 1},
+      // NaN passes every range check by comparing false.
+      {"NanSpacing", {"--min-spacing", "nan", "good.tzk"}, {}, "*", 1},
+      {"NanLinkLimit", {"--max-link", "NaN", "good.tzk"}, {}, "*", 1},
   };
 }
 
