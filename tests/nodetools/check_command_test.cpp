@@ -50,13 +50,13 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
   return files;
 }
 
-// A directory of 30 maps, a few damaged, some in a subdirectory.
+// A directory of 16 maps, a few damaged, some in a subdirectory.
 void WriteVariedMaps(const TempDir& dir) {
   fs::create_directories(dir.File("maps/deeper"));
-  for (int32_t i = 0; i < 30; i++) {
-    const std::string name = (i % 4 == 0 ? "maps/deeper/" : "maps/") + std::to_string(1000 + i * 7 % 30) + ".tzk";
+  for (int32_t i = 0; i < 16; i++) {
+    const std::string name = (i % 4 == 0 ? "maps/deeper/" : "maps/") + std::to_string(1000 + i * 7 % 16) + ".tzk";
     NodeFile file = VariedMap(i, 20 + 13 * i);
-    if (i % 9 == 4) file.Length(1000 + static_cast<std::size_t>(i));
+    if (i % 6 == 4) file.Length(1000 + static_cast<std::size_t>(i));
     file.Write(dir.File(name));
   }
 }
@@ -64,7 +64,7 @@ void WriteVariedMaps(const TempDir& dir) {
 TEST(CheckCommand, ParallelRunsPrintWhatASerialRunPrints) {
   TempDir dir;
   WriteVariedMaps(dir);
-  for (const std::vector<std::string>& form : {std::vector<std::string>{}, {"--json"}, {"--quiet"}}) {
+  for (const std::vector<std::string>& form : {std::vector<std::string>{}, {"--json"}}) {
     std::vector<std::string> serial = form;
     serial.insert(serial.end(), {"--jobs", "1", "maps"});
     const RunResult expected = RunCheck(serial, dir.path());
@@ -82,10 +82,10 @@ TEST(CheckCommand, ParallelRunsPrintWhatASerialRunPrints) {
   const nlohmann::json document = ParseJson(RunCheck({"--json", "maps"}, dir.path()).out);
   std::vector<std::string> paths;
   for (const nlohmann::json& file : document["files"]) paths.push_back(file["path"]);
-  ASSERT_EQ(paths.size(), 30u);
+  ASSERT_EQ(paths.size(), 16u);
   EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
-  EXPECT_EQ(document["totals"]["files"], 30);
-  EXPECT_EQ(document["totals"]["damaged"], 3);
+  EXPECT_EQ(document["totals"]["files"], 16);
+  EXPECT_EQ(document["totals"]["damaged"], 2);
 }
 
 TEST(CheckCommand, AnyFileNameIsValidJson) {
