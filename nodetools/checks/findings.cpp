@@ -44,25 +44,45 @@ void FindingList::Add(Severity severity, std::string_view kind, std::vector<int3
   findings_.push_back({severity, kind, std::move(slots), std::move(positions), std::move(message)});
 }
 
+namespace {
+
+// The rank of each finding's kind among the list's distinct kinds in name
+// order, so that sorting compares small integers instead of names.
+std::vector<int32_t> KindRanks(const std::vector<Finding>& findings) {
+  std::vector<std::string_view> kinds;
+  for (const Finding& f : findings) {
+    if (std::find(kinds.begin(), kinds.end(), f.kind) == kinds.end()) kinds.push_back(f.kind);
+  }
+  std::sort(kinds.begin(), kinds.end());
+  std::vector<int32_t> ranks;
+  ranks.reserve(findings.size());
+  for (const Finding& f : findings) {
+    ranks.push_back(static_cast<int32_t>(std::lower_bound(kinds.begin(), kinds.end(), f.kind) - kinds.begin()));
+  }
+  return ranks;
+}
+
+}  // namespace
+
 std::vector<Finding> FindingList::TakeSorted() {
   // Sorts small keys rather than moving the findings around; the full slot
   // lists decide only between findings whose first two slots agree.
   struct Key {
     Severity severity;
-    std::string_view kind;
-    int32_t first, second;
+    int32_t kind, first, second;
     std::size_t index;
   };
+  const std::vector<int32_t> ranks = KindRanks(findings_);
   std::vector<Key> keys;
   keys.reserve(findings_.size());
   for (std::size_t i = 0; i < findings_.size(); i++) {
     const Finding& f = findings_[i];
-    keys.push_back({f.severity, f.kind, f.slots.empty() ? -1 : f.slots[0], f.slots.size() < 2 ? -1 : f.slots[1], i});
+    keys.push_back({f.severity, ranks[i], f.slots.empty() ? -1 : f.slots[0], f.slots.size() < 2 ? -1 : f.slots[1], i});
   }
   std::sort(keys.begin(), keys.end(), [this](const Key& a, const Key& b) {
-    if (std::tie(a.severity, a.kind, a.first, a.second) != std::tie(b.severity, b.kind, b.first, b.second)) {
-      return std::tie(a.severity, a.kind, a.first, a.second) < std::tie(b.severity, b.kind, b.first, b.second);
-    }
+    const auto short_a = std::tie(a.severity, a.kind, a.first, a.second);
+    const auto short_b = std::tie(b.severity, b.kind, b.first, b.second);
+    if (short_a != short_b) return short_a < short_b;
     return std::tie(findings_[a.index].slots, a.index) < std::tie(findings_[b.index].slots, b.index);
   });
   std::vector<Finding> sorted;
