@@ -92,9 +92,9 @@ struct tStepper {
   int64_t diagonal_gain, major_gain;
 
   void Step() {
-    const bool straight = fraction < 0;
-    offset += straight ? diagonal_step - minor_step : diagonal_step;
-    fraction += straight ? diagonal_gain + major_gain : diagonal_gain;
+    const int64_t straight = fraction >> 63;  // all ones when fraction < 0
+    offset += diagonal_step - (straight & minor_step);
+    fraction += diagonal_gain + (straight & major_gain);
   }
 };
 
