@@ -62,9 +62,10 @@ std::optional<tStepRange> StepsInRows(const tLineSteps& line, tRows rows) {
 }
 
 void DrawStepsOnCanvas(const tLineSteps& line, tStepRange range, uint8_t color) {
-  const int64_t origin = (line.start / ROW) * canvas_row_bytes + line.start % ROW;
-  const int64_t major_step = AddressStep(line.major_step);
-  const int64_t minor_step = AddressStep(line.minor_step);
+  const bool packed = canvas_row_bytes == CANVAS_SIDE;
+  const int64_t origin = packed ? line.start : (line.start / ROW) * canvas_row_bytes + line.start % ROW;
+  const int64_t major_step = packed ? line.major_step : AddressStep(line.major_step);
+  const int64_t minor_step = packed ? line.minor_step : AddressStep(line.minor_step);
   tStepper stepper = range.first == 0 ? StepperAtStart(line, origin, major_step, minor_step)
                                       : StepperAt(line, range.first, origin, major_step, minor_step);
   uint8_t* const canvas = bmp_buffer;
