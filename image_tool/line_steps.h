@@ -36,10 +36,13 @@ struct tLineSteps {
   // The index moves in one direction only: always, but for x-major lines
   // whose row steps go against their column steps.
   bool Monotone() const { return !x_major || minor == 0 || (major_step > 0) == (minor_step > 0); }
-  // An x-major line whose row steps go against its column steps, with runs
-  // of 1024 columns or more: successive runs of one row overlap or touch,
-  // so the indices it covers form at most three intervals.
-  bool WrapsInIntervals() const { return !Monotone() && major / minor >= CANVAS_SIDE / 2; }
+  // An x-major line that stays in one row (consecutive indices), or whose
+  // row steps go against its column steps with runs of 1024 columns or more:
+  // then successive runs overlap or touch, so the indices it covers form at
+  // most three intervals.
+  bool WrapsInIntervals() const {
+    return x_major && (minor == 0 || (!Monotone() && major / minor >= CANVAS_SIDE / 2));
+  }
 };
 
 inline tLineSteps StepsBetween(tPixel from, tPixel to) {
