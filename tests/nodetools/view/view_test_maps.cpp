@@ -50,9 +50,10 @@ std::vector<int32_t> MeshLinks(int32_t col, int32_t row) {
   for (const auto& [dx, dy] : OFFSETS) {
     if (inside(col + dx, row + dy)) slots.push_back((row + dy) * SIDE + col + dx);
   }
+  // Within 4 cells even a corner has 24 others, more than enough.
   std::vector<std::pair<int32_t, int32_t>> others;  // squared distance, slot
-  for (int32_t dy = -3; dy <= 3; dy++) {
-    for (int32_t dx = -3; dx <= 3; dx++) {
+  for (int32_t dy = -4; dy <= 4; dy++) {
+    for (int32_t dx = -4; dx <= 4; dx++) {
       const int32_t slot = (row + dy) * SIDE + col + dx;
       if ((dx != 0 || dy != 0) && inside(col + dx, row + dy) && std::find(slots.begin(), slots.end(), slot) == slots.end()) {
         others.push_back({dx * dx + dy * dy, slot});
@@ -60,7 +61,7 @@ std::vector<int32_t> MeshLinks(int32_t col, int32_t row) {
     }
   }
   std::sort(others.begin(), others.end());
-  for (std::size_t i = 0; slots.size() < 16; i++) slots.push_back(others[i].second);
+  for (std::size_t i = 0; slots.size() < 16 && i < others.size(); i++) slots.push_back(others[i].second);
   return slots;
 }
 
