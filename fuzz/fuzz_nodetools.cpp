@@ -186,9 +186,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   CheckAll(data, size, nodetools::CheckOptions{});
-  // Short inputs: 16 bytes of options, then records from slot 0 on.
+  // Short inputs: 16 bytes of options, then up to 256 records from slot 0
+  // on. A whole file read this way (shifted by 12 bytes) gave thousands of
+  // nodes on one point and a run near the time limit.
   constexpr std::size_t OPTION_BYTES = 16;
-  if (size < OPTION_BYTES || size - OPTION_BYTES > NODE_FILE_BYTES - 4) return 0;
+  constexpr std::size_t MAX_RECORDS = 256;
+  if (size < OPTION_BYTES || size - OPTION_BYTES > MAX_RECORDS * NODE_RECORD_BYTES) return 0;
   static const std::vector<unsigned char> empty = EmptyMap();
   std::vector<unsigned char> map = empty;
   std::memcpy(map.data() + 4, data + OPTION_BYTES, size - OPTION_BYTES);
