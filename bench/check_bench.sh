@@ -6,6 +6,7 @@
 #  2. a directory of generated 4096-node maps: all hardware threads against
 #     --jobs 1 (target >= 10 x the throughput) and the peak resident size for
 #     100 and for 1000 files (target: no growth with the number of files).
+# Needs /usr/bin/time (Debian package time).
 # Usage: bench/check_bench.sh [runs per single-map program, default 21] [directory runs, default 3]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,8 +25,10 @@ cd "$work"
 
 echo "Source: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown); $(nproc) hardware threads"
 echo "nodetools check map.tzk against io_floor --read-only map ($runs runs each, interleaved, after 2 warm-up runs)"
-for map in random16 near16; do
+for map in random16 near16 grid8; do
   "$build/bench/make_bench_map" "$map" "$map.tzk" >/dev/null
+done
+for map in random16 near16; do
   for form in text json; do
     options=()
     [ "$form" = json ] && options=(--json)
@@ -33,13 +36,22 @@ for map in random16 near16; do
       -- "$nodetools" check "${options[@]}" "$map.tzk" -- "$build/bench/io_floor" --read-only "$map"
   done
 done
+echo "What limits them: a map of 8 grid links per node and no finding, and the program's start alone"
+"$build/bench/bench_timer" --runs "$runs" --label "grid8 text" --ratio-target 1.5 \
+  -- "$nodetools" check grid8.tzk -- "$build/bench/io_floor" --read-only grid8
+"$build/bench/bench_timer" --runs "$runs" --label "--version" --ratio-target 1.5 \
+  -- "$nodetools" --version -- "$build/bench/io_floor" --read-only grid8
 
-# Runs the command `dir_runs` times; sets median to the median wall time in
-# seconds and peak_kib to the largest peak resident size seen.
+# Arithmetic on decimals: calc EXPRESSION (awk, present on every system).
+calc() { awk "BEGIN { print $1 }"; }
+
+# measure RUNS COMMAND...: sets median to the median wall time in seconds of
+# RUNS runs and peak_kib to the largest peak resident size seen.
 measure() {
-  local times=() run start end status
+  local times=() run start end status runs=$1
+  shift
   peak_kib=0
-  for ((run = 0; run < dir_runs; run++)); do
+  for ((run = 0; run < runs; run++)); do
     start=$(date +%s.%N)
     status=0
     /usr/bin/time -f %M -o rss.txt "$@" >/dev/null || status=$?
@@ -48,10 +60,10 @@ measure() {
       echo "check_bench.sh: $* exited with $status" >&2
       exit 1
     fi
-    times+=("$(echo "$end - $start" | bc -l)")
+    times+=("$(calc "$end - $start")")
     peak_kib=$(( $(cat rss.txt) > peak_kib ? $(cat rss.txt) : peak_kib ))
   done
-  median=$(printf '%s\n' "${times[@]}" | sort -g | sed -n "$(( (dir_runs + 1) / 2 ))p")
+  median=$(printf '%s\n' "${times[@]}" | sort -g | sed -n "$(( (runs + 1) / 2 ))p")
 }
 
 echo
@@ -60,25 +72,31 @@ for count in 100 1000; do
   mkdir "maps$count"
   "$build/bench/make_check_maps" "maps$count" "$count"
 done
-measure "$nodetools" check --jobs 1 maps1000
+measure "$dir_runs" "$nodetools" check --jobs 1 maps1000
 serial=$median serial_kib=$peak_kib
-measure "$nodetools" check maps1000
+measure "$dir_runs" "$nodetools" check maps1000
 parallel=$median parallel_kib=$peak_kib
-speedup=$(echo "$serial / $parallel" | bc -l)
-verdict=$(echo "$speedup >= 10" | bc -l)
+speedup=$(calc "$serial / $parallel")
+verdict=$(calc "($speedup >= 10) ? 1 : 0")
 printf '1000 maps: --jobs 1 %.2f s (%.0f maps/s), all threads %.2f s (%.0f maps/s): %.1f x  (target >= 10: %s)\n' \
-  "$serial" "$(echo "1000 / $serial" | bc -l)" "$parallel" "$(echo "1000 / $parallel" | bc -l)" "$speedup" \
+  "$serial" "$(calc "1000 / $serial")" "$parallel" "$(calc "1000 / $parallel")" "$speedup" \
   "$([ "$verdict" = 1 ] && echo met || echo MISSED)"
-printf '           peak RSS: --jobs 1 %.1f MiB, all threads %.1f MiB\n' "$(echo "$serial_kib / 1024" | bc -l)" \
-  "$(echo "$parallel_kib / 1024" | bc -l)"
+printf '           peak RSS: --jobs 1 %.1f MiB, all threads %.1f MiB\n' "$(calc "$serial_kib / 1024")" \
+  "$(calc "$parallel_kib / 1024")"
+# Peak sizes from one run each: --jobs 1 holds one map at a time; all threads
+# hold up to twice as many finished reports as threads.
 for form in text json; do
-  options=()
-  [ "$form" = json ] && options=(--json)
-  measure "$nodetools" check "${options[@]}" maps100
-  small=$peak_kib
-  measure "$nodetools" check "${options[@]}" maps1000
-  large=$peak_kib
-  printf 'peak RSS, all threads, %s: 100 maps %.1f MiB, 1000 maps %.1f MiB  (target: no growth: %s)\n' "$form" \
-    "$(echo "$small / 1024" | bc -l)" "$(echo "$large / 1024" | bc -l)" \
-    "$([ "$large" -le $((small + small / 10)) ] && echo met || echo MISSED)"
+  jobs_list=("$(nproc)")
+  [ "$form" = text ] && jobs_list=(1 "$(nproc)")
+  for jobs in "${jobs_list[@]}"; do
+    options=(--jobs "$jobs")
+    [ "$form" = json ] && options+=(--json)
+    measure 1 "$nodetools" check "${options[@]}" maps100
+    small=$peak_kib
+    measure 1 "$nodetools" check "${options[@]}" maps1000
+    large=$peak_kib
+    printf 'peak RSS, %s, --jobs %s: 100 maps %.1f MiB, 1000 maps %.1f MiB  (target: no growth: %s)\n' "$form" "$jobs" \
+      "$(calc "$small / 1024")" "$(calc "$large / 1024")" \
+      "$([ "$large" -le $((small + small / 10)) ] && echo met || echo MISSED)"
+  done
 done

@@ -22,3 +22,11 @@ start_bytes() {
 written=$("$build/tools/make_demo_map" "$out/demo")
 read -r x y < <(sed -n 's/^start position: \([-0-9]*\) \([-0-9]*\).*/\1 \2/p' <<<"$written")
 { cat "$out/demo"; start_bytes "$x" "$y"; } >"$out/demo-walk"
+
+# Short forms for the nodetools target: 16 bytes of options (spacing 8, no
+# link limit), then the first 64 records of a few maps.
+for seed in demo grid clique self-links isolated-pairs crowded-cell; do
+  if [ -f "$out/$seed" ]; then
+    { printf '\0\0\0\0\0\0\x20\x40\0\0\0\0\0\0\0\0'; head -c $((4 + 64 * 80)) "$out/$seed" | tail -c +5; } >"$out/short-$seed"
+  fi
+done
