@@ -1,5 +1,5 @@
 // Writes PNG files the way stb_image_write does: signature, IHDR, one IDAT
-// holding the zlib stream of filtered rows, IEND; each chunk with its CRC.
+// holding the zlib stream of the rows, IEND; each chunk with its CRC.
 // The zlib stream is the bands' deflate blocks in order under one header,
 // with the Adler-32 of all rows combined from the bands' sums.
 #include "render/png_file.h"
@@ -38,9 +38,10 @@ std::string Header(uint32_t width, uint32_t height) {
   return data;
 }
 
-// Rows as PNG wants them: a filter byte, then R, G, B per pixel. Filter 1
-// ("sub") turns runs of one colour, most of a map picture, into zeros.
-std::vector<unsigned char> FilteredRows(cairo_surface_t* image) {
+// Rows as PNG wants them: a filter byte, then R, G, B per pixel. No filter
+// ("none"): on these pictures, runs of one colour, deflate's fastest level
+// finds the repeats itself, quicker and smaller than after "sub" or "up".
+std::vector<unsigned char> Rows(cairo_surface_t* image) {
   const int width = cairo_image_surface_get_width(image);
   const int height = cairo_image_surface_get_height(image);
   const unsigned char* data = cairo_image_surface_get_data(image);
@@ -50,14 +51,12 @@ std::vector<unsigned char> FilteredRows(cairo_surface_t* image) {
   for (int y = 0; y < height; y++) {
     const auto* pixels = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     unsigned char* out = rows.data() + row_bytes * static_cast<std::size_t>(y);
-    *out++ = 1;
-    uint32_t left = 0;
+    *out++ = 0;
     for (int x = 0; x < width; x++) {
       const uint32_t p = pixels[x];
-      *out++ = static_cast<unsigned char>((p >> 16) - (left >> 16));
-      *out++ = static_cast<unsigned char>((p >> 8) - (left >> 8));
-      *out++ = static_cast<unsigned char>(p - left);
-      left = p;
+      *out++ = static_cast<unsigned char>(p >> 16);
+      *out++ = static_cast<unsigned char>(p >> 8);
+      *out++ = static_cast<unsigned char>(p);
     }
   }
   return rows;
@@ -66,7 +65,7 @@ std::vector<unsigned char> FilteredRows(cairo_surface_t* image) {
 }  // namespace
 
 PngBand CompressBand(cairo_surface_t* image, bool last) {
-  const std::vector<unsigned char> raw = FilteredRows(image);
+  const std::vector<unsigned char> raw = Rows(image);
   PngBand band;
   band.raw_bytes = raw.size();
   band.adler = static_cast<uint32_t>(adler32(1, raw.data(), static_cast<uInt>(raw.size())));
