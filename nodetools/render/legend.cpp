@@ -148,8 +148,8 @@ struct Pen {
 };
 
 void Text(const Pen& pen, double x, double y, const std::string& text) {
-  cairo_move_to(pen.cr, x, y);
-  cairo_show_text(pen.cr, text.c_str());
+  AddText(pen.cr, x, y, text);
+  cairo_fill(pen.cr);
 }
 
 void DrawSymbol(const Pen& pen, Symbol symbol, double x, double y) {
@@ -308,10 +308,10 @@ void DrawLegend(cairo_t* cr, const Scene& scene, const Frame& frame, const Style
   for (const Row& row : LegendRows(scene)) {
     const double height = RowHeight(row.kind) * style.text;
     cairo_set_font_face(cr, row.kind == RowKind::title ? style.fonts->bold : style.fonts->regular);
-    cairo_set_font_size(cr, row.kind == RowKind::title ? 1.3 * style.text : style.text);
+    cairo_set_font_size(cr, row.kind == RowKind::title ? style.title : style.text);
     SetColour(cr, INK_COLOUR);
     switch (row.kind) {
-      case RowKind::title: Text(pen, pen.left, y + 1.3 * style.text, row.text); break;
+      case RowKind::title: Text(pen, pen.left, y + style.title, row.text); break;
       case RowKind::text: Text(pen, pen.left, y + style.text, row.text); break;
       case RowKind::key:
         DrawSymbol(pen, row.symbol, pen.left + 1.2 * style.text, y + 0.7 * style.text);

@@ -54,6 +54,25 @@ bool ClipToBox(Point& a, Point& b, double low_x, double low_y, double high_x, do
   return true;
 }
 
+// The part of the picture the surface being drawn holds (one band of it, in
+// a PNG): what lies outside is not handed to Cairo at all.
+struct Visible {
+  double x0, y0, x1, y1;
+  bool Touches(const Segment& s, double reach) const {
+    return std::max(s.from.x, s.to.x) + reach >= x0 && std::min(s.from.x, s.to.x) - reach <= x1 &&
+           std::max(s.from.y, s.to.y) + reach >= y0 && std::min(s.from.y, s.to.y) - reach <= y1;
+  }
+  bool Holds(Point p, double reach) const {
+    return p.x + reach >= x0 && p.x - reach <= x1 && p.y + reach >= y0 && p.y - reach <= y1;
+  }
+};
+
+Visible VisibleArea(cairo_t* cr) {
+  Visible v{};
+  cairo_clip_extents(cr, &v.x0, &v.y0, &v.x1, &v.y1);
+  return v;
+}
+
 // Colour groups: faint links, plain links, then one group per depth.
 constexpr int32_t FAINT_GROUP = 0;
 constexpr int32_t PLAIN_GROUP = 1;
@@ -100,21 +119,6 @@ std::vector<std::vector<Segment>> CollectLinks(const Scene& scene, const Frame& 
   return groups;
 }
 
-// The part of the picture the surface being drawn holds (one band of it).
-struct Visible {
-  double x0, y0, x1, y1;
-  bool Touches(const Segment& s, double reach) const {
-    return std::max(s.from.x, s.to.x) + reach >= x0 && std::min(s.from.x, s.to.x) - reach <= x1 &&
-           std::max(s.from.y, s.to.y) + reach >= y0 && std::min(s.from.y, s.to.y) - reach <= y1;
-  }
-};
-
-Visible VisibleArea(cairo_t* cr) {
-  Visible v{};
-  cairo_clip_extents(cr, &v.x0, &v.y0, &v.x1, &v.y1);
-  return v;
-}
-
 // Each link is stroked on its own: one path of many crossing links costs
 // Cairo's scan converter far more than the links one by one.
 void StrokeLinks(cairo_t* cr, const Style& style, const std::vector<Segment>& links, const Rgb& colour) {
@@ -159,32 +163,32 @@ void DrawLinks(cairo_t* cr, const Scene& scene, const Frame& frame, const Style&
     StrokeLinks(cr, style, groups[g], GroupColour(scene, static_cast<int32_t>(g)));
 }
 
-// Whether a point of the picture can be seen (with room for its symbol).
-bool OnPicture(const Frame& frame, Point p, double room) {
-  return p.x > -room && p.y > -room && p.x < frame.width + room && p.y < frame.height + room;
-}
-
 void DrawNodes(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {
   const NodeGraph& graph = *scene.graph;
+  const Visible visible = VisibleArea(cr);
   // Group as the links are: unreached nodes take the plain group.
   std::vector<std::vector<Point>> groups(static_cast<std::size_t>(scene.deepest) + 3);
   for (int32_t slot : graph.Nodes()) {
     if (!scene.shown[static_cast<std::size_t>(slot)]) continue;
     const Point p = At(frame, graph.Position(slot));
-    if (!OnPicture(frame, p, style.dot)) continue;
+    if (!visible.Holds(p, style.dot + style.unit)) continue;
     const int32_t depth = Depth(scene, slot);
     groups[static_cast<std::size_t>(depth < 0 ? PLAIN_GROUP : depth + 2)].push_back(p);
   }
+  // An outline is a dark disc under the coloured one: two fills cost far
+  // less than a fill and a stroke.
+  for (const std::vector<Point>& group : groups)
+    for (const Point& p : group) AddDot(cr, p.x, p.y, style.dot);
+  SetColour(cr, INK_COLOUR);
+  cairo_fill(cr);
+  const double inner = std::max(style.dot - 0.6 * style.unit, 0.5 * style.dot);
   for (std::size_t g = groups.size() - 1; g >= 1; g--) {
     if (groups[g].empty()) continue;
-    for (const Point& p : groups[g]) AddDot(cr, p.x, p.y, style.dot);
+    for (const Point& p : groups[g]) AddDot(cr, p.x, p.y, inner);
     const bool plain = g == PLAIN_GROUP;
     SetColour(cr, plain ? (scene.depth.empty() ? NODE_COLOUR : UNREACHABLE_NODE_COLOUR)
                         : DepthColour(static_cast<int32_t>(g) - 2, scene.deepest));
-    cairo_fill_preserve(cr);
-    cairo_set_line_width(cr, 0.6 * style.unit);
-    SetColour(cr, INK_COLOUR);
-    cairo_stroke(cr);
+    cairo_fill(cr);
   }
 }
 
@@ -215,26 +219,26 @@ void DrawGrid(cairo_t* cr, const Frame& frame, const Style& style) {
     const double x = frame.X(CellStart(cell)) + 3 * style.unit;
     const double y = frame.Y(CellStart(cell)) - 3 * style.unit;
     if (x >= 0 && x < frame.map_width - style.label) {
-      cairo_move_to(cr, x, style.label + 2 * style.unit);
-      cairo_show_text(cr, number.c_str());
+      AddText(cr, x, style.label + 2 * style.unit, number);
     }
     if (y > 2 * style.label && y <= frame.height) {
-      cairo_move_to(cr, 3 * style.unit, y);
-      cairo_show_text(cr, number.c_str());
+      AddText(cr, 3 * style.unit, y, number);
     }
   }
+  cairo_fill(cr);
 }
 
 // Underlays of --mark, drawn before the links: unreachable areas tinted,
 // crowded cells outlined, long links widened.
 void DrawUnderlays(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {
   const NodeGraph& graph = *scene.graph;
+  const Visible visible = VisibleArea(cr);
   for (const Finding& finding : scene.report->findings) {
     if (finding.kind == "unreachable-area") {
       for (int32_t slot : finding.slots) {
         if (!scene.shown[static_cast<std::size_t>(slot)]) continue;
         const Point p = At(frame, graph.Position(slot));
-        if (OnPicture(frame, p, 4 * style.dot)) AddDot(cr, p.x, p.y, 4 * style.dot);
+        if (visible.Holds(p, 4 * style.dot)) AddDot(cr, p.x, p.y, 4 * style.dot);
       }
       SetColour(cr, AREA_TINT_COLOUR);
       cairo_fill(cr);
@@ -268,6 +272,7 @@ void DrawUnderlays(cairo_t* cr, const Scene& scene, const Frame& frame, const St
 // finding is reported (both nodes of a suspicious pair).
 void DrawMarks(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {
   const NodeGraph& graph = *scene.graph;
+  const Visible visible = VisibleArea(cr);
   for (const Finding& finding : scene.report->findings) {
     const std::string_view kind = finding.kind;
     if (kind == "unreachable-area" || kind == "crowded-cell" || kind == "long-link" || kind == "one-way-link" ||
@@ -278,7 +283,7 @@ void DrawMarks(cairo_t* cr, const Scene& scene, const Frame& frame, const Style&
       const int32_t slot = finding.slots[i];
       if (!scene.shown[static_cast<std::size_t>(slot)]) continue;
       const Point p = At(frame, graph.Position(slot));
-      if (!OnPicture(frame, p, 4 * style.dot)) continue;
+      if (!visible.Holds(p, 4 * style.dot)) continue;
       if (finding.severity == Severity::error) DrawErrorMark(cr, style, p.x, p.y);
       else if (finding.severity == Severity::warning) DrawWarningMark(cr, style, p.x, p.y);
       else DrawNoteMark(cr, style, p.x, p.y);
@@ -288,17 +293,18 @@ void DrawMarks(cairo_t* cr, const Scene& scene, const Frame& frame, const Style&
 
 void DrawLabels(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {
   const NodeGraph& graph = *scene.graph;
+  const Visible visible = VisibleArea(cr);
   cairo_set_font_face(cr, style.fonts->regular);
   cairo_set_font_size(cr, style.label);
   SetColour(cr, INK_COLOUR);
   for (int32_t slot : graph.Nodes()) {
     if (!scene.shown[static_cast<std::size_t>(slot)]) continue;
     const Point p = At(frame, graph.Position(slot));
-    if (!OnPicture(frame, p, 0)) continue;
+    if (!visible.Holds(p, style.dot + 6 * style.label)) continue;
     const std::string number = std::to_string(slot);
-    cairo_move_to(cr, p.x + style.dot + style.unit, p.y - style.dot - style.unit);
-    cairo_show_text(cr, number.c_str());
+    AddText(cr, p.x + style.dot + style.unit, p.y - style.dot - style.unit, number);
   }
+  cairo_fill(cr);
 }
 
 }  // namespace
@@ -313,8 +319,8 @@ void DrawMap(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& s
   if (scene.report) DrawMarks(cr, scene, frame, style);
   if (scene.options.start) {
     const Point p = At(frame, scene.graph->Position(scene.options.start->slot));
-    if (scene.shown[static_cast<std::size_t>(scene.options.start->slot)] && OnPicture(frame, p, 0))
-      DrawStartRing(cr, style, p.x, p.y);
+    const bool shown = scene.shown[static_cast<std::size_t>(scene.options.start->slot)];
+    if (shown && VisibleArea(cr).Holds(p, 4 * style.dot + 8 * style.unit)) DrawStartRing(cr, style, p.x, p.y);
   }
   if (scene.options.labels) DrawLabels(cr, scene, frame, style);
   cairo_restore(cr);

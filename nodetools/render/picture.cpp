@@ -122,6 +122,7 @@ std::optional<PngBand> DrawBand(const Scene& scene, const Frame& frame, const Fo
 // The PNG file of the picture, its bands drawn and compressed in parallel.
 std::optional<std::string> RenderPng(const Scene& scene, const Frame& frame) {
   const Fonts fonts;
+  LoadGlyphs(Style::Of(frame, scene, fonts));
   const int32_t count = std::min(PNG_BANDS, frame.height);
   std::vector<std::optional<PngBand>> bands(static_cast<std::size_t>(count));
   RunParallel(static_cast<std::size_t>(count), [&](std::size_t i) {

@@ -21,10 +21,32 @@ Style Style::Of(const Frame& frame, const Scene& scene, const Fonts& fonts) {
   // Dots grow with the usual link on the picture but stay visible and apart.
   const double spacing = scene.link_length * frame.scale;
   const double dot = spacing > 0 ? std::clamp(0.28 * spacing, 1.8 * u, 4.5 * u) : 3.5 * u;
-  return Style{u, dot, std::max(0.5, std::min(1.4 * u, 0.5 * dot)), std::max(2.8 * dot, 6 * u), 15 * u, 10 * u, &fonts};
+  return Style{u, dot, std::max(0.5, std::min(1.4 * u, 0.5 * dot)), std::max(2.8 * dot, 6 * u), 15 * u, 19.5 * u, 10 * u, &fonts};
 }
 
 void SetColour(cairo_t* cr, const Rgb& colour) { cairo_set_source_rgb(cr, colour.r, colour.g, colour.b); }
+
+void AddText(cairo_t* cr, double x, double y, const std::string& text) {
+  cairo_move_to(cr, x, y);
+  cairo_text_path(cr, text.c_str());
+}
+
+void LoadGlyphs(const Style& style) {
+  std::string ascii;
+  for (char c = ' '; c <= '~'; c++) ascii += c;
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* cr = cairo_create(image);
+  const std::pair<cairo_font_face_t*, double> fonts[] = {
+      {style.fonts->regular, style.text}, {style.fonts->bold, style.title}, {style.fonts->regular, style.label}};
+  for (const auto& [face, size] : fonts) {
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, size);
+    AddText(cr, 0, 0, ascii);
+    cairo_new_path(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(image);
+}
 
 void AddDot(cairo_t* cr, double x, double y, double radius) {
   cairo_new_sub_path(cr);

@@ -3,6 +3,8 @@
 
 #include <cairo.h>
 
+#include <string>
+
 #include "render/frame.h"
 #include "render/palette.h"
 
@@ -27,6 +29,7 @@ struct Style {
   double link;       // link width
   double arrow;      // arrowhead length
   double text;       // legend text size
+  double title;      // the file name above the legend
   double label;      // slot number size
   const Fonts* fonts;
 
@@ -34,6 +37,16 @@ struct Style {
 };
 
 void SetColour(cairo_t* cr, const Rgb& colour);
+
+// Adds `text` to the path with its baseline starting at (x, y). Text is
+// filled as outlines: Cairo's glyph compositing may take another path when
+// threads draw text at the same time, and then the pixels differ.
+void AddText(cairo_t* cr, double x, double y, const std::string& text);
+// Loads the outlines of the printable ASCII characters in every face and size
+// the style uses, before threads draw with them: Cairo's FreeType faces are
+// shared, and threads loading glyphs of one face in two sizes at the same
+// time can get each other's outlines.
+void LoadGlyphs(const Style& style);
 
 // Symbols centred on (x, y), sized from the node radius.
 void AddDot(cairo_t* cr, double x, double y, double radius);
