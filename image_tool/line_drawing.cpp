@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <unordered_set>
 
 #include "bitmap.h"
 #include "line_steps.h"
@@ -94,6 +95,32 @@ void FillSpan(tIndexSpan span, uint8_t color) {
   }
 }
 
+// Runs at least this long are filled run by run rather than stepped.
+constexpr int64_t LONG_RUN_STEPS = 64;
+
+bool HasLongRuns(const tLineSteps& line) { return line.x_major && line.minor > 0 && line.major / line.minor >= LONG_RUN_STEPS; }
+
+// DrawStepsOffCanvas for an x-major line, one run of consecutive indices
+// at a time.
+void DrawRunsOffCanvas(const tLineSteps& line, tStepRange range, tIndexSpan keep, uint8_t color) {
+  for (int64_t k = range.first, run = line.MinorOffset(range.first); k <= range.last; run++) {
+    const int64_t last = std::min(line.FirstStepOfRun(run + 1) - 1, range.last);
+    const int64_t a = line.start + k * line.major_step + run * line.minor_step;
+    const int64_t b = a + (last - k) * line.major_step;
+    const tIndexSpan part{std::max(std::min(a, b), keep.first), std::min(std::max(a, b), keep.last)};
+    if (part.first <= part.last) FillSpan(part, color);
+    k = last + 1;
+  }
+}
+
+void DrawOffCanvas(const tLineSteps& line, tStepRange range, tIndexSpan keep, uint8_t color) {
+  if (HasLongRuns(line)) {
+    DrawRunsOffCanvas(line, range, keep, color);
+  } else {
+    DrawStepsOffCanvas(line, range, keep, color);
+  }
+}
+
 // What part of the indices a wrapping line sets, for one line of a list.
 struct tPiece {
   tIndexSpan span;
@@ -162,8 +189,43 @@ tLayerSize SizeOf(const std::vector<tSlotLine>& lines) {
   return size;
 }
 
+// Rows that no band meets: a line left out.
+constexpr tRowRange NO_ROWS{UINT16_MAX, 0};
+
+struct tEnds {
+  tPixel from, to;
+  bool operator==(const tEnds& other) const {
+    return from.column == other.from.column && from.row == other.from.row && to.column == other.to.column &&
+           to.row == other.to.row;
+  }
+};
+
+struct tEndsHash {
+  std::size_t operator()(const tEnds& e) const {
+    const uint64_t h = static_cast<uint64_t>(e.from.column) * 0x9E3779B97F4A7C15ull ^
+                       static_cast<uint64_t>(e.from.row) * 0xC2B2AE3D27D4EB4Full ^
+                       static_cast<uint64_t>(e.to.column) * 0x165667B19E3779F9ull ^
+                       static_cast<uint64_t>(e.to.row) * 0x27D4EB2F165667C5ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
+// Of the lines off the canvas drawn more than once from the same end, only
+// the last drawing counts: it sets the same pixels over whatever came in
+// between. (Wrapping lines are left out where covered anyway.)
+void LeaveOutRepeatedLines(tLayer& layer) {
+  std::unordered_set<tEnds, tEndsHash> later;
+  for (std::size_t i = layer.lines.size(); i-- > 0;) {
+    const tSlotLine& l = layer.lines[i];
+    const tEnds ends{NodePixels[l.from], NodePixels[l.to]};
+    if (PixelOnCanvas(ends.from) && PixelOnCanvas(ends.to)) continue;
+    if (!later.insert(ends).second && !StepsOf(l).WrapsInIntervals()) layer.rows[i] = NO_ROWS;
+  }
+}
+
 void PrepareLayer(tLayer& layer) {
   layer.rows.reserve(layer.lines.size());
+  bool off_canvas = false;
   bool wrapping = false;
   for (const tSlotLine& l : layer.lines) {
     const tLineSteps line = StepsOf(l);
@@ -173,9 +235,11 @@ void PrepareLayer(tLayer& layer) {
       layer.rows.push_back({std::min(a, b), std::max(a, b)});
     } else {
       layer.rows.push_back({0, CANVAS_SIDE - 1});
+      off_canvas = true;
       wrapping = wrapping || line.WrapsInIntervals();
     }
   }
+  if (off_canvas) LeaveOutRepeatedLines(layer);
   if (wrapping) FindVisiblePieces(layer);
 }
 
@@ -196,7 +260,7 @@ void DrawLineInRows(const tLayer& layer, std::size_t i, tRows rows, std::size_t&
   } else {
     tStepRange ranges[3];
     const int32_t count = StepsNearIndices(line, keep.first, keep.last, ranges);
-    for (int32_t r = 0; r < count; r++) DrawStepsOffCanvas(line, ranges[r], keep, color);
+    for (int32_t r = 0; r < count; r++) DrawOffCanvas(line, ranges[r], keep, color);
   }
 }
 
@@ -241,7 +305,7 @@ std::optional<int64_t> DrawLineUntilOffCanvas(tPixel from, tPixel to, uint8_t co
     const int32_t count = WrappedSpans(line, end, spans);
     for (int32_t s = 0; s < count; s++) FillSpan(spans[s], color);
   } else if (end > 0) {
-    DrawStepsOffCanvas(line, {0, end - 1}, {0, CANVAS_INDICES - 1}, color);
+    DrawOffCanvas(line, {0, end - 1}, {0, CANVAS_INDICES - 1}, color);
   }
   if (!stop) return std::nullopt;
   return stop->index;

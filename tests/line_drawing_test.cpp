@@ -206,7 +206,8 @@ TEST_F(LineDrawingTest, WrappedLinesThatStayOnTheCanvas) {
 namespace {
 
 // Random lines between pixels that the loop draws without a stop: on the
-// canvas (long, short, overlapping in many colours) and off it, wrapping.
+// canvas (long, short, overlapping in many colours) and off it, wrapping,
+// some of them drawn again later.
 std::vector<tSlotLine> MakeLayer(uint32_t seed, int32_t count) {
   Random random(seed);
   std::vector<tSlotLine> lines;
@@ -236,6 +237,11 @@ std::vector<tSlotLine> MakeLayer(uint32_t seed, int32_t count) {
     lines.push_back({static_cast<uint16_t>(slot), static_cast<uint16_t>(slot + 1), color});
     if (random.Between(0, 3) == 0 && !LoopLine(b, a, scratch, 0)) {
       lines.push_back({static_cast<uint16_t>(slot + 1), static_cast<uint16_t>(slot), 7});
+    }
+    if (random.Between(0, 4) == 0) {  // an earlier line again, in another colour
+      tSlotLine again = lines[static_cast<std::size_t>(random.Between(0, static_cast<int64_t>(lines.size()) - 1))];
+      again.color = static_cast<uint8_t>(again.color + 1);
+      lines.push_back(again);
     }
   }
   return lines;
