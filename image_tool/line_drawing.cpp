@@ -36,10 +36,10 @@ constexpr int64_t LONG_LINE_PIXELS = 256;
 // canvas, and then later such lines are left out where they cover it.
 constexpr int64_t PIXELS_OFF_CANVAS = int64_t{1} << 16;
 
-// The rows a line of a layer may touch, kept small: a layer holds up to
+// The bands a line of a layer may touch, kept small: a layer holds up to
 // 65536 lines.
-struct tRowRange {
-  uint16_t first, last;
+struct tBandRange {
+  uint8_t first, last;
 };
 
 // The canvas address change of an index change of one row or one column.
@@ -130,7 +130,7 @@ struct tPiece {
 // A layer of lines made ready for drawing by bands.
 struct tLayer {
   const std::vector<tSlotLine>& lines;
-  std::vector<tRowRange> rows;  // rows each line may touch
+  std::vector<tBandRange> bands;  // bands each line may touch
   std::vector<tPiece> pieces;   // of the wrapping lines, in line order
 };
 
@@ -189,8 +189,8 @@ tLayerSize SizeOf(const std::vector<tSlotLine>& lines) {
   return size;
 }
 
-// Rows that no band meets: a line left out.
-constexpr tRowRange NO_ROWS{UINT16_MAX, 0};
+// Bands that hold no band: a line left out.
+constexpr tBandRange NO_BANDS{UINT8_MAX, 0};
 
 struct tEnds {
   tPixel from, to;
@@ -219,22 +219,22 @@ void LeaveOutRepeatedLines(tLayer& layer) {
     const tSlotLine& l = layer.lines[i];
     const tEnds ends{NodePixels[l.from], NodePixels[l.to]};
     if (PixelOnCanvas(ends.from) && PixelOnCanvas(ends.to)) continue;
-    if (!later.insert(ends).second && !StepsOf(l).WrapsInIntervals()) layer.rows[i] = NO_ROWS;
+    if (!later.insert(ends).second && !StepsOf(l).WrapsInIntervals()) layer.bands[i] = NO_BANDS;
   }
 }
 
 void PrepareLayer(tLayer& layer) {
-  layer.rows.reserve(layer.lines.size());
+  layer.bands.reserve(layer.lines.size());
   bool off_canvas = false;
   bool wrapping = false;
   for (const tSlotLine& l : layer.lines) {
     const tLineSteps line = StepsOf(l);
     if (line.on_canvas) {
-      const auto a = static_cast<uint16_t>(NodePixels[l.from].row);
-      const auto b = static_cast<uint16_t>(NodePixels[l.to].row);
-      layer.rows.push_back({std::min(a, b), std::max(a, b)});
+      const auto a = static_cast<uint8_t>(NodePixels[l.from].row / BAND_ROWS);
+      const auto b = static_cast<uint8_t>(NodePixels[l.to].row / BAND_ROWS);
+      layer.bands.push_back({std::min(a, b), std::max(a, b)});
     } else {
-      layer.rows.push_back({0, CANVAS_SIDE - 1});
+      layer.bands.push_back({0, BANDS - 1});
       off_canvas = true;
       wrapping = wrapping || line.WrapsInIntervals();
     }
@@ -264,16 +264,17 @@ void DrawLineInRows(const tLayer& layer, std::size_t i, tRows rows, std::size_t&
   }
 }
 
-// Every line's pixels in `rows`, in the order of the lines. The lines that
-// touch the rows are picked 64 at a time, without a branch for each.
-void DrawRows(const tLayer& layer, tRows rows) {
+// Every line's pixels in band `band`, in the order of the lines. The lines
+// that touch the band are picked 64 at a time, without a branch for each.
+void DrawBand(const tLayer& layer, int32_t band) {
+  const tRows rows{band * BAND_ROWS, band * BAND_ROWS + BAND_ROWS - 1};
   std::size_t piece = 0;
   const std::size_t count = layer.lines.size();
   for (std::size_t base = 0; base < count; base += 64) {
     const std::size_t end = std::min(count, base + 64);
     uint64_t touching = 0;
     for (std::size_t i = base; i < end; i++) {
-      const bool meets = layer.rows[i].last >= rows.first && layer.rows[i].first <= rows.last;
+      const bool meets = layer.bands[i].first <= band && layer.bands[i].last >= band;
       touching |= uint64_t{meets} << (i - base);
     }
     for (; touching != 0; touching &= touching - 1) {
@@ -329,9 +330,7 @@ void DrawSlotLines(const std::vector<tSlotLine>& lines) {
   SpreadCanvasRows();
   std::atomic<int32_t> next_band{0};
   const auto draw_bands = [&layer, &next_band] {
-    for (int32_t band; (band = next_band.fetch_add(1)) < BANDS;) {
-      DrawRows(layer, {band * BAND_ROWS, band * BAND_ROWS + BAND_ROWS - 1});
-    }
+    for (int32_t band; (band = next_band.fetch_add(1)) < BANDS;) DrawBand(layer, band);
   };
   std::vector<std::thread> helpers;
   for (int32_t t = 1; t < ThreadsFor(size.pixels); t++) helpers.emplace_back(draw_bands);
