@@ -70,6 +70,13 @@ void DrawStepsOnCanvas(const tLineSteps& line, tStepRange range, uint8_t color) 
   tStepper stepper = range.first == 0 ? StepperAtStart(line, origin, major_step, minor_step)
                                       : StepperAt(line, range.first, origin, major_step, minor_step);
   uint8_t* const canvas = bmp_buffer;
+  if (line.minor == 0 || line.minor == line.major) {  // straight or diagonal: one step throughout
+    const int64_t step = line.minor == 0 ? major_step : major_step + minor_step;
+    for (int64_t offset = stepper.offset, left = range.last - range.first; left >= 0; left--, offset += step) {
+      canvas[offset] = color;
+    }
+    return;
+  }
   for (int64_t left = range.last - range.first;; left--) {
     canvas[stepper.offset] = color;
     if (left == 0) return;
