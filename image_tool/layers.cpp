@@ -35,17 +35,30 @@ void AddToRow(int32_t row, uint8_t amount) {
   for (int32_t column = 0; column < CANVAS_SIDE; column++) line[column] += amount;
 }
 
-// The black link from slot i to slot n, added to `links` unless the walk
-// draws over all its pixels later; either way a stop at a pixel off the
-// canvas happens here, in the order of the links.
-void PlotLink(const tWalkPlan* walk, int32_t i, int32_t n, std::vector<tSlotLine>& links) {
+// The black link from slot i to slot n, unless the walk draws over all its
+// pixels later: drawn at once, or added to `links` to be drawn by bands
+// (then a stop at a pixel off the canvas happens here, in link order).
+void PlotLink(const tWalkPlan* walk, int32_t i, int32_t n, std::vector<tSlotLine>* links) {
   const bool redrawn = walk != nullptr && walk->RedrawsLinksOf(i);
-  if (!redrawn && bmp_buffer == nullptr) {
-    DrawLineBetweenPixels(NodePixels[i], NodePixels[n], LINK_INDEX);  // the null-canvas message
+  if (!redrawn && (links == nullptr || bmp_buffer == nullptr)) {
+    DrawLineBetweenPixels(NodePixels[i], NodePixels[n], LINK_INDEX);
     return;
   }
   if (const auto bad = FirstIndexOffCanvas(NodePixels[i], NodePixels[n])) StopAtBadIndex(*bad);
-  if (!redrawn) links.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(n), LINK_INDEX});
+  if (!redrawn) links->push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(n), LINK_INDEX});
+}
+
+// The links PlotNodes draws itself: those naming a slot, unless redrawn.
+tLayerSize SizeOfLinks(const tWalkPlan* walk) {
+  tLayerSize size;
+  for (int32_t i = 0; i < iMaxUsedNodes; i++) {
+    if (walk != nullptr && walk->RedrawsLinksOf(i)) continue;
+    for (int32_t j = 0; j < NEIGHBOUR_SLOTS && Nodes[i].iNeighbour[j] >= 0; j++) {
+      const int32_t n = Nodes[i].iNeighbour[j];
+      if (n < NODE_SLOTS) size.Add(NodePixels[i], NodePixels[n]);
+    }
+  }
+  return size;
 }
 
 }  // namespace
@@ -70,8 +83,9 @@ void MarkAxis() {
 }
 
 void PlotNodes(const tWalkPlan* walk) {
+  const bool by_bands = SizeOfLinks(walk).ByBands();
   std::vector<tSlotLine> links;
-  links.reserve(static_cast<std::size_t>(iMaxUsedNodes) * NEIGHBOUR_SLOTS);
+  if (by_bands) links.reserve(static_cast<std::size_t>(iMaxUsedNodes) * NEIGHBOUR_SLOTS);
   for (int32_t i = 0; i < iMaxUsedNodes; i++) {
     for (int32_t j = 0; j < NEIGHBOUR_SLOTS; j++) {
       const int32_t n = Nodes[i].iNeighbour[j];
@@ -80,9 +94,9 @@ void PlotNodes(const tWalkPlan* walk) {
         std::fprintf(stderr, "PlotNodes(): node %d links to slot %d, outside the node table; link skipped\n", i, n);
         continue;
       }
-      PlotLink(walk, i, n, links);
+      PlotLink(walk, i, n, by_bands ? &links : nullptr);
     }
   }
-  DrawSlotLines(links);
+  if (by_bands) DrawSlotLines(links);
   for (int32_t i = 0; i < iMaxUsedNodes; i++) DrawPoint(Nodes[i].origin, MARK_INDEX);
 }

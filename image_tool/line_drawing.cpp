@@ -176,26 +176,6 @@ void FindVisiblePieces(tLayer& layer) {
   std::reverse(layer.pieces.begin(), layer.pieces.end());
 }
 
-// About how many pixels the lines set, and those of the long lines.
-struct tLayerSize {
-  int64_t pixels = 0;
-  int64_t long_pixels = 0;
-};
-
-tLayerSize SizeOf(const std::vector<tSlotLine>& lines) {
-  tLayerSize size;
-  for (const tSlotLine& l : lines) {
-    const tPixel a = NodePixels[l.from];
-    const tPixel b = NodePixels[l.to];
-    const int64_t pixels = PixelOnCanvas(a) && PixelOnCanvas(b)
-                               ? std::max(std::abs(a.column - b.column), std::abs(a.row - b.row)) + 1
-                               : PIXELS_OFF_CANVAS;
-    size.pixels += pixels;
-    if (pixels >= LONG_LINE_PIXELS) size.long_pixels += pixels;
-  }
-  return size;
-}
-
 // Bands that hold no band: a line left out.
 constexpr tBandRange NO_BANDS{UINT8_MAX, 0};
 
@@ -300,6 +280,16 @@ int32_t ThreadsFor(int64_t pixels) {
 
 tLayerDrawing LayerDrawing;
 
+void tLayerSize::Add(tPixel from, tPixel to) {
+  const int64_t line = PixelOnCanvas(from) && PixelOnCanvas(to)
+                           ? std::max(std::abs(from.column - to.column), std::abs(from.row - to.row)) + 1
+                           : PIXELS_OFF_CANVAS;
+  pixels += line;
+  if (line >= LONG_LINE_PIXELS) long_pixels += line;
+}
+
+bool tLayerSize::ByBands() const { return long_pixels >= LayerDrawing.pixels_for_bands; }
+
 std::optional<int64_t> DrawLineUntilOffCanvas(tPixel from, tPixel to, uint8_t color) {
   const tLineSteps line = StepsBetween(from, to);
   if (line.on_canvas) {
@@ -327,8 +317,9 @@ void DrawSlotLines(const std::vector<tSlotLine>& lines) {
     for (const tSlotLine& l : lines) DrawLineBetweenPixels(NodePixels[l.from], NodePixels[l.to], l.color);
     return;
   }
-  const tLayerSize size = SizeOf(lines);
-  if (size.long_pixels < LayerDrawing.pixels_for_bands) {
+  tLayerSize size;
+  for (const tSlotLine& l : lines) size.Add(NodePixels[l.from], NodePixels[l.to]);
+  if (!size.ByBands()) {
     for (const tSlotLine& l : lines) DrawLineUntilOffCanvas(NodePixels[l.from], NodePixels[l.to], l.color);
     return;
   }

@@ -18,8 +18,19 @@ struct tSlotLine {
   uint8_t color;
 };
 
-// Draws `lines` in their order, as DrawLineSteps would one after the
-// other; none of them may reach an index off the canvas. Without a canvas,
+// About how many pixels a layer of lines sets, and how many of them long
+// lines do: a layer with enough of those is drawn by bands, others line by
+// line, which the callers may then do themselves as they go.
+struct tLayerSize {
+  int64_t pixels = 0;
+  int64_t long_pixels = 0;
+
+  void Add(tPixel from, tPixel to);
+  bool ByBands() const;
+};
+
+// Draws `lines` in their order, as DrawLineUntilOffCanvas would one after
+// the other; none of them may reach an index off the canvas. Without a canvas,
 // prints the null-canvas message once for each line. Bands of rows are
 // drawn on several threads, each band over all lines, clipped to its rows.
 void DrawSlotLines(const std::vector<tSlotLine>& lines);

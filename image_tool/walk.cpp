@@ -134,11 +134,12 @@ void PrintReport(float x, float y) {
   std::printf("   The longest path has %d nodes. There are %d nodes unreachable from this node.\n", max, unconnected);
 }
 
-// The drawings of the walk in their order, as the recursion finds them.
+// The drawings of the walk in their order, as the recursion finds them:
+// drawn at once, or collected to be drawn by bands.
 struct tWalkDrawing {
   const tWalkPlan& plan;
-  bool walked[NODE_SLOTS];  // whether the last walk of each slot has run
-  std::vector<tSlotLine> lines;
+  bool walked[NODE_SLOTS];       // whether the last walk of each slot has run
+  std::vector<tSlotLine>* lines;  // null: draw at once
 };
 
 // The last walk of slot i, at its shortest distance `depth`: draws its
@@ -150,18 +151,34 @@ void RecurseNodes(tWalkDrawing& drawing, int32_t i, int32_t depth) {
   const tWalkLinks& links = drawing.plan.links[i];
   for (int32_t k = 0; k < links.count; k++) {
     const int32_t n = links.slot[k];
-    drawing.lines.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(n), color});
+    if (drawing.lines == nullptr) {
+      DrawLineBetweenPixels(NodePixels[i], NodePixels[n], color);
+    } else {
+      drawing.lines->push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(n), color});
+    }
     if (depth < DEEPEST_WALK && drawing.plan.distance[n] == depth + 1 && !drawing.walked[n]) {
       RecurseNodes(drawing, n, depth + 1);
     }
   }
 }
 
+// The last walks draw every link of every slot the walk reaches, once.
+tLayerSize SizeOfWalk(const tWalkPlan& plan) {
+  tLayerSize size;
+  for (int32_t i = 0; i < NODE_SLOTS; i++) {
+    if (plan.distance[i] == UNREACHED) continue;
+    for (int32_t k = 0; k < plan.links[i].count; k++) size.Add(NodePixels[i], NodePixels[plan.links[i].slot[k]]);
+  }
+  return size;
+}
+
 void DrawWalk(const tWalkPlan& plan) {
-  const auto drawing = std::make_unique<tWalkDrawing>(tWalkDrawing{plan, {}, {}});
-  drawing->lines.reserve(static_cast<std::size_t>(NODE_SLOTS) * NEIGHBOUR_SLOTS);
+  std::vector<tSlotLine> lines;
+  const bool by_bands = SizeOfWalk(plan).ByBands();
+  if (by_bands) lines.reserve(static_cast<std::size_t>(NODE_SLOTS) * NEIGHBOUR_SLOTS);
+  const auto drawing = std::make_unique<tWalkDrawing>(tWalkDrawing{plan, {}, by_bands ? &lines : nullptr});
   RecurseNodes(*drawing, plan.start_node, 0);
-  DrawSlotLines(drawing->lines);
+  if (by_bands) DrawSlotLines(lines);
 }
 
 }  // namespace

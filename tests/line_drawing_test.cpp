@@ -336,13 +336,15 @@ TEST_F(LineDrawingTest, WholeRunsOnGeneratedMapsOnAnyNumberOfThreads) {
     const float y = Nodes[0].origin.y;
     const tCanvas expected = LiteralRun(x, y);
     static tWalkPlan plan;
-    for (const int32_t threads : {1, 2, 9}) {
-      LayerDrawing = {0, threads};
+    for (const tLayerDrawing drawing : {tLayerDrawing{INT64_MAX, 0}, tLayerDrawing{0, 1}, tLayerDrawing{0, 2},
+                                        tLayerDrawing{0, 9}}) {
+      LayerDrawing = drawing;
       ShadedCanvas();
       PlanConnectedNodes(x, y, plan);
       PlotNodes(&plan);
       CaptureOutput([&] { PlotConnectedNodes(x, y, plan); });
-      EXPECT_EQ(FirstDifference(expected), -1) << "seed " << seed << ", " << threads << " threads";
+      EXPECT_EQ(FirstDifference(expected), -1)
+          << "seed " << seed << ", " << drawing.threads << " threads, bands from " << drawing.pixels_for_bands;
     }
   }
 }
