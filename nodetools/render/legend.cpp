@@ -305,8 +305,16 @@ void DrawLegend(cairo_t* cr, const Scene& scene, const Frame& frame, const Style
   SetColour(cr, FAINT_COLOUR);
   cairo_stroke(cr);
   double y = PADDING * style.text;
+  style.fonts->WaitUntilLoaded();
+  double visible_top = 0, visible_bottom = 0, unused = 0;
+  cairo_clip_extents(cr, &unused, &visible_top, &unused, &visible_bottom);
   for (const Row& row : LegendRows(scene)) {
     const double height = RowHeight(row.kind) * style.text;
+    // Rows outside the band being drawn (their symbols reach a little beyond).
+    if (y + height + style.text < visible_top || y - style.text > visible_bottom) {
+      y += height;
+      continue;
+    }
     cairo_set_font_face(cr, row.kind == RowKind::title ? style.fonts->bold : style.fonts->regular);
     cairo_set_font_size(cr, row.kind == RowKind::title ? style.title : style.text);
     SetColour(cr, INK_COLOUR);

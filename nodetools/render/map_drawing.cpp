@@ -192,11 +192,15 @@ void DrawNodes(cairo_t* cr, const Scene& scene, const Frame& frame, const Style&
   }
 }
 
-void DrawGrid(cairo_t* cr, const Frame& frame, const Style& style) {
-  const double cell_size = 256 * frame.scale;
-  // Label every cell, or every second, fourth, ... when cells are small.
+// Cell numbers of the meredian grid along the top and left edges: every
+// cell, or every second, fourth, ... when cells are small.
+int32_t GridLabelStep(const Frame& frame, const Style& style) {
   int32_t every = 1;
-  while (every < MEREDIAN_GRID && cell_size * every < 22 * style.unit) every *= 2;
+  while (every < MEREDIAN_GRID && 256 * frame.scale * every < 22 * style.unit) every *= 2;
+  return every;
+}
+
+void DrawGridLines(cairo_t* cr, const Frame& frame, const Style& style) {
   cairo_set_line_width(cr, 0.8 * style.unit);
   SetColour(cr, FAINT_COLOUR);
   for (int32_t cell = 0; cell <= MEREDIAN_GRID; cell++) {
@@ -211,19 +215,19 @@ void DrawGrid(cairo_t* cr, const Frame& frame, const Style& style) {
     }
   }
   cairo_stroke(cr);
+}
+
+void DrawGridNumbers(cairo_t* cr, const Frame& frame, const Style& style) {
   cairo_set_font_face(cr, style.fonts->regular);
   cairo_set_font_size(cr, style.label);
   SetColour(cr, NOTE_MARK_COLOUR);
+  const int32_t every = GridLabelStep(frame, style);
   for (int32_t cell = 0; cell < MEREDIAN_GRID; cell += every) {
     const std::string number = std::to_string(cell);
     const double x = frame.X(CellStart(cell)) + 3 * style.unit;
     const double y = frame.Y(CellStart(cell)) - 3 * style.unit;
-    if (x >= 0 && x < frame.map_width - style.label) {
-      AddText(cr, x, style.label + 2 * style.unit, number);
-    }
-    if (y > 2 * style.label && y <= frame.height) {
-      AddText(cr, 3 * style.unit, y, number);
-    }
+    if (x >= 0 && x < frame.map_width - style.label) AddText(cr, x, style.label + 2 * style.unit, number);
+    if (y > 2 * style.label && y <= frame.height) AddText(cr, 3 * style.unit, y, number);
   }
   cairo_fill(cr);
 }
@@ -312,7 +316,7 @@ void DrawLabels(cairo_t* cr, const Scene& scene, const Frame& frame, const Style
 void DrawMap(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {
   cairo_save(cr);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  if (scene.options.grid) DrawGrid(cr, frame, style);
+  if (scene.options.grid) DrawGridLines(cr, frame, style);
   if (scene.report) DrawUnderlays(cr, scene, frame, style);
   DrawLinks(cr, scene, frame, style);
   DrawNodes(cr, scene, frame, style);
@@ -322,6 +326,8 @@ void DrawMap(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& s
     const bool shown = scene.shown[static_cast<std::size_t>(scene.options.start->slot)];
     if (shown && VisibleArea(cr).Holds(p, 4 * style.dot + 8 * style.unit)) DrawStartRing(cr, style, p.x, p.y);
   }
+  style.fonts->WaitUntilLoaded();
+  if (scene.options.grid) DrawGridNumbers(cr, frame, style);
   if (scene.options.labels) DrawLabels(cr, scene, frame, style);
   cairo_restore(cr);
 }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 
 #include "render/legend.h"
@@ -121,8 +122,10 @@ std::optional<PngBand> DrawBand(const Scene& scene, const Frame& frame, const Fo
 
 // The PNG file of the picture, its bands drawn and compressed in parallel.
 std::optional<std::string> RenderPng(const Scene& scene, const Frame& frame) {
-  const Fonts fonts;
-  LoadGlyphs(Style::Of(frame, scene, fonts));
+  Fonts fonts;
+  // The glyphs load while the bands draw their maps; text waits for them.
+  const Style style = Style::Of(frame, scene, fonts);
+  fonts.loaded = std::async(std::launch::async, [&style] { LoadGlyphs(style); }).share();
   const int32_t count = std::min(PNG_BANDS, frame.height);
   std::vector<std::optional<PngBand>> bands(static_cast<std::size_t>(count));
   RunParallel(static_cast<std::size_t>(count), [&](std::size_t i) {

@@ -38,48 +38,53 @@ std::string Header(uint32_t width, uint32_t height) {
   return data;
 }
 
-// Rows as PNG wants them: a filter byte, then R, G, B per pixel. No filter
+// One row as PNG wants it: a filter byte, then R, G, B per pixel. No filter
 // ("none"): on these pictures, runs of one colour, deflate's fastest level
 // finds the repeats itself, quicker and smaller than after "sub" or "up".
-std::vector<unsigned char> Rows(cairo_surface_t* image) {
-  const int width = cairo_image_surface_get_width(image);
-  const int height = cairo_image_surface_get_height(image);
-  const unsigned char* data = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  const std::size_t row_bytes = 1 + 3 * static_cast<std::size_t>(width);
-  std::vector<unsigned char> rows(row_bytes * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; y++) {
-    const auto* pixels = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    unsigned char* out = rows.data() + row_bytes * static_cast<std::size_t>(y);
-    *out++ = 0;
-    for (int x = 0; x < width; x++) {
-      const uint32_t p = pixels[x];
-      *out++ = static_cast<unsigned char>(p >> 16);
-      *out++ = static_cast<unsigned char>(p >> 8);
-      *out++ = static_cast<unsigned char>(p);
-    }
+void PngRow(const uint32_t* pixels, int width, std::vector<unsigned char>& row) {
+  unsigned char* out = row.data();
+  *out++ = 0;
+  for (int x = 0; x < width; x++) {
+    const uint32_t p = pixels[x];
+    *out++ = static_cast<unsigned char>(p >> 16);
+    *out++ = static_cast<unsigned char>(p >> 8);
+    *out++ = static_cast<unsigned char>(p);
   }
-  return rows;
+}
+
+// Runs deflate on what the stream holds, collecting its output in `out`.
+void Deflate(z_stream& stream, int flush, std::string& out) {
+  unsigned char buffer[1 << 16];
+  do {
+    stream.next_out = buffer;
+    stream.avail_out = sizeof buffer;
+    deflate(&stream, flush);
+    out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - stream.avail_out);
+  } while (stream.avail_out == 0);
 }
 
 }  // namespace
 
 PngBand CompressBand(cairo_surface_t* image, bool last) {
-  const std::vector<unsigned char> raw = Rows(image);
+  const int width = cairo_image_surface_get_width(image);
+  const int height = cairo_image_surface_get_height(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  std::vector<unsigned char> row(1 + 3 * static_cast<std::size_t>(width));
   PngBand band;
-  band.raw_bytes = raw.size();
-  band.adler = static_cast<uint32_t>(adler32(1, raw.data(), static_cast<uInt>(raw.size())));
   z_stream stream{};
   // Raw deflate (no zlib wrapper): the bands' blocks are joined under one header.
   deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  band.deflated.resize(deflateBound(&stream, static_cast<uLong>(raw.size())) + 16);
-  stream.next_in = const_cast<Bytef*>(raw.data());
-  stream.avail_in = static_cast<uInt>(raw.size());
-  stream.next_out = reinterpret_cast<Bytef*>(band.deflated.data());
-  stream.avail_out = static_cast<uInt>(band.deflated.size());
+  for (int y = 0; y < height; y++) {
+    PngRow(reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride), width, row);
+    band.adler = static_cast<uint32_t>(adler32(band.adler, row.data(), static_cast<uInt>(row.size())));
+    band.raw_bytes += row.size();
+    stream.next_in = row.data();
+    stream.avail_in = static_cast<uInt>(row.size());
+    Deflate(stream, Z_NO_FLUSH, band.deflated);
+  }
   // A sync flush ends on a byte boundary without ending the stream.
-  deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-  band.deflated.resize(stream.total_out);
+  Deflate(stream, last ? Z_FINISH : Z_SYNC_FLUSH, band.deflated);
   deflateEnd(&stream);
   return band;
 }

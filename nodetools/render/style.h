@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <future>
 #include <string>
 
 #include "render/frame.h"
@@ -19,8 +20,14 @@ class Fonts {
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;
 
+  // Blocks until the glyphs are loaded, when another thread loads them.
+  void WaitUntilLoaded() const {
+    if (loaded.valid()) loaded.wait();
+  }
+
   cairo_font_face_t* regular;
   cairo_font_face_t* bold;
+  std::shared_future<void> loaded;  // none when nothing loads them apart
 };
 
 struct Style {
