@@ -25,13 +25,16 @@ done
 timer=$build/bench/bench_timer
 nodetools=$build/nodetools/nodetools
 
-echo "Source: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown); $(nproc) hardware threads"
+# The note naming the nearest node, printed by every run, says nothing here.
+exec 2> >(grep -v '^nodetools draw: nearest node' >&2)
+echo "Source: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown); $(nproc) hardware threads;" \
+  "load average $(cut -d ' ' -f 1-3 /proc/loadavg) (the drawing uses every thread: load slows it more than Varkel)"
 echo "nodetools draw map --from x,y against Varkel map x y ($runs runs each, interleaved, after 2 warm-up runs)"
-"$timer" --runs "$runs" --label "demo (target: 3 x Varkel)" --ratio-target 3 \
+"$timer" --runs "$runs" --label demo --ratio-target 3 \
   -- "$nodetools" draw demo --from "${start[demo]/ /,}" -- "$build/image_tool/Varkel" demo ${start[demo]}
 for map in near16 random16; do
   # shellcheck disable=SC2086  # the start position is two words
-  "$timer" --runs "$runs" --label "$map (target: 2000 ms)" \
+  "$timer" --runs "$runs" --label "$map" --time-target-ms 2000 \
     -- "$nodetools" draw "$map" --from "${start[$map]/ /,}" --mark -- "$build/image_tool/Varkel" "$map" ${start[$map]}
 done
 echo "Start positions: demo ${start[demo]}, near16 ${start[near16]}, random16 ${start[random16]}"
