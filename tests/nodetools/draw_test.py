@@ -31,13 +31,15 @@ def node_file(nodes, version=1, length=None):
     return data if length is None else data[:length]
 
 
-# Start 0 and 1 two-way, 1 -> 2 one-way; 3 and 4 a pair the start cannot reach.
+# Start 0 and 1 two-way, 1 -> 2 one-way; 3 and 4 a pair the start cannot
+# reach; 2 links to the empty slot 7 (an error); 5 one floor up, linked with 0.
 PROBE_MAP = {
-    0: (0.0, 0.0, 0.0, [1]),
+    0: (0.0, 0.0, 0.0, [1, 5]),
     1: (1000.0, 0.0, 0.0, [0, 2]),
-    2: (1000.0, 1000.0, 0.0, []),
+    2: (1000.0, 1000.0, 0.0, [7]),
     3: (0.0, 1000.0, 0.0, [4]),
     4: (0.0, 600.0, 0.0, [3]),
+    5: (500.0, 500.0, 300.0, [0]),
 }
 
 
@@ -55,8 +57,21 @@ def hex_colour(text):
 
 
 BACKGROUND = hex_colour("#fafaf7")
+NODE = hex_colour("#2b2f36")
+LINK = hex_colour("#9aa0a6")
+FAINT = hex_colour("#d0d0d0")
+AREA_TINT = hex_colour("#fdd9b5")
+ERROR = hex_colour("#d62728")
 UNREACHABLE = hex_colour("#e7298a")
 VIRIDIS_MIDDLE = hex_colour("#21918c")  # depth 1 of deepest 2
+
+
+def nearest(image, point, colour):
+    """The pixel closest to `colour` within a pixel of `point`: a thin line
+    may cover the neighbour of the pixel its centre crosses."""
+    x, y = int(point[0]), int(point[1])
+    pixels = [image.getpixel((x + dx, y + dy)) for dx in (-1, 0, 1) for dy in (-1, 0, 1)]
+    return min(pixels, key=lambda p: max(abs(a - b) for a, b in zip(p, colour)))
 
 
 def run(args, cwd):
@@ -79,9 +94,10 @@ class DrawTest(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.dir, name)
 
-    def assertColour(self, actual, expected, what):
-        """Within 2 of each channel: Cairo keeps colours in 16 bits."""
-        self.assertTrue(all(abs(a - e) <= 2 for a, e in zip(actual, expected)), "%s: %s, not %s" % (what, actual, expected))
+    def assertColour(self, actual, expected, what, tolerance=2):
+        """Within 2 of each channel by default: Cairo keeps colours in 16 bits."""
+        self.assertTrue(all(abs(a - e) <= tolerance for a, e in zip(actual, expected)),
+                        "%s: %s, not %s" % (what, actual, expected))
 
     def draw(self, *args):
         result = run(list(args), self.dir)
@@ -161,10 +177,41 @@ class DrawTest(unittest.TestCase):
         self.assertEqual(result.stderr, "nodetools draw: nearest node to 600,1000 is slot 2 at (1000, 1000, 0)\n")
         self.assertEqual(sorted(os.listdir(self.dir)), ["demo.png", "maps"])
 
-    def test_options_that_narrow_the_view(self):
-        for args in (["--z", "-1:1"], ["--region", "900,-100,1100,100"], ["--region", "1100,100,900,-100"]):
-            with self.subTest(args=args):
-                self.draw("map", "-o", "out.png", "--size", "300", *args)
+    def test_what_the_options_add(self):
+        """Each option against the plain picture, at points the frame gives."""
+        at, scale = frame(2048, (0, 0, 1000, 1000))
+        unit = 1.0
+        dot = min(max(0.28 * 1000 * scale, 1.8 * unit), 4.5 * unit)
+        zoom_at, _ = frame(2048, (950, -100, 1150, 100))
+        shift = lambda p, dx, dy: (p[0] + dx, p[1] + dy)
+        cell_x = 256 * 33 - 8192 - 0.5  # where meredian cell 33 begins
+        # (options, point, what the plain picture has there, what the option puts there)
+        cases = [
+            (["--z", "-10:10"], shift(at(500, 500), 0, 0.6 * dot), NODE, BACKGROUND),  # node 5 left out
+            (["--z", "-10:10"], at(250, 250), LINK, FAINT),  # its link to 0, faint
+            (["--region", "950,-100,1150,100"], zoom_at(1000, 0), BACKGROUND, NODE),
+            (["--region", "1150,100,950,-100"], zoom_at(1000, 0), BACKGROUND, NODE),
+            (["--mark"], shift(at(0, 1000), 2.5 * dot, 0), BACKGROUND, AREA_TINT),  # unreachable 3, 4
+            (["--mark"], shift(at(1000, 1000), 1.8 * dot, 1.8 * dot), BACKGROUND, ERROR),  # empty slot 7
+            (["--grid"], at(cell_x, 300), BACKGROUND, FAINT),  # a thin line: about half covered
+        ]
+        self.draw("map", "-o", "plain.png")
+        with Image.open(self.path("plain.png")) as plain:
+            for args, point, before, after in cases:
+                with self.subTest(args=args, point=point):
+                    self.draw("map", "-o", "option.png", *args)
+                    with Image.open(self.path("option.png")) as picture:
+                        tolerance = 25 if args == ["--grid"] else 2
+                        self.assertColour(nearest(plain, point, before), before, "without", tolerance)
+                        self.assertColour(nearest(picture, point, after), after, "with", tolerance)
+        # Slot numbers beside node 4, up and to the right of it.
+        self.draw("map", "-o", "labels.png", "--labels")
+        x, y = at(0, 600)
+        box = (int(x + dot), int(y - dot - 12), int(x + dot + 12), int(y - dot))
+        with Image.open(self.path("labels.png")) as labels, Image.open(self.path("plain.png")) as plain:
+            darkest = lambda image: min(sum(p) for p in image.crop(box).getdata())
+            self.assertLess(darkest(labels), 300)
+            self.assertGreater(darkest(plain), 700)
 
     def test_bad_input(self):
         self.write("short.tzk", node_file(PROBE_MAP, length=100))
