@@ -164,6 +164,9 @@ std::vector<Row> Rows() {
       {"OtherVersion", Pair().Version(2), "damaged-file",
        {{{}, "error: damaged-file: Node file map.tzk has version 2, expected 1"}},
        {1, 1, 1}},
+      {"NoLinkToMeasure", NodeFile().Node(3, 5, 5, 5), "isolated",
+       {{{3}, "slot 3 (5, 5, 5): warning: isolated: no link to or from another node"}},
+       {0, 2, 2}, {}, "map.tzk: 1 node, 0 links: 0 errors, 1 warning, 0 notes; no link to measure"},
   };
 }
 
@@ -238,6 +241,7 @@ TEST_P(CheckFindings, TextJsonAndExitStatus) {
   const nlohmann::json document = ParseJson(json.out);
   ASSERT_EQ(document["files"].size(), 1u) << json.out;
   if (!row.kind.empty()) ExpectJsonFindings(row, document["files"][0]);
+  EXPECT_EQ(document["files"][0]["status"], row.status[0] == 1 ? "damaged" : "checked");
 
   std::vector<std::string> quiet_args = {"--quiet", "--fail-on", "note"};
   quiet_args.insert(quiet_args.end(), args.begin(), args.end());
@@ -247,6 +251,35 @@ TEST_P(CheckFindings, TextJsonAndExitStatus) {
   // A damaged file says why on standard output only, as a finding.
   EXPECT_EQ(text.err, "");
   EXPECT_EQ(dir.List(), std::vector<std::string>{"map.tzk"});
+}
+
+// The limits a map was checked with, in the JSON document: the median and
+// the default limit from the map, or the limit given; null without links.
+TEST(CheckThresholds, JsonGivesTheLimitsUsed) {
+  TempDir dir;
+  // Links of 100, 100 and 300 units: median 100, default limit 400.
+  NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, 0, {1, 3}).Node(3, 500, 0, 0, {2})
+      .Write(dir.File("map.tzk"));
+  NodeFile().Node(0, 0, 0, 0).Write(dir.File("lone.tzk"));
+  const struct {
+    std::vector<std::string> args;
+    nlohmann::json map, lone;
+  } rows[] = {
+      {{}, {{"min_spacing", 8.0}, {"median_link", 100.0}, {"max_link", 400.0}, {"cell_capacity", 120}},
+       {{"min_spacing", 8.0}, {"median_link", nullptr}, {"max_link", nullptr}, {"cell_capacity", 120}}},
+      {{"--max-link", "250", "--min-spacing", "0.5"},
+       {{"min_spacing", 0.5}, {"median_link", 100.0}, {"max_link", 250.0}, {"cell_capacity", 120}},
+       {{"min_spacing", 0.5}, {"median_link", nullptr}, {"max_link", 250.0}, {"cell_capacity", 120}}},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> args = {"--json", "map.tzk", "lone.tzk"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const nlohmann::json document = ParseJson(RunCheck(args, dir.path()).out);
+    ASSERT_EQ(document["files"].size(), 2u);
+    EXPECT_EQ(document["files"][0]["thresholds"], row.map);
+    EXPECT_EQ(document["files"][1]["thresholds"], row.lone);
+    EXPECT_EQ(document["files"][0]["links"], 6);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, CheckFindings, testing::ValuesIn(Rows()),
