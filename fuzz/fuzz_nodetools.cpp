@@ -61,10 +61,11 @@ void CheckReportForms(const MapReport& report) {
   for (char c : text) lines += c == '\n' ? 1 : 0;
   FUZZ_CHECK(lines == report.findings.size() + 1);
   FUZZ_CHECK(nodetools::TextReport(report, true) == nodetools::SummaryLine(report));
-  const std::string json_text = nodetools::JsonText(nodetools::FileJson(report));
+  const std::string json_text = nodetools::FileJsonText(report);
   // Reading back a map's many megabytes of findings (the worst-case walk's
   // 65536 one-way links) would take most of the fuzzer's time limit.
   if (json_text.size() > MAX_PARSED_JSON) return;
+  FUZZ_CHECK(json_text == nodetools::JsonText(nodetools::FileJson(report)));  // written a finding at a time
   const nlohmann::json parsed = nlohmann::json::parse(json_text, nullptr, false);
   FUZZ_CHECK(!parsed.is_discarded());
   FUZZ_CHECK(parsed["findings"].size() == report.findings.size());

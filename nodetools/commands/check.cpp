@@ -36,7 +36,7 @@ struct CheckedFile {
 
 CheckedFile CheckOne(const CheckSettings& settings, const std::string& path) {
   MapReport report = CheckFile(path, settings.options);
-  std::string text = settings.json ? JsonText(FileJson(report)) : TextReport(report, settings.quiet);
+  std::string text = settings.json ? FileJsonText(report) : TextReport(report, settings.quiet);
   report.findings = {};
   return {std::move(text), std::move(report)};
 }

@@ -43,7 +43,10 @@ json FindingJson(const Finding& f) {
 
 }  // namespace
 
-json FileJson(const MapReport& r) {
+namespace {
+
+// A file's object without its findings.
+json FileHead(const MapReport& r) {
   json file = {{"path", r.path}, {"status", r.damaged ? "damaged" : "checked"}};
   if (!IsValidUtf8(r.path)) file["path_bytes"] = std::vector<unsigned char>(r.path.begin(), r.path.end());
   file["nodes"] = r.nodes;
@@ -55,10 +58,28 @@ json FileJson(const MapReport& r) {
                         {"median_link", OptionalNumber(r.thresholds.median_link)},
                         {"max_link", OptionalNumber(r.thresholds.max_link)},
                         {"cell_capacity", r.thresholds.cell_capacity}};
+  return file;
+}
+
+}  // namespace
+
+json FileJson(const MapReport& r) {
+  json file = FileHead(r);
   json findings = json::array();
   for (const Finding& f : r.findings) findings.push_back(FindingJson(f));
   file["findings"] = std::move(findings);
   return file;
+}
+
+std::string FileJsonText(const MapReport& r) {
+  std::string text = JsonText(FileHead(r));
+  text.pop_back();  // reopen the object: the findings come last
+  text += ",\"findings\":[";
+  for (std::size_t i = 0; i < r.findings.size(); i++) {
+    if (i > 0) text += ',';
+    text += JsonText(FindingJson(r.findings[i]));
+  }
+  return text += "]}";
 }
 
 std::string JsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }

@@ -13,6 +13,9 @@ namespace nodetools {
 
 // One file's object: path, status, counts, thresholds and findings.
 nlohmann::ordered_json FileJson(const MapReport& report);
+// JsonText(FileJson(report)), made one finding at a time: a map's tens of
+// thousands of findings are never one document in memory.
+std::string FileJsonText(const MapReport& report);
 // Text of any JSON value; names that are not valid UTF-8 get U+FFFD in place
 // of each bad byte (their bytes are kept in "path_bytes").
 std::string JsonText(const nlohmann::ordered_json& value);
