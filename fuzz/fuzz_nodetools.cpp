@@ -107,6 +107,10 @@ nodetools::SceneOptions DrawingOptions(const nodetools::NodeGraph& graph, std::s
 }
 
 constexpr int32_t PICTURE_SIDE = 64;
+// Cairo strokes each link on its own: drawing the worst-case walk's 65536
+// links tripled the time of the seeds. Maps up to the demo's size are drawn
+// here, larger ones by the tests and the benchmarks (the same code).
+constexpr int32_t MAX_DRAWN_EDGES = 10000;
 
 // The picture on a 64-pixel canvas in memory, encoded as PNG.
 void CheckDrawing(const nodetools::NodeGraph& graph, std::size_t variant) {
@@ -137,7 +141,7 @@ void CheckAll(const unsigned char* bytes, std::size_t size, const nodetools::Che
   const nodetools::LoadedMap loaded = nodetools::DecodeNodeGraph(MAP_NAME, bytes, size);
   if (const auto* graph = std::get_if<nodetools::NodeGraph>(&loaded)) {
     CheckModel(*graph);
-    CheckDrawing(*graph, size);
+    if (graph->EdgeCount() <= MAX_DRAWN_EDGES) CheckDrawing(*graph, size);
   }
 }
 

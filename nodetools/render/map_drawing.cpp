@@ -1,6 +1,6 @@
-// Draws the map area: the grid, the findings' underlays, links grouped by
-// colour (one path per colour keeps large maps fast), nodes, marks, the
-// start ring and slot labels.
+// Draws the map area: the grid, the findings' underlays, links in colour
+// groups, nodes, marks, the start ring and slot labels, leaving out what
+// lies outside the surface being drawn.
 #include "render/map_drawing.h"
 
 #include <algorithm>
