@@ -3,7 +3,8 @@ at the asked size, pixels sit where the map and the frame put them, the
 output is deterministic, and bad input gets its message and exit status 1
 without leaving a file behind.
 
-Usage: draw_test.py NODETOOLS [EMULATOR...]   (the emulator, e.g. valgrind, runs nodetools)
+Usage: draw_test.py [--only TEST] NODETOOLS [EMULATOR...]
+(the emulator, e.g. valgrind, runs nodetools; --only runs one test method)
 """
 import os
 import struct
@@ -15,8 +16,12 @@ import unittest
 from lxml import etree
 from PIL import Image
 
-NODETOOLS = sys.argv[1] if len(sys.argv) > 1 else "nodetools"
-EMULATOR = sys.argv[2:]
+ARGS = sys.argv[1:]
+ONLY = ARGS[1] if ARGS[:1] == ["--only"] else None
+if ONLY:
+    ARGS = ARGS[2:]
+NODETOOLS = ARGS[0] if ARGS else "nodetools"
+EMULATOR = ARGS[1:]
 SLOTS = 4096
 
 
@@ -177,7 +182,23 @@ class DrawTest(unittest.TestCase):
         self.assertEqual(result.stderr, "nodetools draw: nearest node to 600,1000 is slot 2 at (1000, 1000, 0)\n")
         self.assertEqual(sorted(os.listdir(self.dir)), ["demo.png", "maps"])
 
-    def test_what_the_options_add(self):
+    def test_what_the_view_options_add(self):
+        self.check_options(["--z", "--region"])
+
+    def test_what_the_marks_grid_and_labels_add(self):
+        self.check_options(["--mark", "--grid"])
+        # Slot numbers beside node 4, up and to the right of it.
+        at, scale = frame(2048, (0, 0, 1000, 1000))
+        dot = min(max(0.28 * 1000 * scale, 1.8), 4.5)
+        self.draw("map", "-o", "labels.png", "--labels")
+        x, y = at(0, 600)
+        box = (int(x + dot), int(y - dot - 12), int(x + dot + 12), int(y - dot))
+        with Image.open(self.path("labels.png")) as labels, Image.open(self.path("plain.png")) as plain:
+            darkest = lambda image: min(sum(p) for p in image.crop(box).getdata())
+            self.assertLess(darkest(labels), 300)
+            self.assertGreater(darkest(plain), 700)
+
+    def check_options(self, options):
         """Each option against the plain picture, at points the frame gives."""
         at, scale = frame(2048, (0, 0, 1000, 1000))
         unit = 1.0
@@ -198,20 +219,14 @@ class DrawTest(unittest.TestCase):
         self.draw("map", "-o", "plain.png")
         with Image.open(self.path("plain.png")) as plain:
             for args, point, before, after in cases:
+                if args[0] not in options:
+                    continue
                 with self.subTest(args=args, point=point):
                     self.draw("map", "-o", "option.png", *args)
                     with Image.open(self.path("option.png")) as picture:
                         tolerance = 25 if args == ["--grid"] else 2
                         self.assertColour(nearest(plain, point, before), before, "without", tolerance)
                         self.assertColour(nearest(picture, point, after), after, "with", tolerance)
-        # Slot numbers beside node 4, up and to the right of it.
-        self.draw("map", "-o", "labels.png", "--labels")
-        x, y = at(0, 600)
-        box = (int(x + dot), int(y - dot - 12), int(x + dot + 12), int(y - dot))
-        with Image.open(self.path("labels.png")) as labels, Image.open(self.path("plain.png")) as plain:
-            darkest = lambda image: min(sum(p) for p in image.crop(box).getdata())
-            self.assertLess(darkest(labels), 300)
-            self.assertGreater(darkest(plain), 700)
 
     def test_bad_input(self):
         self.write("short.tzk", node_file(PROBE_MAP, length=100))
@@ -248,4 +263,4 @@ class DrawTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + (["DrawTest." + ONLY] if ONLY else []), verbosity=2)
