@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds both tools (preset "default"), writes the demo map build/demo/demo.tzk
-# and runs Tumbrin on it, then Varkel twice: once plainly and once from the
-# start position the generator prints (the hub of the centre hall). The
-# images land in build/demo/.
+# Builds the programs (preset "default"), writes the demo map
+# build/demo/demo.tzk and runs each program on it: Tumbrin; Varkel plainly and
+# from the start position the generator prints (the hub of the centre hall);
+# nodetools check, a nodetools draw picture with the findings marked, and the
+# nodetools view page. Everything lands in build/demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target Varkel Tumbrin make_demo_map >/dev/null
+cmake --build --preset default -j "$(nproc)" --target Varkel Tumbrin nodetools make_demo_map >/dev/null
 mkdir -p build/demo
 cd build/demo
 written=$(../tools/make_demo_map demo.tzk)
@@ -19,4 +20,11 @@ echo "== Varkel demo"
 mv demo.bmp demo-plain.bmp
 echo "== Varkel demo $x $y"
 ../image_tool/Varkel demo "$x" "$y"
-echo "Images: build/demo/demo-plain.bmp (base layers) and build/demo/demo.bmp (coloured from $x $y)"
+echo "== nodetools check demo (one-way links left out here)"
+../nodetools/nodetools check demo | grep -v '\[one-way-link\]' || true
+echo "== nodetools draw demo --from $x,$y --mark"
+../nodetools/nodetools draw demo --from "$x,$y" --mark -o demo-marked.png
+echo "== nodetools view demo --from $x,$y"
+../nodetools/nodetools view demo --from "$x,$y" -o demo.html
+echo "Images: build/demo/demo-plain.bmp (base layers), build/demo/demo.bmp (coloured from $x $y),"
+echo "        build/demo/demo-marked.png (depths and findings); page: build/demo/demo.html"
