@@ -84,7 +84,8 @@ printf '1000 maps: --jobs 1 %.2f s (%.0f maps/s), all threads %.2f s (%.0f maps/
 printf '           peak RSS: --jobs 1 %.1f MiB, all threads %.1f MiB\n' "$(calc "$serial_kib / 1024")" \
   "$(calc "$parallel_kib / 1024")"
 # Peak sizes from one run each: --jobs 1 holds one map at a time; all threads
-# hold up to twice as many finished reports as threads.
+# hold up to twice as many finished reports as threads, a bound that a short
+# run may not reach, so there the 1000 maps are also checked three times over.
 for form in text json; do
   jobs_list=("$(nproc)")
   [ "$form" = text ] && jobs_list=(1 "$(nproc)")
@@ -95,8 +96,13 @@ for form in text json; do
     small=$peak_kib
     measure 1 "$nodetools" check "${options[@]}" maps1000
     large=$peak_kib
-    printf 'peak RSS, %s, --jobs %s: 100 maps %.1f MiB, 1000 maps %.1f MiB  (target: no growth: %s)\n' "$form" "$jobs" \
-      "$(calc "$small / 1024")" "$(calc "$large / 1024")" \
-      "$([ "$large" -le $((small + small / 10)) ] && echo met || echo MISSED)"
+    larger=$large
+    if [ "$jobs" != 1 ]; then
+      measure 1 "$nodetools" check "${options[@]}" maps1000 maps1000 maps1000
+      larger=$peak_kib
+    fi
+    printf 'peak RSS, %s, --jobs %s: 100 maps %.1f MiB, 1000 maps %.1f MiB, 3000 maps %.1f MiB  (target: no growth: %s)\n' \
+      "$form" "$jobs" "$(calc "$small / 1024")" "$(calc "$large / 1024")" "$(calc "$larger / 1024")" \
+      "$([ "$larger" -le $((large + large / 10)) ] && echo met || echo MISSED)"
   done
 done
