@@ -1,5 +1,6 @@
 // Nodes stacked on top of each other: groups joined by pairs closer than the
-// minimum spacing, found by a sweep along x instead of comparing all pairs.
+// minimum spacing, found by a sweep along the nodes' widest axis (copies at
+// one position joined first) instead of comparing all pairs.
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -11,23 +12,6 @@
 namespace nodetools {
 
 namespace {
-
-struct Placed {
-  double x;
-  int32_t slot;
-};
-
-// Nodes with finite positions, sorted by x.
-std::vector<Placed> SortByX(const NodeGraph& graph) {
-  std::vector<Placed> placed;
-  placed.reserve(graph.Nodes().size());
-  for (int32_t slot : graph.Nodes()) {
-    if (!HasBadPosition(graph.Position(slot))) placed.push_back({graph.Position(slot).x, slot});
-  }
-  std::sort(placed.begin(), placed.end(),
-            [](const Placed& a, const Placed& b) { return std::tie(a.x, a.slot) < std::tie(b.x, b.slot); });
-  return placed;
-}
 
 // Union-find over slots, each group remembering its closest pair.
 class Groups {
@@ -57,17 +41,70 @@ class Groups {
   std::vector<double> closest_;
 };
 
-// Sweeps a window of width `spacing` along x: only nodes inside it can be
-// closer than the spacing, and few nodes of a map share such a narrow band.
-void JoinClosePairs(const NodeGraph& graph, const std::vector<Placed>& placed, double spacing, Groups& groups) {
+struct Placed {
+  double key;  // the coordinate along the sweep axis
+  int32_t slot;
+};
+
+double Coordinate(const Vector& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
+// The axis along which the nodes spread the most, so that few of them share
+// a narrow band of it.
+int WidestAxis(const NodeGraph& graph, const std::vector<int32_t>& slots) {
+  int widest = 0;
+  double widest_extent = -1;
+  for (int axis = 0; axis < 3; axis++) {
+    double low = INFINITY;
+    double high = -INFINITY;
+    for (int32_t slot : slots) {
+      low = std::min(low, Coordinate(graph.Position(slot), axis));
+      high = std::max(high, Coordinate(graph.Position(slot), axis));
+    }
+    if (high - low > widest_extent) {
+      widest = axis;
+      widest_extent = high - low;
+    }
+  }
+  return widest;
+}
+
+// Joins nodes at the very same position (distance 0) and returns one node
+// of each position, so that a pile of copies costs no pairwise comparisons.
+std::vector<int32_t> JoinIdentical(const NodeGraph& graph, Groups& groups) {
+  std::vector<int32_t> slots;
+  for (int32_t slot : graph.Nodes()) {
+    if (!HasBadPosition(graph.Position(slot))) slots.push_back(slot);
+  }
+  auto position = [&graph](int32_t slot) {
+    const Vector& p = graph.Position(slot);
+    return std::tuple(p.x, p.y, p.z, slot);
+  };
+  std::sort(slots.begin(), slots.end(), [&](int32_t a, int32_t b) { return position(a) < position(b); });
+  std::vector<int32_t> distinct;
+  for (int32_t slot : slots) {
+    if (!distinct.empty() && graph.Position(distinct.back()) == graph.Position(slot)) {
+      groups.Join(distinct.back(), slot, 0.0);
+    } else {
+      distinct.push_back(slot);
+    }
+  }
+  return distinct;
+}
+
+// Sweeps a window of width `spacing` along the widest axis: only nodes inside
+// it can be closer than the spacing.
+void JoinClosePairs(const NodeGraph& graph, double spacing, Groups& groups) {
+  const std::vector<int32_t> distinct = JoinIdentical(graph, groups);
+  const int axis = WidestAxis(graph, distinct);
+  std::vector<Placed> placed;
+  placed.reserve(distinct.size());
+  for (int32_t slot : distinct) placed.push_back({Coordinate(graph.Position(slot), axis), slot});
+  std::sort(placed.begin(), placed.end(),
+            [](const Placed& a, const Placed& b) { return std::tie(a.key, a.slot) < std::tie(b.key, b.slot); });
   for (std::size_t i = 0; i < placed.size(); i++) {
     const Vector& a = graph.Position(placed[i].slot);
-    for (std::size_t j = i + 1; j < placed.size() && placed[j].x - placed[i].x < spacing; j++) {
-      const Vector& b = graph.Position(placed[j].slot);
-      if (!(std::fabs(static_cast<double>(a.y) - b.y) < spacing && std::fabs(static_cast<double>(a.z) - b.z) < spacing)) {
-        continue;
-      }
-      const double distance = Distance(a, b);
+    for (std::size_t j = i + 1; j < placed.size() && placed[j].key - placed[i].key < spacing; j++) {
+      const double distance = Distance(a, graph.Position(placed[j].slot));
       if (distance < spacing) groups.Join(placed[i].slot, placed[j].slot, distance);
     }
   }
@@ -78,7 +115,7 @@ void JoinClosePairs(const NodeGraph& graph, const std::vector<Placed>& placed, d
 void CheckSpacing(const NodeGraph& graph, double spacing, FindingList& findings) {
   if (!(spacing > 0)) return;
   Groups groups;
-  JoinClosePairs(graph, SortByX(graph), spacing, groups);
+  JoinClosePairs(graph, spacing, groups);
   // Each group's root is its lowest slot, so groups come out in slot order.
   std::vector<int32_t> size(NODE_SLOTS, 0);
   for (int32_t slot : graph.Nodes()) size[static_cast<std::size_t>(groups.Root(slot))]++;
