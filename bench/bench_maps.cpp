@@ -17,7 +17,7 @@ constexpr int32_t GRID_SIDE = 64;
 constexpr int32_t GRID_SPACING = 64;
 constexpr int32_t WORLD_HALF = 2048;  // scattered nodes lie in [-2048, 2048)
 
-struct tGenNode {
+struct GenNode {
   int32_t x;
   int32_t y;
   int32_t z;
@@ -41,10 +41,10 @@ class SplitMix64 {
   uint64_t state_;
 };
 
-std::vector<unsigned char> Encode(const std::vector<tGenNode>& nodes) {
+std::vector<unsigned char> Encode(const std::vector<GenNode>& nodes) {
   NodeFile file;
   for (std::size_t i = 0; i < nodes.size(); i++) {
-    const tGenNode& node = nodes[i];
+    const GenNode& node = nodes[i];
     const int32_t slot = static_cast<int32_t>(i);
     file.Node(slot, static_cast<float>(node.x), static_cast<float>(node.y), static_cast<float>(node.z));
     file.Entries(slot, node.links);
@@ -54,11 +54,11 @@ std::vector<unsigned char> Encode(const std::vector<tGenNode>& nodes) {
 }
 
 // Each node's links go to the 8 surrounding cells (fewer at the border).
-std::vector<tGenNode> MakeGrid8() {
-  std::vector<tGenNode> nodes;
+std::vector<GenNode> MakeGrid8() {
+  std::vector<GenNode> nodes;
   for (int32_t row = 0; row < GRID_SIDE; row++) {
     for (int32_t col = 0; col < GRID_SIDE; col++) {
-      tGenNode node{col * GRID_SPACING - 2016, row * GRID_SPACING - 2016, 0, {}};
+      GenNode node{col * GRID_SPACING - 2016, row * GRID_SPACING - 2016, 0, {}};
       for (int32_t dy = -1; dy <= 1; dy++) {
         for (int32_t dx = -1; dx <= 1; dx++) {
           const int32_t r = row + dy;
@@ -75,8 +75,8 @@ std::vector<tGenNode> MakeGrid8() {
 }
 
 // 4096 distinct random integer positions with small random heights.
-std::vector<tGenNode> MakeScatter(SplitMix64& random) {
-  std::vector<tGenNode> nodes;
+std::vector<GenNode> MakeScatter(SplitMix64& random) {
+  std::vector<GenNode> nodes;
   std::set<std::pair<int32_t, int32_t>> taken;
   while (nodes.size() < SLOTS) {
     const int32_t x = random.Below(2 * WORLD_HALF) - WORLD_HALF;
@@ -87,16 +87,16 @@ std::vector<tGenNode> MakeScatter(SplitMix64& random) {
   return nodes;
 }
 
-int64_t Distance2(const tGenNode& a, const tGenNode& b) {
+int64_t Distance2(const GenNode& a, const GenNode& b) {
   const int64_t dx = a.x - b.x;
   const int64_t dy = a.y - b.y;
   return dx * dx + dy * dy;
 }
 
 // Links each node to its 16 nearest others, nearest first (ties by slot).
-std::vector<tGenNode> MakeNear16() {
+std::vector<GenNode> MakeNear16() {
   SplitMix64 random(0x4E454152ull);
-  std::vector<tGenNode> nodes = MakeScatter(random);
+  std::vector<GenNode> nodes = MakeScatter(random);
   std::vector<std::pair<int64_t, int32_t>> others;
   for (int32_t i = 0; i < SLOTS; i++) {
     others.clear();
@@ -110,9 +110,9 @@ std::vector<tGenNode> MakeNear16() {
 }
 
 // Links each node to 16 distinct random other slots.
-std::vector<tGenNode> MakeRandom16() {
+std::vector<GenNode> MakeRandom16() {
   SplitMix64 random(0x52414E44ull);
-  std::vector<tGenNode> nodes = MakeScatter(random);
+  std::vector<GenNode> nodes = MakeScatter(random);
   for (int32_t i = 0; i < SLOTS; i++) {
     std::vector<int32_t>& links = nodes[i].links;
     while (links.size() < LINK_SLOTS) {
@@ -123,13 +123,13 @@ std::vector<tGenNode> MakeRandom16() {
   return nodes;
 }
 
-std::vector<tGenNode> MakeNodes(tBenchMap kind) {
+std::vector<GenNode> MakeNodes(BenchMap kind) {
   switch (kind) {
-    case tBenchMap::Grid8:
+    case BenchMap::Grid8:
       return MakeGrid8();
-    case tBenchMap::Near16:
+    case BenchMap::Near16:
       return MakeNear16();
-    case tBenchMap::Random16:
+    case BenchMap::Random16:
       return MakeRandom16();
   }
   return {};
@@ -137,17 +137,17 @@ std::vector<tGenNode> MakeNodes(tBenchMap kind) {
 
 }  // namespace
 
-const tBenchMapInfo BENCH_MAPS[3] = {
-    {tBenchMap::Grid8, "grid8"}, {tBenchMap::Near16, "near16"}, {tBenchMap::Random16, "random16"}};
+const BenchMapInfo BENCH_MAPS[3] = {
+    {BenchMap::Grid8, "grid8"}, {BenchMap::Near16, "near16"}, {BenchMap::Random16, "random16"}};
 
-std::optional<tBenchMap> BenchMapByName(std::string_view name) {
-  for (const tBenchMapInfo& info : BENCH_MAPS) {
+std::optional<BenchMap> BenchMapByName(std::string_view name) {
+  for (const BenchMapInfo& info : BENCH_MAPS) {
     if (name == info.name) return info.kind;
   }
   return std::nullopt;
 }
 
-tEncodedMap MakeBenchMap(tBenchMap kind) {
-  const std::vector<tGenNode> nodes = MakeNodes(kind);
+EncodedMap MakeBenchMap(BenchMap kind) {
+  const std::vector<GenNode> nodes = MakeNodes(kind);
   return {Encode(nodes), {nodes[0].x, nodes[0].y}};
 }

@@ -8,27 +8,27 @@
 #include <vector>
 
 // The kinds of generated maps; each fills all 4096 slots.
-enum class tBenchMap { Grid8, Near16, Random16 };
+enum class BenchMap { Grid8, Near16, Random16 };
 
-struct tBenchMapInfo {
-  tBenchMap kind;
+struct BenchMapInfo {
+  BenchMap kind;
   const char* name;
 };
 
 // All kinds, in the order the benchmarks report them.
-extern const tBenchMapInfo BENCH_MAPS[3];
+extern const BenchMapInfo BENCH_MAPS[3];
 
-std::optional<tBenchMap> BenchMapByName(std::string_view name);
+std::optional<BenchMap> BenchMapByName(std::string_view name);
 
-struct tStartPosition {
+struct BenchStart {
   int32_t x;
   int32_t y;
 };
 
-struct tEncodedMap {
+struct EncodedMap {
   std::vector<unsigned char> bytes;  // the whole node file, NODE_FILE_BYTES long
-  tStartPosition start;              // integer origin of slot 0, a start on a node
+  BenchStart start;              // integer origin of slot 0, a start on a node
 };
 
 // Deterministic: the same kind gives the same bytes on every platform.
-tEncodedMap MakeBenchMap(tBenchMap kind);
+EncodedMap MakeBenchMap(BenchMap kind);

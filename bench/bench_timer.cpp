@@ -21,7 +21,7 @@ namespace {
 
 constexpr int WARM_UP_RUNS = 2;
 
-struct tOptions {
+struct TimerOptions {
   int runs = 21;
   std::string label;
   double ratio_target = 0;       // 0: none
@@ -30,7 +30,7 @@ struct tOptions {
   std::vector<char*> command[2];
 };
 
-struct tSamples {
+struct TimerSamples {
   std::vector<double> ms;
   long max_rss_kib = 0;
 };
@@ -40,8 +40,8 @@ struct tSamples {
   std::exit(2);
 }
 
-tOptions ParseOptions(int argc, char* argv[]) {
-  tOptions o;
+TimerOptions ParseOptions(int argc, char* argv[]) {
+  TimerOptions o;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; i += 2) {
     if (i + 1 >= argc) Fail("option without a value");
@@ -81,7 +81,7 @@ tOptions ParseOptions(int argc, char* argv[]) {
 }
 
 // One run of `command`: its wall time in milliseconds, from fork to reaping.
-double RunOnce(const std::vector<char*>& command, tSamples& samples) {
+double RunOnce(const std::vector<char*>& command, TimerSamples& samples) {
   const auto begin = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid < 0) Fail("fork failed");
@@ -99,7 +99,7 @@ double RunOnce(const std::vector<char*>& command, tSamples& samples) {
 }
 
 // Alternates the two commands, swapping which goes first every round.
-void Measure(const tOptions& o, tSamples (&samples)[2]) {
+void Measure(const TimerOptions& o, TimerSamples (&samples)[2]) {
   for (int r = 0; r < WARM_UP_RUNS; r++) {
     for (int c = 0; c < 2; c++) RunOnce(o.command[c], samples[c]);
   }
@@ -127,7 +127,7 @@ std::string NameOf(const std::vector<char*>& command) {
 
 const char* Verdict(double value, double target) { return value <= target ? "met" : "MISSED"; }
 
-void Report(const tOptions& o, const tSamples (&samples)[2]) {
+void Report(const TimerOptions& o, const TimerSamples (&samples)[2]) {
   const std::string a = NameOf(o.command[0]);
   const std::string b = NameOf(o.command[1]);
   const double ma = Median(samples[0].ms);
@@ -150,8 +150,8 @@ void Report(const tOptions& o, const tSamples (&samples)[2]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const tOptions options = ParseOptions(argc, argv);
-  tSamples samples[2];
+  const TimerOptions options = ParseOptions(argc, argv);
+  TimerSamples samples[2];
   Measure(options, samples);
   Report(options, samples);
   return 0;

@@ -14,7 +14,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "make_bench_map: unknown map kind %s\n", argv[1]);
     return 2;
   }
-  const tEncodedMap map = MakeBenchMap(*kind);
+  const EncodedMap map = MakeBenchMap(*kind);
   std::FILE* file = std::fopen(argv[2], "wb");
   bool written = file != nullptr && std::fwrite(map.bytes.data(), 1, map.bytes.size(), file) == map.bytes.size();
   if (file != nullptr) written = std::fclose(file) == 0 && written;

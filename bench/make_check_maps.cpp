@@ -50,8 +50,8 @@ int main(int argc, char* argv[]) {
   }
   const std::string dir = argv[1];
   const int32_t count = std::atoi(argv[2]);
-  const std::vector<unsigned char> bases[2] = {MakeBenchMap(tBenchMap::Random16).bytes,
-                                               MakeBenchMap(tBenchMap::Near16).bytes};
+  const std::vector<unsigned char> bases[2] = {MakeBenchMap(BenchMap::Random16).bytes,
+                                               MakeBenchMap(BenchMap::Near16).bytes};
   for (int32_t i = 0; i < count; i++) {
     char name[32];
     std::snprintf(name, sizeof name, "/map-%04d.tzk", static_cast<int>(i));

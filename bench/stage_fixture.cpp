@@ -29,19 +29,19 @@ void WriteWholeFile(const std::string& path, const std::vector<unsigned char>& b
 
 }  // namespace
 
-std::vector<tBenchCase> MakeBenchCases() {
+std::vector<BenchCase> MakeBenchCases() {
   const std::filesystem::path dir = BenchDirectory();
   std::filesystem::create_directories(dir);
-  std::vector<tBenchCase> cases;
+  std::vector<BenchCase> cases;
   const DemoMap demo = MakeDemoMap();
   if (!demo.error.empty()) throw std::runtime_error("demo map: " + demo.error);
   const std::string demo_bytes = demo.file.Bytes();
   cases.push_back({"demo", {demo_bytes.begin(), demo_bytes.end()}, {demo.start_x, demo.start_y}, ""});
-  for (const tBenchMapInfo& info : BENCH_MAPS) {
-    tEncodedMap map = MakeBenchMap(info.kind);
+  for (const BenchMapInfo& info : BENCH_MAPS) {
+    EncodedMap map = MakeBenchMap(info.kind);
     cases.push_back({info.name, std::move(map.bytes), map.start, ""});
   }
-  for (tBenchCase& c : cases) {
+  for (BenchCase& c : cases) {
     c.stem = (dir / c.name).string();
     WriteWholeFile(c.stem + ".tzk", c.bytes);
   }
@@ -67,16 +67,16 @@ QuietStdout::~QuietStdout() {
   }
 }
 
-void PrepareStage(const tBenchCase& c, tStage last) {
+void PrepareStage(const BenchCase& c, Stage last) {
   DecodeNodeTable(c.bytes.data());
-  if (last == tStage::Decoded) return;
+  if (last == Stage::Decoded) return;
   FindMinMax();
-  if (last == tStage::Framed) return;
+  if (last == Stage::Framed) return;
   InitDebugBitmap();
-  if (last == tStage::Canvas) return;
+  if (last == Stage::Canvas) return;
   MarkMeredians();
   MarkAxis();
-  if (last == tStage::Shaded) return;
+  if (last == Stage::Shaded) return;
   PlotNodes();
 }
 
@@ -96,9 +96,9 @@ void DrawAllMarks() {
   for (int32_t i = 0; i < iMaxUsedNodes; i++) DrawPoint(Nodes[i].origin, MARK_INDEX);
 }
 
-void RegisterStages(const tStageBench* stages, std::size_t count, const std::vector<tBenchCase>& cases) {
+void RegisterStages(const StageBench* stages, std::size_t count, const std::vector<BenchCase>& cases) {
   for (std::size_t s = 0; s < count; s++) {
-    for (const tBenchCase& c : cases) {
+    for (const BenchCase& c : cases) {
       const std::string name = std::string(stages[s].name) + "/" + c.name;
       benchmark::RegisterBenchmark(name.c_str(), stages[s].run, &c)->Unit(benchmark::kMicrosecond);
     }

@@ -11,20 +11,20 @@
 
 #include "bench_maps.h"
 
-struct tBenchCase {
+struct BenchCase {
   std::string name;                  // demo, grid8, ...
   std::vector<unsigned char> bytes;  // the node file
-  tStartPosition start;              // a start position on a node
+  BenchStart start;              // a start position on a node
   std::string stem;                  // path of the node file without ".tzk"
 
   float start_x() const { return static_cast<float>(start.x); }
   float start_y() const { return static_cast<float>(start.y); }
 };
-using tCase = const tBenchCase*;
+using BenchCasePtr = const BenchCase*;
 
 // Writes the demo map (from its start position) and the generated maps
 // into a fresh temporary directory; RemoveBenchCases deletes it.
-std::vector<tBenchCase> MakeBenchCases();
+std::vector<BenchCase> MakeBenchCases();
 void RemoveBenchCases();
 
 // Points standard output at /dev/null while it lives, so that the
@@ -41,10 +41,10 @@ class QuietStdout {
 };
 
 // The steps of a Varkel run, in order.
-enum class tStage { Decoded, Framed, Canvas, Shaded, Plotted };
+enum class Stage { Decoded, Framed, Canvas, Shaded, Plotted };
 
 // Runs the steps of a Varkel run on `c` up to and including `last`.
-void PrepareStage(const tBenchCase& c, tStage last);
+void PrepareStage(const BenchCase& c, Stage last);
 
 // The two halves of PlotNodes in a run without a start position: every
 // link in black, then every node mark.
@@ -52,10 +52,10 @@ void DrawAllLinks();
 void DrawAllMarks();
 
 // One benchmark function run on each map as "<name>/<map>".
-struct tStageBench {
+struct StageBench {
   const char* name;
-  void (*run)(benchmark::State&, tCase);
+  void (*run)(benchmark::State&, BenchCasePtr);
 };
 
-void RegisterStages(const tStageBench* stages, std::size_t count, const std::vector<tBenchCase>& cases);
-void RegisterTumbrinBenchmarks(const std::vector<tBenchCase>& cases);
+void RegisterStages(const StageBench* stages, std::size_t count, const std::vector<BenchCase>& cases);
+void RegisterTumbrinBenchmarks(const std::vector<BenchCase>& cases);

@@ -17,27 +17,27 @@
 
 namespace {
 
-void BM_Load(benchmark::State& state, tCase c) {
+void BM_Load(benchmark::State& state, BenchCasePtr c) {
   QuietStdout quiet;
   for (auto _ : state) load(c->stem.c_str(), LOAD_FOR_IMAGE_TOOL);
 }
 
-void BM_Decode(benchmark::State& state, tCase c) {
+void BM_Decode(benchmark::State& state, BenchCasePtr c) {
   for (auto _ : state) DecodeNodeTable(c->bytes.data());
 }
 
-void BM_Frame(benchmark::State& state, tCase c) {
-  PrepareStage(*c, tStage::Decoded);
+void BM_Frame(benchmark::State& state, BenchCasePtr c) {
+  PrepareStage(*c, Stage::Decoded);
   for (auto _ : state) FindMinMax();
 }
 
-void BM_Canvas(benchmark::State& state, tCase c) {
-  PrepareStage(*c, tStage::Framed);
+void BM_Canvas(benchmark::State& state, BenchCasePtr c) {
+  PrepareStage(*c, Stage::Framed);
   for (auto _ : state) InitDebugBitmap();
 }
 
-void BM_Shading(benchmark::State& state, tCase c) {
-  PrepareStage(*c, tStage::Canvas);
+void BM_Shading(benchmark::State& state, BenchCasePtr c) {
+  PrepareStage(*c, Stage::Canvas);
   for (auto _ : state) {
     MarkMeredians();
     MarkAxis();
@@ -45,47 +45,47 @@ void BM_Shading(benchmark::State& state, tCase c) {
 }
 
 // Every link in black, as a run without a start position draws them.
-void BM_Links(benchmark::State& state, tCase c) {
-  PrepareStage(*c, tStage::Shaded);
+void BM_Links(benchmark::State& state, BenchCasePtr c) {
+  PrepareStage(*c, Stage::Shaded);
   for (auto _ : state) DrawAllLinks();
 }
 
-void BM_Marks(benchmark::State& state, tCase c) {
-  PrepareStage(*c, tStage::Shaded);
+void BM_Marks(benchmark::State& state, BenchCasePtr c) {
+  PrepareStage(*c, Stage::Shaded);
   for (auto _ : state) DrawAllMarks();
 }
 
 // PlotNodes of a run without a start position: all links, then the marks.
-void BM_PlotNodes(benchmark::State& state, tCase c) {
-  PrepareStage(*c, tStage::Shaded);
+void BM_PlotNodes(benchmark::State& state, BenchCasePtr c) {
+  PrepareStage(*c, Stage::Shaded);
   for (auto _ : state) PlotNodes();
 }
 
 // PlotNodes of a run with a start position: the walk is planned first.
-void BM_PlotNodesPlanned(benchmark::State& state, tCase c) {
-  PrepareStage(*c, tStage::Shaded);
+void BM_PlotNodesPlanned(benchmark::State& state, BenchCasePtr c) {
+  PrepareStage(*c, Stage::Shaded);
   static tWalkPlan plan;
   PlanConnectedNodes(c->start_x(), c->start_y(), plan);
   for (auto _ : state) PlotNodes(&plan);
 }
 
 // The walk without drawing: the recursion that orders the drawings.
-void BM_Plan(benchmark::State& state, tCase c) {
-  PrepareStage(*c, tStage::Plotted);
+void BM_Plan(benchmark::State& state, BenchCasePtr c) {
+  PrepareStage(*c, Stage::Plotted);
   static tWalkPlan plan;
   for (auto _ : state) PlanConnectedNodes(c->start_x(), c->start_y(), plan);
 }
 
 // Drawing a planned walk and printing its report.
-void BM_WalkDraw(benchmark::State& state, tCase c) {
-  PrepareStage(*c, tStage::Plotted);
+void BM_WalkDraw(benchmark::State& state, BenchCasePtr c) {
+  PrepareStage(*c, Stage::Plotted);
   QuietStdout quiet;
   static tWalkPlan plan;
   PlanConnectedNodes(c->start_x(), c->start_y(), plan);
   for (auto _ : state) PlotConnectedNodes(c->start_x(), c->start_y(), plan);
 }
 
-void SetWalkCounters(benchmark::State& state, tCase c) {
+void SetWalkCounters(benchmark::State& state, BenchCasePtr c) {
   const WalkCensus w = CountWalk(c->start_x(), c->start_y());
   state.counters["calls"] = static_cast<double>(w.calls);
   state.counters["walks"] = static_cast<double>(w.walks);
@@ -96,8 +96,8 @@ void SetWalkCounters(benchmark::State& state, tCase c) {
 }
 
 // The whole colouring, planning included, with what the recursion does.
-void BM_Walk(benchmark::State& state, tCase c) {
-  PrepareStage(*c, tStage::Plotted);
+void BM_Walk(benchmark::State& state, BenchCasePtr c) {
+  PrepareStage(*c, Stage::Plotted);
   {
     QuietStdout quiet;
     for (auto _ : state) PlotConnectedNodes(c->start_x(), c->start_y());
@@ -105,8 +105,8 @@ void BM_Walk(benchmark::State& state, tCase c) {
   SetWalkCounters(state, c);
 }
 
-void BM_Write(benchmark::State& state, tCase c) {
-  PrepareStage(*c, tStage::Framed);
+void BM_Write(benchmark::State& state, BenchCasePtr c) {
+  PrepareStage(*c, Stage::Framed);
   for (auto _ : state) {
     state.PauseTiming();
     InitDebugBitmap();
@@ -116,7 +116,7 @@ void BM_Write(benchmark::State& state, tCase c) {
 }
 
 // The steps of `Varkel map x y` in one process, the banner excepted.
-void BM_Varkel(benchmark::State& state, tCase c) {
+void BM_Varkel(benchmark::State& state, BenchCasePtr c) {
   QuietStdout quiet;
   for (auto _ : state) {
     load(c->stem.c_str(), LOAD_FOR_IMAGE_TOOL);
@@ -132,7 +132,7 @@ void BM_Varkel(benchmark::State& state, tCase c) {
   }
 }
 
-constexpr tStageBench VARKEL_STAGES[] = {
+constexpr StageBench VARKEL_STAGES[] = {
     {"Load", BM_Load},     {"Decode", BM_Decode},       {"Frame", BM_Frame},
     {"Canvas", BM_Canvas}, {"Shading", BM_Shading},     {"Links", BM_Links},
     {"Marks", BM_Marks},   {"PlotNodes", BM_PlotNodes}, {"PlotNodesPlanned", BM_PlotNodesPlanned},
@@ -143,7 +143,7 @@ constexpr tStageBench VARKEL_STAGES[] = {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const std::vector<tBenchCase> cases = MakeBenchCases();
+  const std::vector<BenchCase> cases = MakeBenchCases();
   RegisterStages(VARKEL_STAGES, std::size(VARKEL_STAGES), cases);
   RegisterTumbrinBenchmarks(cases);
   benchmark::Initialize(&argc, argv);

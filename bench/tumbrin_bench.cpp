@@ -11,25 +11,25 @@
 
 namespace {
 
-void BM_TumbrinLoad(benchmark::State& state, tCase c) {
+void BM_TumbrinLoad(benchmark::State& state, BenchCasePtr c) {
   QuietStdout quiet;
   for (auto _ : state) load(c->stem.c_str(), LOAD_FOR_ANALYSIS_TOOL);
 }
 
-void BM_AnalyseNeighbours(benchmark::State& state, tCase c) {
-  PrepareStage(*c, tStage::Decoded);
+void BM_AnalyseNeighbours(benchmark::State& state, BenchCasePtr c) {
+  PrepareStage(*c, Stage::Decoded);
   QuietStdout quiet;
   for (auto _ : state) AnalyseNeighbours();
 }
 
-void BM_AnalyseMeredians(benchmark::State& state, tCase c) {
-  PrepareStage(*c, tStage::Decoded);
+void BM_AnalyseMeredians(benchmark::State& state, BenchCasePtr c) {
+  PrepareStage(*c, Stage::Decoded);
   CountMeredians();
   QuietStdout quiet;
   for (auto _ : state) AnalyseMeredians();
 }
 
-constexpr tStageBench TUMBRIN_STAGES[] = {
+constexpr StageBench TUMBRIN_STAGES[] = {
     {"TumbrinLoad", BM_TumbrinLoad},
     {"AnalyseNeighbours", BM_AnalyseNeighbours},
     {"AnalyseMeredians", BM_AnalyseMeredians},
@@ -37,6 +37,6 @@ constexpr tStageBench TUMBRIN_STAGES[] = {
 
 }  // namespace
 
-void RegisterTumbrinBenchmarks(const std::vector<tBenchCase>& cases) {
+void RegisterTumbrinBenchmarks(const std::vector<BenchCase>& cases) {
   RegisterStages(TUMBRIN_STAGES, std::size(TUMBRIN_STAGES), cases);
 }

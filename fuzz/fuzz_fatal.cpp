@@ -13,7 +13,7 @@ void FatalStop(const char* format, ...) {
   va_copy(again, args);
   const int length = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
-  tFatalStop stop;
+  FuzzFatalStop stop;
   if (length > 0) {
     stop.message.resize(static_cast<std::size_t>(length) + 1);
     std::vsnprintf(stop.message.data(), stop.message.size(), format, again);

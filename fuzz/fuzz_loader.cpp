@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (const tLoadFlavour flavour : {LOAD_FOR_IMAGE_TOOL, LOAD_FOR_ANALYSIS_TOOL}) {
     try {
       LoadFromBytes("fuzz.tzk", data, size, flavour);
-    } catch (const tFatalStop& stop) {
+    } catch (const FuzzFatalStop& stop) {
       FUZZ_CHECK(!complete);
       FUZZ_CHECK(stop.message.starts_with("Node file fuzz.tzk "));
       continue;

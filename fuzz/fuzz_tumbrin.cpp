@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   try {
     LoadFromBytes("fuzz.tzk", data, size, LOAD_FOR_ANALYSIS_TOOL);
-  } catch (const tFatalStop&) {
+  } catch (const FuzzFatalStop&) {
     return 0;  // a refused node file
   }
   // The reports have no fatal path: a stop here is a finding.

@@ -61,25 +61,25 @@ float TypedCoordinate(float value) {
   return static_cast<float>(static_cast<int32_t>(value));
 }
 
-struct tStart {
+struct FuzzStart {
   float x;
   float y;
 };
 
-std::optional<tStart> StartPosition(const uint8_t* data, std::size_t size) {
+std::optional<FuzzStart> StartPosition(const uint8_t* data, std::size_t size) {
   const uint8_t* tail = data + NODE_FILE_BYTES;
   const std::size_t tail_size = size - NODE_FILE_BYTES;
   if (tail_size == 1) return std::nullopt;
   if (tail_size >= 8) {
-    return tStart{static_cast<float>(static_cast<int32_t>(Word(tail))),
+    return FuzzStart{static_cast<float>(static_cast<int32_t>(Word(tail))),
                   static_cast<float>(static_cast<int32_t>(Word(tail + 4)))};
   }
   const int32_t slot = tail_size == 0 ? 0 : (tail[0] | tail[1] << 8) % NODE_SLOTS;
-  return tStart{TypedCoordinate(Nodes[slot].origin.x), TypedCoordinate(Nodes[slot].origin.y)};
+  return FuzzStart{TypedCoordinate(Nodes[slot].origin.x), TypedCoordinate(Nodes[slot].origin.y)};
 }
 
 // A stop during drawing must name an index that really is off the canvas.
-void CheckStop(const tFatalStop& stop) {
+void CheckStop(const FuzzFatalStop& stop) {
   if (stop.message.starts_with("Node file fuzz.tzk ")) return;
   const char prefix[] = "DrawLineInDebugBitmap(): bad BMP buffer index ";
   FUZZ_CHECK(stop.message.starts_with(prefix));
@@ -95,7 +95,7 @@ void Run(const uint8_t* data, std::size_t size) {
   MarkMeredians();
   MarkAxis();
   // In the program's order: the walk is planned before the links are drawn.
-  const std::optional<tStart> start = StartPosition(data, size);
+  const std::optional<FuzzStart> start = StartPosition(data, size);
   static tWalkPlan plan;
   if (start) PlanConnectedNodes(start->x, start->y, plan);
   PlotNodes(start ? &plan : nullptr);
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   try {
     Run(data, size);
-  } catch (const tFatalStop& stop) {
+  } catch (const FuzzFatalStop& stop) {
     CheckStop(stop);
     // The programs end here; the fuzzer goes on, so the canvas goes.
     FreeCanvas();

@@ -41,11 +41,11 @@ const bool UNDER_VALGRIND = UnderValgrind();
 // Long lines are cut short under valgrind, which runs the loop 50 times slower.
 int64_t Scaled(int64_t steps) { return UNDER_VALGRIND ? steps / 16 : steps; }
 
-using tCanvas = std::vector<uint8_t>;
+using CanvasBytes = std::vector<uint8_t>;
 
 // The line loop, one step at a time: sets the pixels of the line on
 // `canvas` and returns the first index off the canvas, if any.
-std::optional<int64_t> LoopLine(tPixel a, tPixel b, tCanvas& canvas, uint8_t color) {
+std::optional<int64_t> LoopLine(tPixel a, tPixel b, CanvasBytes& canvas, uint8_t color) {
   int64_t x0 = a.column, y0 = a.row;
   const int64_t x1 = b.column, y1 = b.row;
   int64_t dx = (x1 - x0) * 2, dy = (y1 - y0) * 2, stepx = 1, stepy = 1;
@@ -74,7 +74,7 @@ std::optional<int64_t> LoopLine(tPixel a, tPixel b, tCanvas& canvas, uint8_t col
   return std::nullopt;
 }
 
-tCanvas Background() { return tCanvas(CANVAS_BYTES, BACKGROUND_INDEX); }
+CanvasBytes Background() { return CanvasBytes(CANVAS_BYTES, BACKGROUND_INDEX); }
 
 std::string Name(tPixel a, tPixel b) {
   return "(" + std::to_string(a.column) + ", " + std::to_string(a.row) + ") to (" + std::to_string(b.column) + ", " +
@@ -82,7 +82,7 @@ std::string Name(tPixel a, tPixel b) {
 }
 
 // The first index where the canvas differs from `expected`, or -1.
-int64_t FirstDifference(const tCanvas& expected) {
+int64_t FirstDifference(const CanvasBytes& expected) {
   const auto at = std::mismatch(expected.begin(), expected.end(), bmp_buffer);
   return at.first == expected.end() ? -1 : at.first - expected.begin();
 }
@@ -100,7 +100,7 @@ class LineComparison {
   }
 
  private:
-  tCanvas expected_;
+  CanvasBytes expected_;
   int32_t lines_ = 0;
 };
 
@@ -211,7 +211,7 @@ namespace {
 std::vector<tSlotLine> MakeLayer(uint32_t seed, int32_t count) {
   Random random(seed);
   std::vector<tSlotLine> lines;
-  tCanvas scratch = Background();
+  CanvasBytes scratch = Background();
   for (int32_t slot = 0; static_cast<int32_t>(lines.size()) < count && slot + 1 < NODE_SLOTS; slot += 2) {
     const tPixel a{random.Between(0, 2047), random.Between(0, 2047)};
     tPixel b{random.Between(0, 2047), random.Between(0, 2047)};
@@ -252,7 +252,7 @@ std::vector<tSlotLine> MakeLayer(uint32_t seed, int32_t count) {
 TEST_F(LineDrawingTest, LayersByBandsOnAnyNumberOfThreads) {
   for (const uint32_t seed : {21u, 22u, 23u}) {
     const std::vector<tSlotLine> lines = MakeLayer(seed, UNDER_VALGRIND ? 150 : 1200);
-    tCanvas expected = Background();
+    CanvasBytes expected = Background();
     for (const tSlotLine& l : lines) ASSERT_FALSE(LoopLine(NodePixels[l.from], NodePixels[l.to], expected, l.color));
     for (const int32_t threads : {1, 2, 5, 32}) {
       for (const int64_t pixels_for_bands : {int64_t{0}, INT64_MAX}) {
@@ -271,7 +271,7 @@ TEST_F(LineDrawingTest, WrappedLinesCoveredByLaterOnes) {
   // The same creeping line from many starts, in alternating colours: each
   // covers most of the one before, and only the last drawing may show.
   std::vector<tSlotLine> lines;
-  tCanvas expected = Background();
+  CanvasBytes expected = Background();
   for (int32_t i = 0; i < 40; i++) {
     const tPixel a{100 + 37 * i, 900 + 5 * i};
     NodePixels[2 * i] = a;
@@ -312,9 +312,9 @@ void ShadedCanvas() {
 
 // A run's canvas with every line drawn by the loop, the walk by the
 // literal recursion.
-tCanvas LiteralRun(float x, float y) {
+CanvasBytes LiteralRun(float x, float y) {
   ShadedCanvas();
-  tCanvas canvas(bmp_buffer, bmp_buffer + CANVAS_BYTES);
+  CanvasBytes canvas(bmp_buffer, bmp_buffer + CANVAS_BYTES);
   for (int32_t i = 0; i < iMaxUsedNodes; i++) {
     for (int32_t j = 0; j < NEIGHBOUR_SLOTS && Nodes[i].iNeighbour[j] >= 0; j++) {
       EXPECT_FALSE(LoopLine(NodePixels[i], NodePixels[Nodes[i].iNeighbour[j]], canvas, LINK_INDEX));
@@ -334,7 +334,7 @@ TEST_F(LineDrawingTest, WholeRunsOnGeneratedMapsOnAnyNumberOfThreads) {
     FindMinMax();
     const float x = Nodes[0].origin.x;
     const float y = Nodes[0].origin.y;
-    const tCanvas expected = LiteralRun(x, y);
+    const CanvasBytes expected = LiteralRun(x, y);
     static tWalkPlan plan;
     for (const tLayerDrawing drawing : {tLayerDrawing{INT64_MAX, 0}, tLayerDrawing{0, 1}, tLayerDrawing{0, 2},
                                         tLayerDrawing{0, 9}}) {
