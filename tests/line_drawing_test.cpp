@@ -21,6 +21,7 @@
 #include "bitmap.h"
 #include "canvas_test.h"
 #include "layers.h"
+#include "line_reference.h"
 #include "node_file.h"
 #include "plot.h"
 #include "test_support.h"
@@ -43,36 +44,6 @@ int64_t Scaled(int64_t steps) { return UNDER_VALGRIND ? steps / 16 : steps; }
 
 using CanvasBytes = std::vector<uint8_t>;
 
-// The line loop, one step at a time: sets the pixels of the line on
-// `canvas` and returns the first index off the canvas, if any.
-std::optional<int64_t> LoopLine(tPixel a, tPixel b, CanvasBytes& canvas, uint8_t color) {
-  int64_t x0 = a.column, y0 = a.row;
-  const int64_t x1 = b.column, y1 = b.row;
-  int64_t dx = (x1 - x0) * 2, dy = (y1 - y0) * 2, stepx = 1, stepy = 1;
-  if (dx < 0) dx = -dx, stepx = -1;
-  if (dy < 0) dy = -dy, stepy = -1;
-  const auto put = [&]() -> bool {
-    const int64_t offset = y0 * 2048 + x0;
-    if (offset < 0 || offset > 4194303) return false;
-    canvas[static_cast<std::size_t>(offset)] = color;
-    return true;
-  };
-  if (!put()) return y0 * 2048 + x0;
-  if (dx > dy) {
-    for (int64_t fraction = dy * 2 - dx; x0 != x1;) {
-      if (fraction >= 0) y0 += stepy, fraction -= dx * 2;
-      x0 += stepx, fraction += dy * 2;
-      if (!put()) return y0 * 2048 + x0;
-    }
-  } else {
-    for (int64_t fraction = dx * 2 - dy; y0 != y1;) {
-      if (fraction >= 0) x0 += stepx, fraction -= dy * 2;
-      y0 += stepy, fraction += dx * 2;
-      if (!put()) return y0 * 2048 + x0;
-    }
-  }
-  return std::nullopt;
-}
 
 CanvasBytes Background() { return CanvasBytes(CANVAS_BYTES, BACKGROUND_INDEX); }
 
@@ -96,7 +67,7 @@ class LineComparison {
 
   void Line(tPixel a, tPixel b) {
     const auto color = static_cast<uint8_t>(1 + lines_++ % 250);
-    EXPECT_EQ(DrawLineUntilOffCanvas(a, b, color), LoopLine(a, b, expected_, color)) << Name(a, b);
+    EXPECT_EQ(DrawLineUntilOffCanvas(a, b, color), LiteralLine(a, b, expected_, color)) << Name(a, b);
   }
 
  private:
@@ -230,12 +201,12 @@ std::vector<tSlotLine> MakeLayer(uint32_t seed, int32_t count) {
       default:
         break;
     }
-    if (LoopLine(a, b, scratch, 0)) continue;  // a stop ends a layer before it is drawn
+    if (LiteralLine(a, b, scratch, 0)) continue;  // a stop ends a layer before it is drawn
     NodePixels[slot] = a;
     NodePixels[slot + 1] = b;
     const auto color = static_cast<uint8_t>(random.Between(0, 40));
     lines.push_back({static_cast<uint16_t>(slot), static_cast<uint16_t>(slot + 1), color});
-    if (random.Between(0, 3) == 0 && !LoopLine(b, a, scratch, 0)) {
+    if (random.Between(0, 3) == 0 && !LiteralLine(b, a, scratch, 0)) {
       lines.push_back({static_cast<uint16_t>(slot + 1), static_cast<uint16_t>(slot), 7});
     }
     if (random.Between(0, 4) == 0) {  // an earlier line again, in another colour
@@ -253,7 +224,7 @@ TEST_F(LineDrawingTest, LayersByBandsOnAnyNumberOfThreads) {
   for (const uint32_t seed : {21u, 22u, 23u}) {
     const std::vector<tSlotLine> lines = MakeLayer(seed, UNDER_VALGRIND ? 150 : 1200);
     CanvasBytes expected = Background();
-    for (const tSlotLine& l : lines) ASSERT_FALSE(LoopLine(NodePixels[l.from], NodePixels[l.to], expected, l.color));
+    for (const tSlotLine& l : lines) ASSERT_FALSE(LiteralLine(NodePixels[l.from], NodePixels[l.to], expected, l.color));
     for (const int32_t threads : {1, 2, 5, 32}) {
       for (const int64_t pixels_for_bands : {int64_t{0}, INT64_MAX}) {
         LayerDrawing = {pixels_for_bands, threads};
@@ -278,7 +249,7 @@ TEST_F(LineDrawingTest, WrappedLinesCoveredByLaterOnes) {
     NodePixels[2 * i + 1] = WrapEnd(a, Scaled(2048 * 40) + i, 1, i % 3 - 1, i % 2 == 0, true);
     const auto color = static_cast<uint8_t>(20 + i % 2);
     lines.push_back({static_cast<uint16_t>(2 * i), static_cast<uint16_t>(2 * i + 1), color});
-    ASSERT_FALSE(LoopLine(NodePixels[2 * i], NodePixels[2 * i + 1], expected, color));
+    ASSERT_FALSE(LiteralLine(NodePixels[2 * i], NodePixels[2 * i + 1], expected, color));
   }
   for (const int32_t threads : {1, 3}) {
     LayerDrawing = {0, threads};
@@ -317,7 +288,7 @@ CanvasBytes LiteralRun(float x, float y) {
   CanvasBytes canvas(bmp_buffer, bmp_buffer + CANVAS_BYTES);
   for (int32_t i = 0; i < iMaxUsedNodes; i++) {
     for (int32_t j = 0; j < NEIGHBOUR_SLOTS && Nodes[i].iNeighbour[j] >= 0; j++) {
-      EXPECT_FALSE(LoopLine(NodePixels[i], NodePixels[Nodes[i].iNeighbour[j]], canvas, LINK_INDEX));
+      EXPECT_FALSE(LiteralLine(NodePixels[i], NodePixels[Nodes[i].iNeighbour[j]], canvas, LINK_INDEX));
     }
   }
   std::copy(canvas.begin(), canvas.end(), bmp_buffer);

@@ -18,6 +18,7 @@
 #include "NodeMachine.h"
 #include "bitmap.h"
 #include "canvas_test.h"
+#include "line_reference.h"
 #include "test_support.h"
 
 namespace {
@@ -237,37 +238,6 @@ TEST_F(PlotTest, DrawingWithoutCanvasOnlyComplains) {
 
 namespace {
 
-// The line method written with column and row as two loops, one per major
-// axis: sets the pixels of the line from `a` to `b` on `canvas` and returns
-// the first index off the canvas, if any (the pixels before it are set).
-std::optional<int64_t> TextbookLine(tPixel a, tPixel b, uint8_t* canvas, uint8_t color) {
-  int64_t x0 = a.column, y0 = a.row;
-  const int64_t x1 = b.column, y1 = b.row;
-  int64_t dx = (x1 - x0) * 2, dy = (y1 - y0) * 2, stepx = 1, stepy = 1;
-  if (dx < 0) dx = -dx, stepx = -1;
-  if (dy < 0) dy = -dy, stepy = -1;
-  const auto put = [&]() -> bool {
-    const int64_t offset = y0 * 2048 + x0;
-    if (offset < 0 || offset > 4194303) return false;
-    canvas[offset] = color;
-    return true;
-  };
-  if (!put()) return y0 * 2048 + x0;
-  if (dx > dy) {
-    for (int64_t fraction = dy * 2 - dx; x0 != x1;) {
-      if (fraction >= 0) y0 += stepy, fraction -= dx * 2;
-      x0 += stepx, fraction += dy * 2;
-      if (!put()) return y0 * 2048 + x0;
-    }
-  } else {
-    for (int64_t fraction = dx * 2 - dy; y0 != y1;) {
-      if (fraction >= 0) x0 += stepx, fraction -= dy * 2;
-      y0 += stepy, fraction += dx * 2;
-      if (!put()) return y0 * 2048 + x0;
-    }
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -285,7 +255,7 @@ TEST_F(PlotTest, LinesMatchTheTextbookMethod) {
     const tPixel a{x + coordinate(0, span), y + coordinate(0, span)};
     const tPixel b{x + coordinate(0, span), y + coordinate(0, span)};
     const auto color = static_cast<uint8_t>(k);
-    ASSERT_FALSE(TextbookLine(a, b, expected.data(), color));
+    ASSERT_FALSE(LiteralLine(a, b, expected.data(), color));
     DrawLineBetweenPixels(a, b, color);
   }
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bmp_buffer));
@@ -293,6 +263,6 @@ TEST_F(PlotTest, LinesMatchTheTextbookMethod) {
   for (int k = 0; k < 3000; k++) {
     const tPixel a{coordinate(-3000, 5000), coordinate(-3000, 5000)};
     const tPixel b{coordinate(-3000, 5000), coordinate(-3000, 5000)};
-    EXPECT_EQ(FirstIndexOffCanvas(a, b), TextbookLine(a, b, expected.data(), 0)) << k;
+    EXPECT_EQ(FirstIndexOffCanvas(a, b), LiteralLine(a, b, expected.data(), 0)) << k;
   }
 }
