@@ -12,6 +12,7 @@
 #include "NodeMachine.h"
 #include "meredian.h"
 #include "numeric.h"
+#include "xorshift32.h"
 
 namespace {
 
@@ -137,25 +138,14 @@ const std::vector<Corridor> CORRIDORS = {
 // ---------------------------------------------------------------------------
 // The graph being built
 
-// xorshift32: tiny, fixed seed, same sequence on every platform.
-struct Xorshift32 {
-  uint32_t state;
+// Up to `quarters` quarter units either way, so that hall nodes keep
+// coordinates that a float holds exactly.
+double Jitter(Xorshift32& random, int32_t quarters) {
+  if (quarters <= 0) return 0.0;
+  const uint32_t choices = static_cast<uint32_t>(2 * quarters + 1);
+  return (static_cast<int32_t>(random.Next() % choices) - quarters) / 4.0;
+}
 
-  uint32_t Next() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-  }
-
-  // Up to `quarters` quarter units either way, so that hall nodes keep
-  // coordinates that a float holds exactly.
-  double Jitter(int32_t quarters) {
-    if (quarters <= 0) return 0.0;
-    const uint32_t choices = static_cast<uint32_t>(2 * quarters + 1);
-    return (static_cast<int32_t>(Next() % choices) - quarters) / 4.0;
-  }
-};
 
 struct GraphNode {
   Point at;
@@ -275,8 +265,8 @@ void AddHall(Graph& graph, const Hall& h) {
   std::vector<int32_t> slots;
   for (int32_t row = 0; row < h.rows; row++) {
     for (int32_t column = 0; column < h.columns; column++) {
-      const double dx = graph.random.Jitter(h.jitter_quarters);
-      const double dy = graph.random.Jitter(h.jitter_quarters);
+      const double dx = Jitter(graph.random, h.jitter_quarters);
+      const double dy = Jitter(graph.random, h.jitter_quarters);
       const Point at{MinX(h) + column * h.spacing + dx, MinY(h) + row * h.spacing + dy, HeightAtRow(h, row)};
       slots.push_back(AddNode(graph, at, h.bits | (IsCorner(h, column, row) ? BIT_CAMP : 0)));
     }
@@ -331,8 +321,8 @@ void AddCorridor(Graph& graph, const Corridor& c) {
   for (int32_t i = 0; i <= segments; i++) {
     Point at = i == segments ? points.back() : PointAlong(points, length * i / segments);
     if (i > 0 && i < segments) {
-      at.x += graph.random.Jitter(CORRIDOR_JITTER_QUARTERS);
-      at.y += graph.random.Jitter(CORRIDOR_JITTER_QUARTERS);
+      at.x += Jitter(graph.random, CORRIDOR_JITTER_QUARTERS);
+      at.y += Jitter(graph.random, CORRIDOR_JITTER_QUARTERS);
     }
     chain.push_back(AddNode(graph, at));
     if (i > 0) LinkBothWays(graph, chain[static_cast<std::size_t>(i - 1)], chain.back());

@@ -9,25 +9,16 @@
 
 #include "model/node_graph.h"
 #include "node_file.h"
+#include "xorshift32.h"
 
 namespace {
 
 constexpr int32_t SIDE = 64;  // 64 × 64 = every slot used
 constexpr float SPACING = 100.0f;
 
-// xorshift32: the same maps on every platform.
-struct Random {
-  uint32_t state;
-  uint32_t Next() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-  }
-};
 
 // A grid with jitter and two floors: the north half stands 200 units higher.
-NodeFile PlacedGrid(Random& random) {
+NodeFile PlacedGrid(Xorshift32& random) {
   NodeFile file;
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
     const int32_t col = slot % SIDE, row = slot / SIDE;
@@ -66,14 +57,14 @@ std::vector<int32_t> MeshLinks(int32_t col, int32_t row) {
 }
 
 NodeFile Mesh() {
-  Random random{0x56494557u};
+  Xorshift32 random{0x56494557u};
   NodeFile file = PlacedGrid(random);
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) file.Entries(slot, MeshLinks(slot % SIDE, slot / SIDE));
   return file;
 }
 
 NodeFile RandomLinks() {
-  Random random{0x52414E44u};
+  Xorshift32 random{0x52414E44u};
   NodeFile file = PlacedGrid(random);
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
     std::vector<int32_t> links;
