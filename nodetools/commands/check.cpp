@@ -1,8 +1,6 @@
 // nodetools check: every defect of one or more node files, as compiler-style
 // lines or one JSON document, with an exit status for scripts.
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -10,6 +8,7 @@
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "commands/ordered_jobs.h"
+#include "commands/threshold_options.h"
 #include "report/json_report.h"
 #include "report/text_format.h"
 #include "report/text_report.h"
@@ -75,14 +74,6 @@ int RunCheck(const CheckSettings& settings) {
 
 // NaN passes CLI11's range checks (every comparison with it is false), and
 // would turn a check off without a word.
-CLI::Validator NotNan() {
-  return CLI::Validator(
-      [](std::string& text) {
-        return std::isnan(std::strtod(text.c_str(), nullptr)) ? std::string("not a number: " + text) : std::string();
-      },
-      "", "NOT_NAN");
-}
-
 }  // namespace
 
 void AddCheckCommand(CLI::App& app, int& exit_status) {
@@ -96,14 +87,8 @@ void AddCheckCommand(CLI::App& app, int& exit_status) {
       ->check(CLI::IsMember({"error", "warning", "note"}))
       ->capture_default_str();
   check->add_option("-j,--jobs", settings->jobs, "Files checked in parallel (default: hardware threads)")
-      ->check(CLI::PositiveNumber);
-  check->add_option("--min-spacing", settings->options.min_spacing,
-                    "stacked-nodes: nodes closer than this in 3D (0 turns the check off)")
-      ->check(CLI::NonNegativeNumber & NotNan())
-      ->capture_default_str();
-  check->add_option("--max-link", settings->options.max_link,
-                    "long-link: links longer than this in 3D (default: four times the median link)")
-      ->check(CLI::PositiveNumber & NotNan());
+      ->check(CLI::Range(1, 4096));
+  AddThresholdOptions(*check, settings->options);
   check->callback([settings, &exit_status] { exit_status = RunCheck(*settings); });
 }
 

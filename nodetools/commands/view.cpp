@@ -12,6 +12,7 @@
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "commands/start_option.h"
+#include "commands/threshold_options.h"
 #include "view/view_page.h"
 
 namespace nodetools {
@@ -78,13 +79,7 @@ void AddViewCommand(CLI::App& app, int& exit_status) {
   view->add_option("PATH", settings->path, "Node file (.tzk may be left out)")->required();
   view->add_option("-o,--output", settings->output, "Page to write (default: the map's name with .html, here)");
   view->add_option("--from", settings->from, "Open with breadth-first depths from SLOT or the node nearest X,Y[,Z]");
-  view->add_option("--min-spacing", settings->options.min_spacing,
-                   "stacked-nodes: nodes closer than this in 3D (0 turns the check off)")
-      ->check(CLI::NonNegativeNumber)
-      ->capture_default_str();
-  view->add_option("--max-link", settings->options.max_link,
-                   "long-link: links longer than this in 3D (default: four times the median link)")
-      ->check(CLI::PositiveNumber);
+  AddThresholdOptions(*view, settings->options);
   view->callback([settings, &exit_status] { exit_status = RunView(*settings); });
 }
 
