@@ -10,6 +10,7 @@
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "commands/start_option.h"
+#include "output/output_file.h"
 #include "render/picture.h"
 #include "render/scene.h"
 
@@ -66,11 +67,6 @@ std::variant<std::optional<WorldBox>, std::string> ParseRegion(const std::string
 std::string OutputPath(const DrawSettings& settings, const std::string& map) {
   if (!settings.output.empty()) return settings.output;
   return std::filesystem::path(map).filename().replace_extension(".png").string();
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error);
 }
 
 // Everything before the drawing; the message of the first thing wrong.

@@ -1,9 +1,7 @@
 // nodetools view: writes one self-contained HTML page that explores a node
 // file: the top view to pan and zoom, node details, depth colouring and the
 // findings of `check`.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,6 +11,7 @@
 #include "commands/map_paths.h"
 #include "commands/start_option.h"
 #include "commands/threshold_options.h"
+#include "output/output_file.h"
 #include "view/view_page.h"
 
 namespace nodetools {
@@ -31,20 +30,6 @@ std::string DefaultOutput(const std::string& map_file) {
   std::filesystem::path name = std::filesystem::path(map_file).filename();
   if (name.extension() == ".tzk") name.replace_extension();
   return name.string() + ".html";
-}
-
-// Writes the page; the message on failure ("cannot write X: reason", as draw says it).
-std::optional<std::string> WriteFile(const std::string& path, const std::string& text) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  int error = errno;
-  if (file != nullptr && std::fclose(file) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (written) return std::nullopt;
-  return "cannot write " + path + ": " + std::strerror(error != 0 ? error : EIO);
 }
 
 int Fail(const std::string& message) {
@@ -67,7 +52,8 @@ int RunView(const ViewSettings& settings) {
   }
   const MapReport report = CheckGraph(graph, settings.options);
   const std::string output = settings.output.empty() ? DefaultOutput(file) : settings.output;
-  if (const auto failure = WriteFile(output, ViewPage(graph, report, start))) return Fail(*failure);
+  if (SameFile(file, output)) return Fail("will not write the page over its input " + file);
+  if (const auto failure = WriteWholeFile(output, ViewPage(graph, report, start))) return Fail(*failure);
   return 0;
 }
 

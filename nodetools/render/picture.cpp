@@ -3,17 +3,14 @@
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <future>
 #include <memory>
 
+#include "output/output_file.h"
 #include "render/legend.h"
 #include "render/map_drawing.h"
 #include "render/parallel.h"
@@ -28,57 +25,6 @@ std::string Lowercase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
-
-// A file opened under a fresh name beside `path`; removed unless committed.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const std::string& path) : path_(path) {
-    for (int attempt = 0; attempt < 100 && fd_ < 0; attempt++) {
-      name_ = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-      fd_ = open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ < 0 && errno != EEXIST) break;
-    }
-    if (fd_ < 0) error_ = errno;
-    created_ = fd_ >= 0;
-  }
-  ~TemporaryFile() {
-    if (fd_ >= 0) close(fd_);
-    if (created_ && !committed_) unlink(name_.c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  bool Write(const char* data, std::size_t size) {
-    while (size > 0 && error_ == 0) {
-      const ssize_t written = write(fd_, data, size);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) error_ = written < 0 ? errno : EIO;
-      else {
-        data += written;
-        size -= static_cast<std::size_t>(written);
-      }
-    }
-    return error_ == 0;
-  }
-  // Closes the file and renames it over `path`; the message on failure.
-  std::optional<std::string> Commit() {
-    if (error_ == 0 && close(fd_) != 0) error_ = errno;
-    fd_ = -1;
-    if (error_ == 0 && rename(name_.c_str(), path_.c_str()) != 0) error_ = errno;
-    if (error_ != 0) return Failure();
-    committed_ = true;
-    return std::nullopt;
-  }
-  std::string Failure() const { return "cannot write " + path_ + ": " + std::strerror(error_); }
-  bool Good() const { return error_ == 0; }
-
- private:
-  std::string path_, name_;
-  int fd_ = -1;
-  int error_ = 0;
-  bool created_ = false;
-  bool committed_ = false;
-};
 
 cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
   auto* file = static_cast<TemporaryFile*>(closure);

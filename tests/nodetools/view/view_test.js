@@ -381,6 +381,7 @@ test('refused inputs: the message of check, exit status 1, no page', () => {
     [['v2.tzk'], 'nodetools view: Node file v2.tzk has version 2, expected 1\n'],
     [['--from', '4000', 'good.tzk'], null],
     [['-o', 'no/such/dir/page.html', 'good.tzk'], 'nodetools view: cannot write no/such/dir/page.html: No such file or directory\n'],
+    [['-o', 'good.tzk', 'good.tzk'], 'nodetools view: will not write the page over its input good.tzk\n'],
   ];
   for (const [args, message] of cases) {
     const result = spawnSync(NODETOOLS, ['view', ...args], { cwd: dir, encoding: 'utf8' });
@@ -389,4 +390,5 @@ test('refused inputs: the message of check, exit status 1, no page', () => {
     else assert.match(result.stderr, /^nodetools view: .+\n$/);
   }
   assert.deepEqual(fs.readdirSync(dir).filter((f) => f.endsWith('.html')), []);
+  assert.ok(fs.readFileSync(path.join(dir, 'good.tzk')).equals(demoBytes), 'the map is left as it was');
 });
