@@ -267,12 +267,13 @@
   function nodeSize() { return Math.min(6, Math.max(2, view.scale * 12)); }
 
   // The tint under the nodes of unreachable areas.
-  function drawTint() {
-    const w = view.width, h = view.height, size = nodeSize() + 10, half = size / 2;
-    ctx.fillStyle = colours.area;
+  // Fills squares of side `size` on the nodes list[begin..end) that are in view.
+  function fillSquares(list, begin, end, size, colour) {
+    const w = view.width, h = view.height, half = size / 2;
+    ctx.fillStyle = colour;
     ctx.beginPath();
-    for (let k = 0; k < tintedNodes.length; k++) {
-      const i = tintedNodes[k];
+    for (let k = begin; k < end; k++) {
+      const i = list[k];
       const x = sx[i], y = sy[i];
       if (!placed[i] || x < -half || y < -half || x > w + half || y > h + half) continue;
       ctx.rect(x - half, y - half, size, size);
@@ -280,20 +281,12 @@
     ctx.fill();
   }
 
+  function drawTint() {
+    fillSquares(tintedNodes, 0, tintedNodes.length, nodeSize() + 10, colours.area);
+  }
+
   function drawNodes() {
-    const w = view.width, h = view.height, size = nodeSize(), half = size / 2;
-    for (let b = 0; b < nodeBuckets.length; b++) {
-      const bucket = nodeBuckets[b];
-      ctx.fillStyle = bucket.colour;
-      ctx.beginPath();
-      for (let k = bucket.begin; k < bucket.end; k++) {
-        const i = nodeOrder[k];
-        const x = sx[i], y = sy[i];
-        if (!placed[i] || x < -half || y < -half || x > w + half || y > h + half) continue;
-        ctx.rect(x - half, y - half, size, size);
-      }
-      ctx.fill();
-    }
+    for (const bucket of nodeBuckets) fillSquares(nodeOrder, bucket.begin, bucket.end, nodeSize(), bucket.colour);
   }
 
   // Rings around nodes that carry findings, one path per severity.
