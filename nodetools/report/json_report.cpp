@@ -2,7 +2,6 @@
 #include "report/json_report.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "build.h"
 #include "report/text_format.h"
@@ -17,7 +16,7 @@ using json = nlohmann::ordered_json;
 // JSON has no NaN or infinity, so those become null.
 json Coordinate(float value) {
   if (!std::isfinite(value)) return nullptr;
-  return std::strtod(FormatFloat(value).c_str(), nullptr);
+  return ShortestDecimal(value);
 }
 
 json OptionalNumber(const std::optional<double>& value) {

@@ -14,6 +14,14 @@ std::string FormatFloat(float value) {
   return std::string(text, result.ptr);
 }
 
+double ShortestDecimal(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  double decimal = 0;
+  std::from_chars(text, end, decimal);
+  return decimal;
+}
+
 std::string FormatPosition(const Vector& p) {
   std::string text = "(";
   text.append(FormatFloat(p.x)).append(", ").append(FormatFloat(p.y)).append(", ").append(FormatFloat(p.z));

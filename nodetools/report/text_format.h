@@ -11,6 +11,9 @@ namespace nodetools {
 
 // The shortest text that reads back as the same float ("812", "-0.5", "nan").
 std::string FormatFloat(float value);
+// The same shortest decimal as a double (148.1, not 148.10000610351562),
+// for JSON, which then prints it as the text form does.
+double ShortestDecimal(float value);
 // "(812, -330, 96)".
 std::string FormatPosition(const Vector& position);
 // One decimal ("203.1").

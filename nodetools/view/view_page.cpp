@@ -2,11 +2,11 @@
 // style (view_assets.h, generated from the files beside this one).
 #include "view/view_page.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 
 #include "render/palette.h"
+#include "report/text_format.h"
 #include "view_assets.h"
 
 namespace nodetools {
@@ -15,15 +15,10 @@ namespace {
 
 using nlohmann::json;
 
-// A float coordinate as the shortest decimal that reads back as the same
-// float (148.1, not 148.10000610351562); null when it is not finite.
+// A float coordinate as its shortest decimal; null when it is not finite.
 json Coordinate(float value) {
   if (!std::isfinite(value)) return nullptr;
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  double decimal = 0;
-  std::from_chars(text, result.ptr, decimal);
-  return decimal;
+  return ShortestDecimal(value);
 }
 
 json Colours() {
