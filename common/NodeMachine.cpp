@@ -63,12 +63,14 @@ std::optional<std::size_t> ReadNodeFileBytes(const std::string& filename, unsign
 std::string CannotOpenMessage(const std::string& filename) { return "Cannot open file " + filename; }
 
 std::string NodeFileRefusal(const std::string& filename, const unsigned char* bytes, std::size_t size) {
-  const std::string truncated = "Node file " + filename + " is truncated: " + std::to_string(size) +
-                                " bytes, expected " + std::to_string(NODE_FILE_BYTES);
-  if (size < 4) return truncated;
+  auto truncated = [&] {
+    return "Node file " + filename + " is truncated: " + std::to_string(size) + " bytes, expected " +
+           std::to_string(NODE_FILE_BYTES);
+  };
+  if (size < 4) return truncated();
   const int32_t version = ReadI32(bytes);
   if (version != 1) return "Node file " + filename + " has version " + std::to_string(version) + ", expected 1";
-  if (size < NODE_FILE_BYTES) return truncated;
+  if (size < NODE_FILE_BYTES) return truncated();
   return "";
 }
 
