@@ -74,7 +74,6 @@ void FindMinMax() {
 
 tPixel PixelOf(Vector v) { return {ColumnOf(v.x, scale), RowOf(v.y, scale)}; }
 
-
 void DrawPoint(Vector v, uint8_t color) {
   if (bmp_buffer == nullptr) {
     PrintNullCanvas();
