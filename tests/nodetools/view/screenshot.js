@@ -1,4 +1,4 @@
-// Writes a screenshot of a page of `nodetools view` (for the README):
+// Writes a screenshot of a page of `nodetools view` (for the docs):
 //   node screenshot.js PAGE.html OUT.png [SLOT-TO-HOVER]
 'use strict';
 const { startBrowser, openPage } = require('./browser.js');
