@@ -1,7 +1,7 @@
 // Parts of the graph a bot cannot travel both ways with the main area.
 #include "checks/checks.h"
+#include "format/text_format.h"
 #include "model/strong_components.h"
-#include "report/text_format.h"
 
 namespace nodetools {
 

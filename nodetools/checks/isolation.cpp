@@ -1,7 +1,7 @@
 // Nodes a bot cannot leave or cannot reach, and the analysis report's
 // suspicious pairs of isolated slots created one after the other.
 #include "checks/checks.h"
-#include "report/text_format.h"
+#include "format/text_format.h"
 
 namespace nodetools {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "checks/checks.h"
+#include "format/text_format.h"
 #include "model/geometry.h"
-#include "report/text_format.h"
 
 namespace nodetools {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "checks/checks.h"
-#include "report/text_format.h"
+#include "format/text_format.h"
 
 namespace nodetools {
 

@@ -6,8 +6,8 @@
 #include <tuple>
 
 #include "checks/checks.h"
+#include "format/text_format.h"
 #include "model/geometry.h"
-#include "report/text_format.h"
 
 namespace nodetools {
 

@@ -9,8 +9,8 @@
 #include "commands/map_paths.h"
 #include "commands/ordered_jobs.h"
 #include "commands/threshold_options.h"
+#include "format/text_format.h"
 #include "report/json_report.h"
-#include "report/text_format.h"
 #include "report/text_report.h"
 #include "stdout_check.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "report/text_format.h"
+#include "format/text_format.h"
 
 namespace nodetools {
 

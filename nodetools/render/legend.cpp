@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "report/text_format.h"
+#include "format/text_format.h"
 
 namespace nodetools {
 

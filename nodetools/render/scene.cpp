@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "report/text_format.h"
+#include "format/text_format.h"
 
 namespace nodetools {
 

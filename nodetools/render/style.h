@@ -6,8 +6,8 @@
 #include <future>
 #include <string>
 
+#include "format/palette.h"
 #include "render/frame.h"
-#include "render/palette.h"
 
 namespace nodetools {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "build.h"
-#include "report/text_format.h"
+#include "format/text_format.h"
 
 namespace nodetools {
 

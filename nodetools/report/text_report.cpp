@@ -1,7 +1,7 @@
 // Compiler-style finding lines and per-file summaries.
 #include "report/text_report.h"
 
-#include "report/text_format.h"
+#include "format/text_format.h"
 
 namespace nodetools {
 

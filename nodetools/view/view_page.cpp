@@ -5,8 +5,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "render/palette.h"
-#include "report/text_format.h"
+#include "format/palette.h"
+#include "format/text_format.h"
 #include "view_assets.h"
 
 namespace nodetools {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/start_option.h"
+#include "format/palette.h"
 #include "node_file.h"
-#include "render/palette.h"
 
 namespace nodetools {
 namespace {

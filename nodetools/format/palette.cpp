@@ -1,6 +1,6 @@
 // Viridis by linear interpolation between 17 evenly spaced samples of the
 // published colour map, and colours as CSS text.
-#include "render/palette.h"
+#include "format/palette.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,5 @@
-// Small text helpers shared by the reports: numbers, positions, slot ranges.
+// Small text helpers shared by the checks, the reports, the pictures and the
+// page: numbers, positions, slot ranges.
 #pragma once
 
 #include <cstdint>

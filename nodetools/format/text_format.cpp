@@ -1,5 +1,5 @@
 // Number and slot-list formatting for reports and messages.
-#include "report/text_format.h"
+#include "format/text_format.h"
 
 #include <charconv>
 #include <cmath>
