@@ -7,13 +7,9 @@
 #include <variant>
 
 #include "model/node_graph.h"
+#include "model/start_node.h"
 
 namespace nodetools {
-
-struct StartNode {
-  int32_t slot;
-  bool from_position;  // chosen as the nearest node to a position
-};
 
 // Parses "SLOT" or "X,Y" or "X,Y,Z" and resolves it on the graph: a slot must
 // be used and inside the table; a position takes the nearest node with a

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "checks/findings.h"
-#include "commands/start_option.h"
 #include "model/node_graph.h"
+#include "model/start_node.h"
 
 namespace nodetools {
 
