@@ -16,6 +16,7 @@
 #include <cairo.h>
 
 #include "NodeMachine.h"
+#include "checks/check_map.h"
 #include "checks/findings.h"
 #include "harness.h"
 #include "model/node_graph.h"

@@ -1,10 +1,8 @@
-// Finding lists and the run of every check over one map.
+// Severities, finding lists and the summary counts of one map.
 #include "checks/findings.h"
 
 #include <algorithm>
 #include <tuple>
-
-#include "checks/checks.h"
 
 namespace nodetools {
 
@@ -90,58 +88,6 @@ std::vector<Finding> FindingList::TakeSorted() {
   for (const Key& key : keys) sorted.push_back(std::move(findings_[key.index]));
   findings_.clear();
   return sorted;
-}
-
-MapReport CheckGraph(const NodeGraph& graph, const CheckOptions& options) {
-  MapReport report;
-  report.path = graph.Path();
-  report.nodes = static_cast<int32_t>(graph.Nodes().size());
-  report.links = graph.LinkEntryCount();
-  report.thresholds.min_spacing = options.min_spacing;
-
-  FindingList findings(graph);
-  CheckPositions(graph, findings);
-  CheckLinks(graph, findings);
-  CheckIsolation(graph, findings);
-  CheckSuspiciousPairs(graph, findings);
-  CheckAreas(graph, findings);
-  CheckSpacing(graph, options.min_spacing, findings);
-  CheckLinkLengths(graph, options.max_link, report.thresholds, findings);
-  CheckCells(graph, findings);
-  report.SetFindings(findings.TakeSorted());
-  return report;
-}
-
-namespace {
-
-MapReport DamagedReport(const std::string& path, std::string message, const CheckOptions& options) {
-  MapReport report;
-  report.path = path;
-  report.damaged = true;
-  report.thresholds.min_spacing = options.min_spacing;
-  report.thresholds.max_link = options.max_link;
-  report.SetFindings({{Severity::error, "damaged-file", {}, {}, std::move(message)}});
-  return report;
-}
-
-MapReport CheckLoaded(LoadedMap loaded, const CheckOptions& options) {
-  if (auto* refusal = std::get_if<std::string>(&loaded)) return DamagedReport("", std::move(*refusal), options);
-  return CheckGraph(std::get<NodeGraph>(loaded), options);
-}
-
-}  // namespace
-
-MapReport CheckFile(const std::string& path, const CheckOptions& options) {
-  MapReport report = CheckLoaded(LoadNodeGraph(path), options);
-  report.path = path;
-  return report;
-}
-
-MapReport CheckBytes(const std::string& path, const unsigned char* bytes, std::size_t size,
-                     const CheckOptions& options) {
-  MapReport report = CheckLoaded(DecodeNodeGraph(path, bytes, size), options);
-  report.path = path;
-  return report;
 }
 
 }  // namespace nodetools

@@ -69,12 +69,4 @@ class FindingList {
   std::vector<Finding> findings_;
 };
 
-// Runs every check on a map.
-MapReport CheckGraph(const NodeGraph& graph, const CheckOptions& options);
-// Reads and checks one node file; a file that cannot be read or is refused
-// gives a damaged report.
-MapReport CheckFile(const std::string& path, const CheckOptions& options);
-MapReport CheckBytes(const std::string& path, const unsigned char* bytes, std::size_t size,
-                     const CheckOptions& options);
-
 }  // namespace nodetools

@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "checks/check_map.h"
 #include "checks/findings.h"
 #include "commands/commands.h"
 #include "commands/map_paths.h"

@@ -3,6 +3,7 @@
 // data holds what the viewer draws.
 #include <gtest/gtest.h>
 
+#include "checks/check_map.h"
 #include "checks/findings.h"
 #include "node_file.h"
 #include "view/view_page.h"

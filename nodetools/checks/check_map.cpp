@@ -1,0 +1,61 @@
+// Runs every check over one map; a file that cannot be read gives a report
+// whose only finding says why.
+#include "checks/check_map.h"
+
+#include "checks/checks.h"
+
+namespace nodetools {
+
+MapReport CheckGraph(const NodeGraph& graph, const CheckOptions& options) {
+  MapReport report;
+  report.path = graph.Path();
+  report.nodes = static_cast<int32_t>(graph.Nodes().size());
+  report.links = graph.LinkEntryCount();
+  report.thresholds.min_spacing = options.min_spacing;
+
+  FindingList findings(graph);
+  CheckPositions(graph, findings);
+  CheckLinks(graph, findings);
+  CheckIsolation(graph, findings);
+  CheckSuspiciousPairs(graph, findings);
+  CheckAreas(graph, findings);
+  CheckSpacing(graph, options.min_spacing, findings);
+  CheckLinkLengths(graph, options.max_link, report.thresholds, findings);
+  CheckCells(graph, findings);
+  report.SetFindings(findings.TakeSorted());
+  return report;
+}
+
+namespace {
+
+MapReport DamagedReport(const std::string& path, std::string message, const CheckOptions& options) {
+  MapReport report;
+  report.path = path;
+  report.damaged = true;
+  report.thresholds.min_spacing = options.min_spacing;
+  report.thresholds.max_link = options.max_link;
+  report.SetFindings({{Severity::error, "damaged-file", {}, {}, std::move(message)}});
+  return report;
+}
+
+MapReport CheckLoaded(LoadedMap loaded, const CheckOptions& options) {
+  if (auto* refusal = std::get_if<std::string>(&loaded)) return DamagedReport("", std::move(*refusal), options);
+  return CheckGraph(std::get<NodeGraph>(loaded), options);
+}
+
+}  // namespace
+
+MapReport CheckFile(const std::string& path, const CheckOptions& options) {
+  MapReport report = CheckLoaded(LoadNodeGraph(path), options);
+  report.path = path;
+  return report;
+}
+
+MapReport CheckBytes(const std::string& path, const unsigned char* bytes, std::size_t size,
+                     const CheckOptions& options) {
+  MapReport report = CheckLoaded(DecodeNodeGraph(path, bytes, size), options);
+  report.path = path;
+  return report;
+}
+
+}  // namespace nodetools

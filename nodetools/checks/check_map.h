@@ -1,0 +1,20 @@
+// The run of every check over one map, from its graph, its file or its bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "checks/findings.h"
+#include "model/node_graph.h"
+
+namespace nodetools {
+
+// Runs every check on a map.
+MapReport CheckGraph(const NodeGraph& graph, const CheckOptions& options);
+// Reads and checks one node file; a file that cannot be read or is refused
+// gives a damaged report.
+MapReport CheckFile(const std::string& path, const CheckOptions& options);
+MapReport CheckBytes(const std::string& path, const unsigned char* bytes, std::size_t size,
+                     const CheckOptions& options);
+
+}  // namespace nodetools
