@@ -19,14 +19,10 @@ struct MeasuredLink {
 // Every linked pair of nodes with finite positions, a two-way pair once.
 std::vector<MeasuredLink> MeasureLinks(const NodeGraph& graph) {
   std::vector<MeasuredLink> links;
-  for (int32_t slot : graph.Nodes()) {
-    for (int32_t target : graph.Out(slot)) {
-      const bool two_way = graph.HasEdge(target, slot);
-      if (two_way && target < slot) continue;
-      if (HasBadPosition(graph.Position(slot)) || HasBadPosition(graph.Position(target))) continue;
-      links.push_back({slot, target, two_way, Distance(graph.Position(slot), graph.Position(target))});
-    }
-  }
+  ForEachLinkedPair(graph, [&](int32_t from, int32_t to, bool two_way) {
+    if (HasBadPosition(graph.Position(from)) || HasBadPosition(graph.Position(to))) return;
+    links.push_back({from, to, two_way, Distance(graph.Position(from), graph.Position(to))});
+  });
   return links;
 }
 

@@ -2,14 +2,12 @@
 // links, the depth from a start node, the findings of check and a legend.
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 
+#include "commands/command_support.h"
 #include "commands/commands.h"
 #include "commands/map_paths.h"
-#include "commands/start_option.h"
 #include "output/output_file.h"
 #include "render/picture.h"
 #include "render/scene.h"
@@ -63,12 +61,6 @@ std::variant<std::optional<WorldBox>, std::string> ParseRegion(const std::string
   return std::optional<WorldBox>(box);
 }
 
-// The picture's name: as given, or the map's name with .png in the current directory.
-std::string OutputPath(const DrawSettings& settings, const std::string& map) {
-  if (!settings.output.empty()) return settings.output;
-  return std::filesystem::path(map).filename().replace_extension(".png").string();
-}
-
 // Everything before the drawing; the message of the first thing wrong.
 std::variant<SceneOptions, std::string> ReadOptions(const DrawSettings& settings) {
   SceneOptions options;
@@ -84,30 +76,23 @@ std::variant<SceneOptions, std::string> ReadOptions(const DrawSettings& settings
   return options;
 }
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "nodetools draw: %s\n", message.c_str());
-  return 1;
-}
+int Fail(const std::string& message) { return nodetools::Fail("draw", message); }
 
 int RunDraw(const DrawSettings& settings) {
   auto read = ReadOptions(settings);
   if (auto* error = std::get_if<std::string>(&read)) return Fail(*error);
   SceneOptions options = std::get<SceneOptions>(read);
   const std::string map = NodeFileName(settings.path);
-  const std::string output = OutputPath(settings, map);
+  const std::string output = settings.output.empty() ? DefaultOutputName(map, ".png") : settings.output;
   const std::optional<PictureFormat> format = FormatOfPath(output);
   if (!format) return Fail("cannot tell the format of " + output + ": use .png, .svg or .pdf");
   LoadedMap loaded = LoadNodeGraph(map);
   if (auto* error = std::get_if<std::string>(&loaded)) return Fail(*error);
   const NodeGraph& graph = std::get<NodeGraph>(loaded);
   if (SameFile(map, output)) return Fail("will not write the picture over its input " + map);
-  if (!settings.from.empty()) {
-    auto start = ResolveStart(graph, settings.from);
-    if (auto* error = std::get_if<std::string>(&start)) return Fail(*error);
-    options.start = std::get<StartNode>(start);
-    if (options.start->from_position)
-      std::fprintf(stderr, "nodetools draw: %s\n", NearestNodeNote(graph, settings.from, *options.start).c_str());
-  }
+  auto start = StartFromOption("draw", graph, settings.from);
+  if (auto* error = std::get_if<std::string>(&start)) return Fail(*error);
+  options.start = std::get<0>(start);
   auto scene = BuildScene(graph, options);
   if (auto* error = std::get_if<std::string>(&scene)) return Fail(*error);
   const std::optional<std::string> failure = WritePicture(std::get<Scene>(scene), settings.size, *format, output);

@@ -1,15 +1,14 @@
 // nodetools view: writes one self-contained HTML page that explores a node
 // file: the top view to pan and zoom, node details, depth colouring and the
 // findings of `check`.
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 
+#include "checks/check_map.h"
 #include "checks/findings.h"
+#include "commands/command_support.h"
 #include "commands/commands.h"
 #include "commands/map_paths.h"
-#include "commands/start_option.h"
 #include "commands/threshold_options.h"
 #include "output/output_file.h"
 #include "view/view_page.h"
@@ -25,35 +24,20 @@ struct ViewSettings {
   CheckOptions options;
 };
 
-// "maps/harbour.tzk" gives "harbour.html".
-std::string DefaultOutput(const std::string& map_file) {
-  std::filesystem::path name = std::filesystem::path(map_file).filename();
-  if (name.extension() == ".tzk") name.replace_extension();
-  return name.string() + ".html";
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "nodetools view: %s\n", message.c_str());
-  return 1;
-}
+int Fail(const std::string& message) { return nodetools::Fail("view", message); }
 
 int RunView(const ViewSettings& settings) {
   const std::string file = NodeFileName(settings.path);
   LoadedMap loaded = LoadNodeGraph(file);
   if (const auto* refusal = std::get_if<std::string>(&loaded)) return Fail(*refusal);
   const NodeGraph& graph = std::get<NodeGraph>(loaded);
-  std::optional<int32_t> start;
-  if (!settings.from.empty()) {
-    const auto resolved = ResolveStart(graph, settings.from);
-    if (const auto* message = std::get_if<std::string>(&resolved)) return Fail(*message);
-    const StartNode& node = std::get<StartNode>(resolved);
-    if (node.from_position) std::fprintf(stderr, "nodetools view: %s\n", NearestNodeNote(graph, settings.from, node).c_str());
-    start = node.slot;
-  }
+  const auto start = StartFromOption("view", graph, settings.from);
+  if (const auto* message = std::get_if<std::string>(&start)) return Fail(*message);
+  const std::optional<StartNode>& node = std::get<0>(start);
   const MapReport report = CheckGraph(graph, settings.options);
-  const std::string output = settings.output.empty() ? DefaultOutput(file) : settings.output;
+  const std::string output = settings.output.empty() ? DefaultOutputName(file, ".html") : settings.output;
   if (SameFile(file, output)) return Fail("will not write the page over its input " + file);
-  if (const auto failure = WriteWholeFile(output, ViewPage(graph, report, start))) return Fail(*failure);
+  if (const auto failure = WriteWholeFile(output, ViewPage(graph, report, node ? std::optional<int32_t>(node->slot) : std::nullopt))) return Fail(*failure);
   return 0;
 }
 

@@ -65,6 +65,20 @@ LoadedMap LoadNodeGraph(const std::string& path);
 // The same for bytes already in memory (`path` only names them).
 LoadedMap DecodeNodeGraph(const std::string& path, const unsigned char* bytes, std::size_t size);
 
+// Calls visit(from, to, two_way) once per linked pair of nodes: every
+// one-way edge, and every two-way pair once, from its lower slot; in slot
+// order, then stored link order.
+template <typename Visit>
+void ForEachLinkedPair(const NodeGraph& graph, Visit&& visit) {
+  for (int32_t slot : graph.Nodes()) {
+    for (int32_t target : graph.Out(slot)) {
+      const bool two_way = graph.HasEdge(target, slot);
+      if (two_way && target < slot) continue;
+      visit(slot, target, two_way);
+    }
+  }
+}
+
 // Breadth-first depth in links from `start` along edges; -1 where unreachable.
 std::vector<int32_t> BreadthFirstDepths(const NodeGraph& graph, int32_t start);
 

@@ -98,24 +98,20 @@ std::vector<std::vector<Segment>> CollectLinks(const Scene& scene, const Frame& 
   const NodeGraph& graph = *scene.graph;
   std::vector<std::vector<Segment>> groups(static_cast<std::size_t>(scene.deepest) + 3);
   const double border = 20 * style.unit;
-  for (int32_t slot : graph.Nodes()) {
-    for (int32_t target : graph.Out(slot)) {
-      const bool two_way = graph.HasEdge(target, slot);
-      if (two_way && target < slot) continue;
-      const bool from_shown = scene.shown[static_cast<std::size_t>(slot)];
-      const bool to_shown = scene.shown[static_cast<std::size_t>(target)];
-      if (!from_shown && !to_shown) continue;
-      const Vector& p = graph.Position(slot);
-      const Vector& q = graph.Position(target);
-      if (HasBadPosition(p) || HasBadPosition(q)) continue;
-      Point a = At(frame, p), b = At(frame, q);
-      bool to_kept = false;
-      if (!ClipToBox(a, b, -border, -border, frame.width + border, frame.height + border, to_kept)) continue;
-      const bool faint = !from_shown || !to_shown;
-      const int32_t group = faint ? FAINT_GROUP : LinkGroup(scene, slot, target, two_way);
-      groups[static_cast<std::size_t>(group)].push_back({a, b, !two_way && to_shown && to_kept});
-    }
-  }
+  ForEachLinkedPair(graph, [&](int32_t from, int32_t to, bool two_way) {
+    const bool from_shown = scene.shown[static_cast<std::size_t>(from)];
+    const bool to_shown = scene.shown[static_cast<std::size_t>(to)];
+    if (!from_shown && !to_shown) return;
+    const Vector& p = graph.Position(from);
+    const Vector& q = graph.Position(to);
+    if (HasBadPosition(p) || HasBadPosition(q)) return;
+    Point a = At(frame, p), b = At(frame, q);
+    bool to_kept = false;
+    if (!ClipToBox(a, b, -border, -border, frame.width + border, frame.height + border, to_kept)) return;
+    const bool faint = !from_shown || !to_shown;
+    const int32_t group = faint ? FAINT_GROUP : LinkGroup(scene, from, to, two_way);
+    groups[static_cast<std::size_t>(group)].push_back({a, b, !two_way && to_shown && to_kept});
+  });
   return groups;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "checks/check_map.h"
 #include "format/text_format.h"
 
 namespace nodetools {
@@ -27,19 +28,13 @@ bool InBox(const WorldBox& box, const Vector& p) {
 void CountLinks(Scene& scene) {
   const NodeGraph& graph = *scene.graph;
   std::vector<double> lengths;
-  for (int32_t slot : graph.Nodes()) {
-    for (int32_t target : graph.Out(slot)) {
-      const bool two_way = graph.HasEdge(target, slot);
-      if (two_way && target < slot) continue;
-      (two_way ? scene.two_way_pairs : scene.one_way_links)++;
-      const auto s = static_cast<std::size_t>(slot);
-      const auto t = static_cast<std::size_t>(target);
-      if (!scene.shown[s] || !scene.shown[t]) continue;
-      const Vector& a = graph.Position(slot);
-      const Vector& b = graph.Position(target);
-      lengths.push_back(std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y));
-    }
-  }
+  ForEachLinkedPair(graph, [&](int32_t from, int32_t to, bool two_way) {
+    (two_way ? scene.two_way_pairs : scene.one_way_links)++;
+    if (!scene.shown[static_cast<std::size_t>(from)] || !scene.shown[static_cast<std::size_t>(to)]) return;
+    const Vector& a = graph.Position(from);
+    const Vector& b = graph.Position(to);
+    lengths.push_back(std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y));
+  });
   if (lengths.empty()) return;
   const auto half = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
   std::nth_element(lengths.begin(), half, lengths.end());

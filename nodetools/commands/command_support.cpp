@@ -1,0 +1,33 @@
+// The failure message, the default output name and --from of the commands.
+#include "commands/command_support.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "commands/start_option.h"
+
+namespace nodetools {
+
+int Fail(std::string_view command, const std::string& message) {
+  std::fprintf(stderr, "nodetools %.*s: %s\n", static_cast<int>(command.size()), command.data(), message.c_str());
+  return 1;
+}
+
+std::string DefaultOutputName(const std::string& map, std::string_view extension) {
+  return std::filesystem::path(map).filename().replace_extension(extension).string();
+}
+
+std::variant<std::optional<StartNode>, std::string> StartFromOption(std::string_view command, const NodeGraph& graph,
+                                                                    const std::string& text) {
+  if (text.empty()) return std::optional<StartNode>();
+  auto resolved = ResolveStart(graph, text);
+  if (auto* message = std::get_if<std::string>(&resolved)) return std::move(*message);
+  const StartNode start = std::get<StartNode>(resolved);
+  if (start.from_position) {
+    const std::string note = NearestNodeNote(graph, text, start);
+    std::fprintf(stderr, "nodetools %.*s: %s\n", static_cast<int>(command.size()), command.data(), note.c_str());
+  }
+  return std::optional<StartNode>(start);
+}
+
+}  // namespace nodetools
