@@ -10,6 +10,7 @@
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "commands/threshold_options.h"
+#include "format/quoted_name.h"
 #include "output/output_file.h"
 #include "view/view_page.h"
 
@@ -37,7 +38,8 @@ int RunView(const ViewSettings& settings) {
   const MapReport report = CheckGraph(graph, settings.options);
   const std::string output = settings.output.empty() ? DefaultOutputName(file, ".html") : settings.output;
   if (SameFile(file, output)) return Fail("will not write the page over its input " + file);
-  if (const auto failure = WriteWholeFile(output, ViewPage(graph, report, node ? std::optional<int32_t>(node->slot) : std::nullopt))) return Fail(*failure);
+  if (const auto why = WriteWholeFile(output, ViewPage(graph, report, node ? std::optional<int32_t>(node->slot) : std::nullopt)))
+    return Fail("cannot write " + QuotedName(output) + ": " + *why);
   return 0;
 }
 

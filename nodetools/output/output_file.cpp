@@ -1,33 +1,119 @@
-// Temporary files renamed into place, for pictures and pages.
+// Output files: unnamed temporaries linked into place once complete, or
+// special files written into directly.
 #include "output/output_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "output/removal_on_signal.h"
+
 namespace nodetools {
 
-TemporaryFile::TemporaryFile(const std::string& path) : path_(path) {
+namespace {
+
+// The folder that holds `path` ("." for a bare name).
+std::string Folder(const std::string& path) {
+  const std::string parent = std::filesystem::path(path).parent_path().string();
+  return parent.empty() ? "." : parent;
+}
+
+// `path` with the symbolic links of its last name followed, however many
+// (the file they end at need not exist); ELOOP in `error` for a cycle.
+std::string FollowLinks(std::string path, int& error) {
+  for (int hops = 0; hops < 40; hops++) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    char target[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return path;
+    const std::string link(target, static_cast<std::size_t>(length));
+    path = link.front() == '/' ? link : Folder(path) + "/" + link;
+  }
+  error = ELOOP;
+  return path;
+}
+
+// A short name in `folder` (short, so that any output name still fits).
+std::string TemporaryName(const std::string& folder, int attempt) {
+  return folder + "/.nodetools-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+// Gives the unnamed file `fd` a fresh temporary name in `folder`; 0 or the error.
+int LinkUnnamed(int fd, const std::string& folder, std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; attempt++) {
+    name = TemporaryName(folder, attempt);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    // Without /proc, only a process allowed to use AT_EMPTY_PATH can do it.
+    if (errno == ENOENT && linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path) {
+  // Past a file-size limit a write then fails with EFBIG and is reported,
+  // instead of the signal stopping the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (S_ISDIR(status.st_mode)) {
+      error_ = EISDIR;
+      return;
+    }
+    direct_ = true;
+    fd_ = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) error_ = errno;
+    return;
+  }
+  target_ = FollowLinks(path, error_);
+  if (error_ != 0) return;
+  if (stat(target_.c_str(), &status) == 0) replaced_mode_ = status.st_mode & 0777;
+  OpenTemporary();
+}
+
+void OutputFile::OpenTemporary() {
+  const std::string folder = Folder(target_);
+  fd_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd_ >= 0) return;
+  // Kernels and file systems without unnamed temporaries say so in one of these.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    error_ = errno;
+    return;
+  }
+  const SignalsHeld held;
   for (int attempt = 0; attempt < 100 && fd_ < 0; attempt++) {
-    name_ = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    fd_ = open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    named_ = TemporaryName(folder, attempt);
+    fd_ = open(named_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno != EEXIST) break;
   }
-  if (fd_ < 0) error_ = errno;
-  created_ = fd_ >= 0;
+  if (fd_ < 0) {
+    error_ = errno;
+    named_.clear();
+    return;
+  }
+  RemoveOnSignal(named_);
 }
 
-TemporaryFile::~TemporaryFile() {
+OutputFile::~OutputFile() {
   if (fd_ >= 0) close(fd_);
-  if (created_ && !committed_) unlink(name_.c_str());
+  if (!named_.empty()) {
+    unlink(named_.c_str());
+    ForgetOnSignal(named_);
+  }
 }
 
-bool TemporaryFile::Write(const char* data, std::size_t size) {
+bool OutputFile::Write(const char* data, std::size_t size) {
   while (size > 0 && error_ == 0) {
     const ssize_t written = write(fd_, data, size);
     if (written < 0 && errno == EINTR) continue;
@@ -41,21 +127,68 @@ bool TemporaryFile::Write(const char* data, std::size_t size) {
   return error_ == 0;
 }
 
-std::optional<std::string> TemporaryFile::Commit() {
-  if (error_ == 0 && close(fd_) != 0) error_ = errno;
-  fd_ = -1;
-  if (error_ == 0 && rename(name_.c_str(), path_.c_str()) != 0) error_ = errno;
-  if (error_ != 0) return Failure();
-  committed_ = true;
+std::optional<std::string> OutputFile::Commit(const ReadBackCheck& check) {
+  if (error_ == 0 && direct_) {
+    if (close(fd_) != 0) error_ = errno;
+    fd_ = -1;
+  }
+  if (error_ == 0 && !direct_) {
+    if (fsync(fd_) != 0) error_ = errno;
+    if (error_ == 0 && replaced_mode_ && fchmod(fd_, *replaced_mode_) != 0) error_ = errno;
+    if (error_ == 0 && check) {
+      if (std::optional<std::string> refusal = Check(check)) return refusal;
+    }
+    if (error_ == 0) error_ = Publish();
+  }
+  if (error_ != 0) return Reason();
   return std::nullopt;
 }
 
-std::string TemporaryFile::Failure() const { return "cannot write " + path_ + ": " + std::strerror(error_); }
+std::optional<std::string> OutputFile::Check(const ReadBackCheck& check) {
+  struct stat status {};
+  if (fstat(fd_, &status) != 0) {
+    error_ = errno;
+    return Reason();
+  }
+  std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = n < 0 ? errno : EIO;
+      return Reason();
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return check(bytes);
+}
 
-std::optional<std::string> WriteWholeFile(const std::string& path, const std::string& bytes) {
-  TemporaryFile file(path);
-  file.Write(bytes.data(), bytes.size());
-  return file.Commit();
+int OutputFile::Publish() {
+  // No stopping signal between the temporary's name and the rename.
+  const SignalsHeld held;
+  std::string name = named_;
+  if (name.empty()) {
+    if (const int error = LinkUnnamed(fd_, Folder(target_), name)) return error;
+  }
+  if (rename(name.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
+    if (named_.empty()) unlink(name.c_str());
+    return error;
+  }
+  if (!named_.empty()) ForgetOnSignal(named_);
+  named_.clear();
+  const int closed = close(fd_);
+  fd_ = -1;
+  return closed == 0 ? 0 : errno;
+}
+
+std::string OutputFile::Reason() const { return std::strerror(error_); }
+
+std::optional<std::string> WriteWholeFile(const std::string& path, std::string_view bytes, const ReadBackCheck& check) {
+  OutputFile file(path);
+  file.Write(bytes);
+  return file.Commit(check);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

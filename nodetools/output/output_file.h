@@ -1,40 +1,66 @@
-// Output files of the commands: written under a temporary name beside their
-// place and renamed into it once complete, so that a failure leaves no
-// partial file behind and never damages the file that was there.
+// The one writer of every nodetools output file (pictures, pages, node
+// files). A regular file (or none yet) is written under a temporary without
+// a name, in the folder of the file it replaces, and takes its place only
+// once complete: a failure or a signal leaves nothing behind and never
+// damages the file that was there. A device, FIFO or socket is written into
+// directly, as other tools do. A symbolic link is followed and its target
+// replaced.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace nodetools {
 
-// A file opened under a fresh name beside `path`; removed unless committed.
-class TemporaryFile {
+// Looks at the complete bytes of a temporary as read back from the disk,
+// before they take their place: the message that refuses them, or nothing.
+using ReadBackCheck = std::function<std::optional<std::string>(std::string_view bytes)>;
+
+// An output file being written; nothing happens to `path` unless committed.
+class OutputFile {
  public:
-  explicit TemporaryFile(const std::string& path);
-  ~TemporaryFile();
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  explicit OutputFile(const std::string& path);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
 
   // Appends bytes; false once any write has failed.
   bool Write(const char* data, std::size_t size);
-  // Closes the file and renames it over `path`; the message on failure.
-  std::optional<std::string> Commit();
-  // "cannot write PATH: reason".
-  std::string Failure() const;
+  bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+  // Finishes the file: a temporary is flushed to the disk, read back and
+  // given to `check` (when set), then renamed over its place, keeping the
+  // permission bits of the file it replaces. A file written directly has
+  // nothing to read back: `check` is not called. On failure, why: the
+  // system's reason ("No space left on device") or the check's message;
+  // the caller names the file ("cannot write NAME: why").
+  std::optional<std::string> Commit(const ReadBackCheck& check = {});
+  // The reason of the first failure ("Permission denied").
+  std::string Reason() const;
   bool Good() const { return error_ == 0; }
+  // Whether the bytes go straight into a device, FIFO or socket.
+  bool Direct() const { return direct_; }
 
  private:
-  std::string path_, name_;
+  void OpenTemporary();
+  std::optional<std::string> Check(const ReadBackCheck& check);
+  int Publish();
+
+  std::string target_;  // the file that takes the bytes: the path with its links followed
+  std::string named_;   // the temporary's name when the file system has no unnamed ones
   int fd_ = -1;
   int error_ = 0;
-  bool created_ = false;
-  bool committed_ = false;
+  bool direct_ = false;
+  std::optional<mode_t> replaced_mode_;  // permission bits of the file being replaced
 };
 
-// Writes `bytes` to `path` through a temporary file; the message on failure.
-std::optional<std::string> WriteWholeFile(const std::string& path, const std::string& bytes);
+// Writes `bytes` to `path` as OutputFile does; why it failed, as Commit.
+std::optional<std::string> WriteWholeFile(const std::string& path, std::string_view bytes,
+                                          const ReadBackCheck& check = {});
 
 // Whether the two names lead to one existing file.
 bool SameFile(const std::string& a, const std::string& b);

@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 
+#include "format/quoted_name.h"
 #include "output/output_file.h"
 #include "render/legend.h"
 #include "render/map_drawing.h"
@@ -27,14 +28,14 @@ std::string Lowercase(std::string text) {
 }
 
 cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
-  auto* file = static_cast<TemporaryFile*>(closure);
+  auto* file = static_cast<OutputFile*>(closure);
   return file->Write(reinterpret_cast<const char*>(data), length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
-Surface VectorSurface(PictureFormat format, const Frame& frame, TemporaryFile& file) {
+Surface VectorSurface(PictureFormat format, const Frame& frame, OutputFile& file) {
   if (format == PictureFormat::svg)
     return Surface(cairo_svg_surface_create_for_stream(WriteToFile, &file, frame.width, frame.height),
                    cairo_surface_destroy);
@@ -116,8 +117,9 @@ void ReleaseDrawingCaches() {
 std::optional<std::string> WritePicture(const Scene& scene, int32_t size, PictureFormat format,
                                         const std::string& path) {
   const Frame frame = PictureFrame(scene, size);
-  TemporaryFile file(path);
-  if (!file.Good()) return file.Failure();
+  const auto cannot_write = [&path](const std::string& why) { return "cannot write " + QuotedName(path) + ": " + why; };
+  OutputFile file(path);
+  if (!file.Good()) return cannot_write(file.Reason());
   if (format == PictureFormat::png) {
     const std::optional<std::string> bytes = RenderPng(scene, frame);
     if (!bytes) return "cannot draw a picture of this size";
@@ -130,7 +132,8 @@ std::optional<std::string> WritePicture(const Scene& scene, int32_t size, Pictur
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS && file.Good())
       return std::string("cannot draw the picture: ") + cairo_status_to_string(cairo_surface_status(surface.get()));
   }
-  return file.Commit();
+  if (const std::optional<std::string> why = file.Commit()) return cannot_write(*why);
+  return std::nullopt;
 }
 
 }  // namespace nodetools
