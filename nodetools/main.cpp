@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
   nodetools::AddCheckCommand(app, exit_status);
   nodetools::AddDrawCommand(app, exit_status);
   nodetools::AddViewCommand(app, exit_status);
+  nodetools::AddRouteCommand(app, exit_status);
+  nodetools::AddReachCommand(app, exit_status);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

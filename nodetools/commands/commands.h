@@ -9,5 +9,7 @@ namespace nodetools {
 void AddCheckCommand(CLI::App& app, int& exit_status);
 void AddDrawCommand(CLI::App& app, int& exit_status);
 void AddViewCommand(CLI::App& app, int& exit_status);
+void AddRouteCommand(CLI::App& app, int& exit_status);
+void AddReachCommand(CLI::App& app, int& exit_status);
 
 }  // namespace nodetools

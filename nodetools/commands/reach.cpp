@@ -1,0 +1,115 @@
+// nodetools reach: every node a bot at one node can get to (or, with --to,
+// every node from which it can get there), with the fewest links and the
+// shortest route length to each, nearest first.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "commands/commands.h"
+#include "commands/map_paths.h"
+#include "commands/route_ends.h"
+#include "format/text_format.h"
+#include "model/routes.h"
+#include "report/json_report.h"
+#include "stdout_check.h"
+
+namespace nodetools {
+
+namespace {
+
+struct ReachSettings {
+  std::string path, from;
+  bool to = false;
+  bool json = false;
+};
+
+struct Reached {
+  int32_t slot, depth;
+  double length;
+};
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "nodetools reach: %s\n", message.c_str());
+  return 1;
+}
+
+void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+// The nodes reached, nearest first (then fewer links, then lower slot).
+std::vector<Reached> ReachedNodes(const NodeGraph& graph, int32_t start, Direction direction) {
+  const RouteTree tree = ShortestRoutes(graph, start, direction);
+  const std::vector<int32_t> depth = FewestLinks(graph, start, direction);
+  std::vector<Reached> reached;
+  for (int32_t slot : graph.Nodes()) {
+    const auto s = static_cast<std::size_t>(slot);
+    if (tree.Reaches(slot)) reached.push_back({slot, depth[s], tree.length[s]});
+  }
+  std::sort(reached.begin(), reached.end(), [](const Reached& a, const Reached& b) {
+    return std::tie(a.length, a.depth, a.slot) < std::tie(b.length, b.depth, b.slot);
+  });
+  return reached;
+}
+
+std::string Column(const std::string& text, std::size_t width) {
+  return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
+}
+
+std::string ReachText(const NodeGraph& graph, int32_t start, bool to, const std::vector<Reached>& reached) {
+  const int32_t others = static_cast<int32_t>(graph.Nodes().size()) - 1;
+  int32_t deepest = 0;
+  for (const Reached& r : reached) deepest = std::max(deepest, r.depth);
+  std::string text = graph.Path() + ": slot " + std::to_string(start) + " " + FormatPosition(graph.Position(start)) +
+                     (to ? " is reached from " : " reaches ") + std::to_string(reached.size() - 1) + " of the other " +
+                     Plural(others, "node") + " (at most " + Plural(deepest, "link") + ", " +
+                     FormatLength(reached.back().length) + " units)\n";
+  text += " links    length  node\n";
+  for (const Reached& r : reached) {
+    text += Column(std::to_string(r.depth), 6) + Column(FormatLength(r.length), 10) + "  slot " +
+            std::to_string(r.slot) + " " + FormatPosition(graph.Position(r.slot)) + "\n";
+  }
+  return text;
+}
+
+std::string ReachJson(int32_t start, bool to, const std::vector<Reached>& reached) {
+  nlohmann::ordered_json nodes = nlohmann::ordered_json::array();
+  for (const Reached& r : reached) nodes.push_back({{"slot", r.slot}, {"depth", r.depth}, {"length", r.length}});
+  const nlohmann::ordered_json document = {{"start", start}, {"direction", to ? "to" : "from"}, {"nodes", nodes}};
+  return JsonText(document) + "\n";
+}
+
+int RunReach(const ReachSettings& settings) {
+  LoadedMap loaded = LoadNodeGraph(NodeFileName(settings.path));
+  if (auto* error = std::get_if<std::string>(&loaded)) return Fail(*error);
+  const NodeGraph& graph = std::get<NodeGraph>(loaded);
+  auto end = ResolveEnd(graph, settings.from, "FROM");
+  if (auto* error = std::get_if<std::string>(&end)) return Fail(*error);
+  const StartNode start = std::get<StartNode>(end);
+  if (start.from_position)
+    std::fprintf(stderr, "nodetools reach: %s\n", NearestNodeNote(graph, settings.from, start).c_str());
+  if (HasBadPosition(graph.Position(start.slot)))
+    return Fail("slot " + std::to_string(start.slot) + " has no finite position: no route passes through it");
+  const std::vector<Reached> reached =
+      ReachedNodes(graph, start.slot, settings.to ? Direction::backward : Direction::forward);
+  Print(settings.json ? ReachJson(start.slot, settings.to, reached)
+                      : ReachText(graph, start.slot, settings.to, reached));
+  return FinishOutput();
+}
+
+}  // namespace
+
+void AddReachCommand(CLI::App& app, int& exit_status) {
+  auto settings = std::make_shared<ReachSettings>();
+  CLI::App* reach = app.add_subcommand("reach", "List the nodes a bot at one node reaches, with links and length");
+  reach->add_option("MAP", settings->path, "Node file (.tzk may be left out)")->required();
+  reach->add_option("FROM", settings->from, "The node: SLOT, or X,Y or X,Y,Z for the nearest node")->required();
+  reach->add_flag("--to", settings->to, "List instead the nodes from which a bot reaches FROM");
+  reach->add_flag("--json", settings->json,
+                  R"(Write {"start": S, "direction": "from"|"to", "nodes": [{"slot", "depth", "length"}, ...]})");
+  reach->footer(
+      "depth is the fewest links, length the shortest route (its links can be more). "
+      "Exit status: 0, or 1 for a map or slot that cannot be used.");
+  reach->callback([settings, &exit_status] { exit_status = RunReach(*settings); });
+}
+
+}  // namespace nodetools

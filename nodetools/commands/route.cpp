@@ -1,0 +1,99 @@
+// nodetools route: the shortest way along links from one node to another,
+// by 3-D length, as lines or JSON; exit 2 with the reasons when there is none.
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "commands/commands.h"
+#include "commands/map_paths.h"
+#include "commands/route_ends.h"
+#include "format/text_format.h"
+#include "model/geometry.h"
+#include "model/routes.h"
+#include "report/json_report.h"
+#include "stdout_check.h"
+
+namespace nodetools {
+
+namespace {
+
+struct RouteSettings {
+  std::string path, from, to;
+  bool json = false;
+};
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "nodetools route: %s\n", message.c_str());
+  return 1;
+}
+
+void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+// "   123.4  slot 13 (812, -330, 96)" per node, with the length so far.
+std::string RouteText(const NodeGraph& graph, const Route& route, const std::string& path) {
+  std::string text = path + ": slot " + std::to_string(route.slots.front()) + " to slot " +
+                     std::to_string(route.slots.back()) + ": " + Plural(route.Links(), "link") + ", " +
+                     FormatLength(route.length) + " units\n";
+  double so_far = 0;
+  for (std::size_t i = 0; i < route.slots.size(); i++) {
+    const int32_t slot = route.slots[i];
+    if (i > 0) so_far += Distance(graph.Position(route.slots[i - 1]), graph.Position(slot));
+    const std::string length = FormatLength(so_far);
+    text += std::string(length.size() < 10 ? 10 - length.size() : 0, ' ') + length + "  slot " + std::to_string(slot) +
+            " " + FormatPosition(graph.Position(slot)) + "\n";
+  }
+  return text;
+}
+
+std::string RouteJson(const Route& route) {
+  const nlohmann::ordered_json document = {{"slots", route.slots}, {"length", route.length}, {"links", route.Links()}};
+  return JsonText(document) + "\n";
+}
+
+// An end resolved, with the note of the nearest node when given as a position.
+std::optional<int32_t> End(const NodeGraph& graph, const std::string& text, std::string_view name) {
+  auto end = ResolveEnd(graph, text, name);
+  if (auto* error = std::get_if<std::string>(&end)) {
+    Fail(*error);
+    return std::nullopt;
+  }
+  const StartNode node = std::get<StartNode>(end);
+  if (node.from_position) std::fprintf(stderr, "nodetools route: %s\n", NearestNodeNote(graph, text, node).c_str());
+  return node.slot;
+}
+
+int RunRoute(const RouteSettings& settings) {
+  LoadedMap loaded = LoadNodeGraph(NodeFileName(settings.path));
+  if (auto* error = std::get_if<std::string>(&loaded)) return Fail(*error);
+  const NodeGraph& graph = std::get<NodeGraph>(loaded);
+  const std::optional<int32_t> from = End(graph, settings.from, "FROM");
+  if (!from) return 1;
+  const std::optional<int32_t> to = End(graph, settings.to, "TO");
+  if (!to) return 1;
+  const std::optional<Route> route = ShortestRoute(graph, *from, *to);
+  if (!route) {
+    std::fprintf(stderr, "nodetools route: no route from slot %d to slot %d\n", *from, *to);
+    for (const std::string& reason : NoRouteReasons(graph, *from, *to)) std::fprintf(stderr, "  %s\n", reason.c_str());
+    return 2;
+  }
+  Print(settings.json ? RouteJson(*route) : RouteText(graph, *route, graph.Path()));
+  return FinishOutput();
+}
+
+}  // namespace
+
+void AddRouteCommand(CLI::App& app, int& exit_status) {
+  auto settings = std::make_shared<RouteSettings>();
+  CLI::App* route = app.add_subcommand("route", "Find the shortest route along links between two nodes");
+  route->add_option("MAP", settings->path, "Node file (.tzk may be left out)")->required();
+  route->add_option("FROM", settings->from, "Where the route starts: SLOT, or X,Y or X,Y,Z for the nearest node")
+      ->required();
+  route->add_option("TO", settings->to, "Where it ends: SLOT, or X,Y or X,Y,Z for the nearest node")->required();
+  route->add_flag("--json", settings->json, R"(Write {"slots": [...], "length": L, "links": N})");
+  route->footer(
+      "Exit status: 0 a route was found, 2 there is none (the reasons on standard error), 1 a map or "
+      "slot that cannot be used.");
+  route->callback([settings, &exit_status] { exit_status = RunRoute(*settings); });
+}
+
+}  // namespace nodetools

@@ -1,0 +1,12 @@
+# Tests of nodetools route and reach: the shortest routes of the graph model,
+# and the programs cross-checked with NetworkX on generated maps, one CTest
+# test per family of maps so that they run in parallel.
+add_executable(nodetools_route_tests ${CMAKE_CURRENT_LIST_DIR}/routes_test.cpp)
+target_link_libraries(nodetools_route_tests PRIVATE nodetools_core fatal_exit test_support GTest::gtest_main)
+gtest_discover_tests(nodetools_route_tests DISCOVERY_TIMEOUT 60)
+
+foreach(family random grid chain trap bad-position)
+  add_test(NAME nodetools_route_networkx_${family}
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/route_networkx_test.py --family ${family}
+                   $<TARGET_FILE:nodetools> ${CMAKE_CROSSCOMPILING_EMULATOR})
+endforeach()
