@@ -61,7 +61,7 @@ std::string ReachText(const NodeGraph& graph, int32_t start, bool to, const std:
   for (const Reached& r : reached) deepest = std::max(deepest, r.depth);
   std::string text = graph.Path() + ": slot " + std::to_string(start) + " " + FormatPosition(graph.Position(start)) +
                      (to ? " is reached from " : " reaches ") + std::to_string(reached.size() - 1) + " of the other " +
-                     Plural(others, "node") + " (at most " + Plural(deepest, "link") + ", " +
+                     Plural(others, "node") + " (deepest " + Plural(deepest, "link") + ", farthest " +
                      FormatLength(reached.back().length) + " units)\n";
   text += " links    length  node\n";
   for (const Reached& r : reached) {
