@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "commands/command_support.h"
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "commands/route_ends.h"
@@ -29,10 +30,7 @@ struct Reached {
   double length;
 };
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "nodetools reach: %s\n", message.c_str());
-  return 1;
-}
+int Fail(const std::string& message) { return nodetools::Fail("reach", message); }
 
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 

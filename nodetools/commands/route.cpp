@@ -4,6 +4,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "commands/command_support.h"
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "commands/route_ends.h"
@@ -22,10 +23,7 @@ struct RouteSettings {
   bool json = false;
 };
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "nodetools route: %s\n", message.c_str());
-  return 1;
-}
+int Fail(const std::string& message) { return nodetools::Fail("route", message); }
 
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "checks/findings.h"
+#include "checks/check_map.h"
 #include "format/text_format.h"
 #include "model/routes.h"
 
