@@ -7,9 +7,12 @@
 namespace nodetools {
 
 void AddCheckCommand(CLI::App& app, int& exit_status);
-void AddDrawCommand(CLI::App& app, int& exit_status);
 void AddViewCommand(CLI::App& app, int& exit_status);
 void AddRouteCommand(CLI::App& app, int& exit_status);
 void AddReachCommand(CLI::App& app, int& exit_status);
+// `draw` as nodetools lists it: runs nodetools-draw with the same arguments.
+void AddDrawLauncher(CLI::App& app, int& exit_status);
+// `draw` itself, in nodetools-draw.
+void AddDrawCommand(CLI::App& app, int& exit_status);
 
 }  // namespace nodetools

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "commands/command_line.h"
 #include "commands/command_support.h"
 #include "commands/commands.h"
 #include "commands/map_paths.h"
@@ -104,7 +105,7 @@ int RunDraw(const DrawSettings& settings) {
 
 void AddDrawCommand(CLI::App& app, int& exit_status) {
   auto settings = std::make_shared<DrawSettings>();
-  CLI::App* draw = app.add_subcommand("draw", "Draw a node file with its links, depths and defects (PNG, SVG, PDF)");
+  CLI::App* draw = app.add_subcommand("draw", DRAW_SUMMARY);
   draw->add_option("PATH", settings->path, "Node file (.tzk may be left out)")->required();
   draw->add_option("-o,--output", settings->output,
                    "Picture to write: .png, .svg or .pdf (default: the map's name with .png, here)");

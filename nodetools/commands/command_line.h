@@ -1,0 +1,34 @@
+// The command line of nodetools' programs: parses it, runs the chosen
+// subcommand and turns help, version and usage errors into exit statuses.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace nodetools {
+
+// The title of nodetools' help, the same in every program behind it.
+inline constexpr const char* NODETOOLS_SUMMARY =
+    "nodetools: find, draw and explore the defects of navigation-node files (.tzk)";
+
+// What `nodetools --help` says of draw, the same in both programs.
+inline constexpr const char* DRAW_SUMMARY = "Draw a node file with its links, depths and defects (PNG, SVG, PDF)";
+
+// Parses argv into `app` (running the chosen subcommand) and returns the
+// exit status: the subcommand's, 0 after help or the version, 1 on a usage error.
+inline int RunCommandLine(CLI::App& app, int argc, char** argv, const int& exit_status) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return 1;
+  }
+  return exit_status;
+}
+
+}  // namespace nodetools
