@@ -42,14 +42,14 @@ void CheckReport(const MapReport& report) {
   for (std::size_t i = 0; i < report.findings.size(); i++) {
     const Finding& f = report.findings[i];
     FUZZ_CHECK(f.slots.size() == f.positions.size());
-    FUZZ_CHECK(f.kind == "damaged-file" || !f.slots.empty());
+    FUZZ_CHECK(f.kind == nodetools::Kind::damaged_file || !f.slots.empty());
     FUZZ_CHECK(f.message.find('\n') == std::string::npos);
     for (int32_t slot : f.slots) FUZZ_CHECK(slot >= 0 && slot < NODE_SLOTS);
     if (i > 0) FUZZ_CHECK(report.findings[i - 1].severity <= f.severity);
     counted[static_cast<int>(f.severity)]++;
   }
   for (int s = 0; s < 3; s++) FUZZ_CHECK(counted[s] == report.Count(static_cast<nodetools::Severity>(s)));
-  FUZZ_CHECK(report.damaged == (report.findings.size() == 1 && report.findings[0].kind == "damaged-file"));
+  FUZZ_CHECK(report.damaged == (report.findings.size() == 1 && report.findings[0].kind == nodetools::Kind::damaged_file));
 }
 
 constexpr std::size_t MAX_PARSED_JSON = 1 << 20;

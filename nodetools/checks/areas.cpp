@@ -30,7 +30,7 @@ void CheckAreas(const NodeGraph& graph, FindingList& findings) {
     if (members.size() == 1 && graph.Out(first).empty() && graph.In(first).empty()) continue;
     const auto f = static_cast<std::size_t>(first);
     const std::string size = std::to_string(members.size()) + (members.size() == 1 ? " node" : " nodes");
-    findings.Add(Severity::warning, "unreachable-area", members,
+    findings.Add(Kind::unreachable_area, members,
                  "area of " + size + " (slots " + FormatSlotRanges(members) + ") " + Relation(reached[f] != 0, reaches[f] != 0));
   }
 }

@@ -21,7 +21,7 @@ void CheckCells(const NodeGraph& graph, FindingList& findings) {
       std::vector<int32_t>& slots = cells[static_cast<std::size_t>(x * MEREDIAN_GRID + y)];
       if (static_cast<int32_t>(slots.size()) < MEREDIAN_CAPACITY) continue;
       const std::string count = std::to_string(slots.size());
-      findings.Add(Severity::warning, "crowded-cell", std::move(slots),
+      findings.Add(Kind::crowded_cell, std::move(slots),
                    "meredian cell (" + std::to_string(x) + ", " + std::to_string(y) + ") holds " + count +
                        " nodes (the bot keeps at most " + std::to_string(MEREDIAN_CAPACITY) + ")");
     }

@@ -34,7 +34,7 @@ MapReport DamagedReport(const std::string& path, std::string message, const Chec
   report.damaged = true;
   report.thresholds.min_spacing = options.min_spacing;
   report.thresholds.max_link = options.max_link;
-  report.SetFindings({{Severity::error, "damaged-file", {}, {}, std::move(message)}});
+  report.SetFindings({{Kind::damaged_file, InfoOf(Kind::damaged_file).severity, {}, {}, std::move(message)}});
   return report;
 }
 

@@ -6,24 +6,23 @@
 
 namespace nodetools {
 
-// link-out-of-table, link-to-empty-slot, self-link, duplicate-link, one-way-link.
+// Where each link entry leads, repeated entries, links with no way back.
 void CheckLinks(const NodeGraph& graph, FindingList& findings);
-// bad-position.
+// Positions that are not finite.
 void CheckPositions(const NodeGraph& graph, FindingList& findings);
-// isolated, dead-end.
+// Nodes without any edge, and nodes with edges in and none out.
 void CheckIsolation(const NodeGraph& graph, FindingList& findings);
-// consecutive-isolated, isolated-near-next: the suspicious pairs of slots
-// created one after the other that the analysis report lists.
+// The suspicious pairs of slots created one after the other that the
+// analysis report lists.
 void CheckSuspiciousPairs(const NodeGraph& graph, FindingList& findings);
-// unreachable-area: one finding per strongly connected component outside
-// the main area.
+// One finding per strongly connected component outside the main area.
 void CheckAreas(const NodeGraph& graph, FindingList& findings);
-// stacked-nodes: one finding per group of nodes joined by too-close pairs.
+// One finding per group of nodes joined by too-close pairs.
 void CheckSpacing(const NodeGraph& graph, double min_spacing, FindingList& findings);
-// long-link; fills in the median and the limit used.
+// Links over the length limit; fills in the median and the limit used.
 void CheckLinkLengths(const NodeGraph& graph, std::optional<double> max_link, Thresholds& thresholds,
                       FindingList& findings);
-// crowded-cell.
+// Meredian cells at or over the bot's capacity.
 void CheckCells(const NodeGraph& graph, FindingList& findings);
 
 }  // namespace nodetools

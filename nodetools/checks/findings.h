@@ -6,21 +6,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "checks/finding_kinds.h"
 #include "model/node_graph.h"
 
 namespace nodetools {
 
-enum class Severity { error, warning, note };  // in reporting order
-
-std::string_view SeverityName(Severity severity);
-std::optional<Severity> ParseSeverity(std::string_view name);
-
 struct Finding {
-  Severity severity;
-  std::string_view kind;           // one of the fixed kind names
+  Kind kind;
+  Severity severity;               // the kind's, unless the run set another
   std::vector<int32_t> slots;      // the slots concerned; the first is where it is reported
   std::vector<Vector> positions;   // their positions, in the same order
   std::string message;             // one line, without the location
@@ -61,7 +56,8 @@ struct MapReport {
 class FindingList {
  public:
   explicit FindingList(const NodeGraph& graph) : graph_(graph) {}
-  void Add(Severity severity, std::string_view kind, std::vector<int32_t> slots, std::string message);
+  // A finding of `kind` at its default severity.
+  void Add(Kind kind, std::vector<int32_t> slots, std::string message);
   std::vector<Finding> TakeSorted();
 
  private:

@@ -10,9 +10,9 @@ void CheckIsolation(const NodeGraph& graph, FindingList& findings) {
     const std::size_t out = graph.Out(slot).size();
     const std::size_t in = graph.In(slot).size();
     if (out == 0 && in == 0) {
-      findings.Add(Severity::warning, "isolated", {slot}, "no link to or from another node");
+      findings.Add(Kind::isolated, {slot}, "no link to or from another node");
     } else if (out == 0) {
-      findings.Add(Severity::warning, "dead-end",
+      findings.Add(Kind::dead_end,
                    {slot}, std::to_string(in) + (in == 1 ? " link" : " links") + " in, none out");
     }
   }
@@ -38,14 +38,14 @@ void CheckSuspiciousPairs(const NodeGraph& graph, FindingList& findings) {
     const float distance = (graph.Position(next) - graph.Position(slot)).Length();
     const std::string apart = FormatLength(distance) + " units apart";
     if (first && second) {
-      findings.Add(Severity::note, "consecutive-isolated", {slot, next},
+      findings.Add(Kind::consecutive_isolated, {slot, next},
                    "slots " + std::to_string(slot) + " and " + std::to_string(next) +
                        " have no links and were created one after the other, " + apart);
     }
     if (!(distance > CLOSE_LIMIT)) {
       const int32_t lone = first ? slot : next;
       const int32_t other = first ? next : slot;
-      findings.Add(Severity::note, "isolated-near-next", {lone, other},
+      findings.Add(Kind::isolated_near_next, {lone, other},
                    "slot " + std::to_string(lone) + " has no links and lies " + FormatLength(distance) +
                        " units from slot " + std::to_string(other) + ", created just " +
                        (other > lone ? "after" : "before") + " it");

@@ -51,7 +51,7 @@ void CheckLinkLengths(const NodeGraph& graph, std::optional<double> max_link, Th
   const double limit = *thresholds.max_link;
   for (const MeasuredLink& link : links) {
     if (!(link.length > limit)) continue;
-    findings.Add(Severity::warning, "long-link", {link.from, link.to},
+    findings.Add(Kind::long_link, {link.from, link.to},
                  std::string(link.two_way ? "two-way" : "one-way") + " link to slot " + std::to_string(link.to) + " " +
                      FormatPosition(graph.Position(link.to)) + " is " + FormatLength(link.length) +
                      " units long (limit " + FormatLength(limit) + ")");

@@ -15,13 +15,13 @@ void CheckEntryTargets(const NodeGraph& graph, int32_t slot, FindingList& findin
     if (graph.IsUsed(target) && target != slot) continue;
     const std::string entry = "link entry " + std::to_string(n) + " ";
     if (target >= NODE_SLOTS) {
-      findings.Add(Severity::error, "link-out-of-table", {slot},
+      findings.Add(Kind::link_out_of_table, {slot},
                    entry + "is " + std::to_string(target) + ", outside the node table (0-4095)");
     } else if (!graph.IsUsed(target)) {
-      findings.Add(Severity::error, "link-to-empty-slot", {slot},
+      findings.Add(Kind::link_to_empty_slot, {slot},
                    entry + "leads to slot " + std::to_string(target) + ", which holds no node");
     } else if (target == slot) {
-      findings.Add(Severity::warning, "self-link", {slot}, entry + "links the node to itself");
+      findings.Add(Kind::self_link, {slot}, entry + "links the node to itself");
     }
   }
 }
@@ -36,7 +36,7 @@ void CheckDuplicates(const NodeGraph& graph, int32_t slot, FindingList& findings
     if (times < 2) continue;
     std::vector<int32_t> slots = {slot};
     if (graph.IsUsed(entries[n]) && entries[n] != slot) slots.push_back(entries[n]);
-    findings.Add(Severity::warning, "duplicate-link", std::move(slots),
+    findings.Add(Kind::duplicate_link, std::move(slots),
                  std::to_string(times) + " links to slot " + std::to_string(entries[n]));
   }
 }
@@ -46,7 +46,7 @@ void CheckOneWay(const NodeGraph& graph, int32_t slot, FindingList& findings) {
     if (graph.HasEdge(target, slot)) continue;
     std::string message = "one-way link to slot ";
     message.append(std::to_string(target)).append(", which has no link back");
-    findings.Add(Severity::note, "one-way-link", {slot, target}, std::move(message));
+    findings.Add(Kind::one_way_link, {slot, target}, std::move(message));
   }
 }
 
@@ -63,7 +63,7 @@ void CheckLinks(const NodeGraph& graph, FindingList& findings) {
 void CheckPositions(const NodeGraph& graph, FindingList& findings) {
   for (int32_t slot : graph.Nodes()) {
     if (HasBadPosition(graph.Position(slot))) {
-      findings.Add(Severity::error, "bad-position", {slot}, "a coordinate is not a finite number");
+      findings.Add(Kind::bad_position, {slot}, "a coordinate is not a finite number");
     }
   }
 }

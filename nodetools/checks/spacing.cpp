@@ -134,7 +134,7 @@ void CheckSpacing(const NodeGraph& graph, double spacing, FindingList& findings)
     std::string text = std::to_string(group.size()) + " nodes closer than " + FormatLength(spacing) +
                        " units to one another (slots " + FormatSlotRanges(group) + "), the closest " +
                        FormatLength(groups.Closest(group.front())) + " apart";
-    findings.Add(Severity::warning, "stacked-nodes", std::move(group), std::move(text));
+    findings.Add(Kind::stacked_nodes, std::move(group), std::move(text));
   }
 }
 

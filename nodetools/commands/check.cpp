@@ -12,6 +12,7 @@
 #include "commands/threshold_options.h"
 #include "format/text_format.h"
 #include "report/json_report.h"
+#include "report/kind_help.h"
 #include "report/text_report.h"
 #include "stdout_check.h"
 
@@ -26,6 +27,8 @@ struct CheckSettings {
   std::string fail_on = "error";
   std::size_t jobs = std::max(1u, std::thread::hardware_concurrency());
   CheckOptions options;
+  bool list_kinds = false;
+  std::string explain;  // a kind to explain instead of checking
 };
 
 // What the printing side needs of one checked file.
@@ -73,6 +76,23 @@ int RunCheck(const CheckSettings& settings) {
   return failed ? 2 : 0;
 }
 
+int ListKinds() {
+  Print(KindListText());
+  return FinishOutput();
+}
+
+// The kind's paragraph; an unknown kind gives the list of kinds and status 1.
+int ExplainKind(const std::string& name) {
+  const std::optional<Kind> kind = ParseKind(name);
+  if (!kind) {
+    std::fprintf(stderr, "nodetools check: no finding kind '%s'; the kinds are:\n%s", name.c_str(),
+                 KindListText().c_str());
+    return 1;
+  }
+  Print(KindExplanationText(InfoOf(*kind)));
+  return FinishOutput();
+}
+
 // NaN passes CLI11's range checks (every comparison with it is false), and
 // would turn a check off without a word.
 }  // namespace
@@ -80,8 +100,13 @@ int RunCheck(const CheckSettings& settings) {
 void AddCheckCommand(CLI::App& app, int& exit_status) {
   auto settings = std::make_shared<CheckSettings>();
   CLI::App* check = app.add_subcommand("check", "Find every defect of node files and say where it is");
-  check->add_option("PATH", settings->paths, "Node files (.tzk may be left out) or directories searched for *.tzk")
-      ->required();
+  CLI::Option* paths =
+      check->add_option("PATH", settings->paths, "Node files (.tzk may be left out) or directories searched for *.tzk");
+  check->add_flag("--list-kinds", settings->list_kinds, "List every kind of finding with its severity and summary")
+      ->excludes(paths);
+  check->add_option("--explain", settings->explain, "Say what a kind of finding means and what to do about it")
+      ->option_text("KIND")
+      ->excludes(paths);
   check->add_flag("--json", settings->json, "Write one JSON document for the whole run");
   check->add_flag("-q,--quiet", settings->quiet, "Print only the summary line of each file");
   check->add_option("--fail-on", settings->fail_on, "Exit with 2 when a finding is at least this severe")
@@ -90,7 +115,12 @@ void AddCheckCommand(CLI::App& app, int& exit_status) {
   check->add_option("-j,--jobs", settings->jobs, "Files checked in parallel (default: hardware threads)")
       ->check(CLI::Range(1, 4096));
   AddThresholdOptions(*check, settings->options);
-  check->callback([settings, &exit_status] { exit_status = RunCheck(*settings); });
+  check->callback([settings, paths, &exit_status] {
+    if (settings->list_kinds) exit_status = ListKinds();
+    else if (!settings->explain.empty()) exit_status = ExplainKind(settings->explain);
+    else if (settings->paths.empty()) throw CLI::RequiredError(paths->get_name());
+    else exit_status = RunCheck(*settings);
+  });
 }
 
 }  // namespace nodetools

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,9 +77,28 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-int32_t CountKind(const MapReport& report, std::string_view kind) {
+int32_t CountKind(const MapReport& report, Kind kind) {
   return static_cast<int32_t>(std::count_if(report.findings.begin(), report.findings.end(),
                                             [&](const Finding& f) { return f.kind == kind; }));
+}
+
+// The key symbol of the kinds marked otherwise than at their node.
+std::optional<Symbol> SymbolOfMark(Mark mark) {
+  switch (mark) {
+    case Mark::area: return Symbol::area;
+    case Mark::cell: return Symbol::cell;
+    case Mark::link: return Symbol::long_link;
+    case Mark::node:
+    case Mark::none: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// "unreachable area" for unreachable-area.
+std::string KindWords(std::string_view name) {
+  std::string words(name);
+  std::replace(words.begin(), words.end(), '-', ' ');
+  return words;
 }
 
 void AddMapRows(const Scene& scene, std::vector<Row>& rows) {
@@ -123,10 +143,12 @@ void AddMarkRows(const MapReport& report, std::vector<Row>& rows) {
   rows.push_back({RowKind::key, "error at a node", Symbol::error});
   rows.push_back({RowKind::key, "warning at a node", Symbol::warning});
   rows.push_back({RowKind::key, "note (suspicious pair)", Symbol::note});
-  rows.push_back({RowKind::key, "unreachable area (" + std::to_string(CountKind(report, "unreachable-area")) + ")",
-                  Symbol::area});
-  rows.push_back({RowKind::key, "long link (" + std::to_string(CountKind(report, "long-link")) + ")", Symbol::long_link});
-  rows.push_back({RowKind::key, "crowded cell (" + std::to_string(CountKind(report, "crowded-cell")) + ")", Symbol::cell});
+  for (const KindInfo& info : FindingKinds()) {
+    const std::optional<Symbol> symbol = SymbolOfMark(info.mark);
+    if (!symbol) continue;
+    rows.push_back(
+        {RowKind::key, KindWords(info.name) + " (" + std::to_string(CountKind(report, info.kind)) + ")", *symbol});
+  }
 }
 
 std::vector<Row> LegendRows(const Scene& scene) {

@@ -228,13 +228,14 @@ void DrawGridNumbers(cairo_t* cr, const Frame& frame, const Style& style) {
   cairo_fill(cr);
 }
 
-// Underlays of --mark, drawn before the links: unreachable areas tinted,
-// crowded cells outlined, long links widened.
+// Underlays of --mark, drawn before the links, as the registry marks each
+// kind: areas tinted, cells outlined, links widened.
 void DrawUnderlays(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {
   const NodeGraph& graph = *scene.graph;
   const Visible visible = VisibleArea(cr);
   for (const Finding& finding : scene.report->findings) {
-    if (finding.kind == "unreachable-area") {
+    const Mark mark = InfoOf(finding.kind).mark;
+    if (mark == Mark::area) {
       for (int32_t slot : finding.slots) {
         if (!scene.shown[static_cast<std::size_t>(slot)]) continue;
         const Point p = At(frame, graph.Position(slot));
@@ -242,7 +243,7 @@ void DrawUnderlays(cairo_t* cr, const Scene& scene, const Frame& frame, const St
       }
       SetColour(cr, AREA_TINT_COLOUR);
       cairo_fill(cr);
-    } else if (finding.kind == "crowded-cell" && !finding.slots.empty()) {
+    } else if (mark == Mark::cell && !finding.slots.empty()) {
       int32_t x = 0, y = 0;
       VectorToMeredian(graph.Position(finding.slots.front()), x, y);
       const double left = frame.X(CellStart(x)), right = frame.X(CellStart(x + 1));
@@ -254,7 +255,7 @@ void DrawUnderlays(cairo_t* cr, const Scene& scene, const Frame& frame, const St
       SetColour(cr, WARNING_MARK_COLOUR);
       cairo_stroke(cr);
       cairo_set_dash(cr, nullptr, 0, 0);
-    } else if (finding.kind == "long-link" && finding.positions.size() == 2) {
+    } else if (mark == Mark::link && finding.positions.size() == 2) {
       Point a = At(frame, finding.positions[0]), b = At(frame, finding.positions[1]);
       bool kept = false;
       const double border = 20 * style.unit;
@@ -274,10 +275,7 @@ void DrawMarks(cairo_t* cr, const Scene& scene, const Frame& frame, const Style&
   const NodeGraph& graph = *scene.graph;
   const Visible visible = VisibleArea(cr);
   for (const Finding& finding : scene.report->findings) {
-    const std::string_view kind = finding.kind;
-    if (kind == "unreachable-area" || kind == "crowded-cell" || kind == "long-link" || kind == "one-way-link" ||
-        kind == "bad-position" || finding.slots.empty())
-      continue;
+    if (InfoOf(finding.kind).mark != Mark::node || finding.slots.empty()) continue;
     const std::size_t count = finding.severity == Severity::note ? finding.slots.size() : 1;
     for (std::size_t i = 0; i < count; i++) {
       const int32_t slot = finding.slots[i];

@@ -36,7 +36,7 @@ bool IsValidUtf8(const std::string& text) {
 json FindingJson(const Finding& f) {
   json positions = json::array();
   for (const Vector& p : f.positions) positions.push_back({Coordinate(p.x), Coordinate(p.y), Coordinate(p.z)});
-  return {{"kind", f.kind},   {"severity", SeverityName(f.severity)}, {"slots", f.slots},
+  return {{"kind", KindName(f.kind)},   {"severity", SeverityName(f.severity)}, {"slots", f.slots},
           {"positions", positions}, {"message", f.message}};
 }
 

@@ -23,8 +23,8 @@ std::string FindingLine(const std::string& path, const Finding& f) {
     line.append("slot ").append(std::to_string(f.slots[0])).append(" ").append(FormatPosition(f.positions[0]));
     line.append(": ");
   }
-  line.append(SeverityName(f.severity)).append(": ").append(f.kind).append(": ").append(f.message);
-  return line.append(" [").append(f.kind).append("]\n");
+  line.append(SeverityName(f.severity)).append(": ").append(KindName(f.kind)).append(": ").append(f.message);
+  return line.append(" [").append(KindName(f.kind)).append("]\n");
 }
 
 std::string SummaryLine(const MapReport& r) {

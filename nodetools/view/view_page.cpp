@@ -49,9 +49,22 @@ json Findings(const MapReport& report) {
   json findings = json::array();
   for (const Finding& f : report.findings) {
     findings.push_back(
-        {{"severity", SeverityName(f.severity)}, {"kind", f.kind}, {"slots", f.slots}, {"message", f.message}});
+        {{"severity", SeverityName(f.severity)}, {"kind", KindName(f.kind)}, {"slots", f.slots}, {"message", f.message}});
   }
   return findings;
+}
+
+// The registry of finding kinds by name, so that the page marks and
+// explains each kind as the pictures do.
+json Kinds() {
+  json kinds = json::object();
+  for (const KindInfo& info : FindingKinds()) {
+    kinds[std::string(info.name)] = {{"severity", SeverityName(info.severity)},
+                                     {"mark", MarkName(info.mark)},
+                                     {"summary", info.summary},
+                                     {"explanation", info.explanation}};
+  }
+  return kinds;
 }
 
 // Appends `text` with each placeholder of the template replaced once, in
@@ -81,6 +94,7 @@ json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int
           {"summary", summary},
           {"colours", Colours()},
           {"nodes", Nodes(graph)},
+          {"kinds", Kinds()},
           {"findings", Findings(report)},
           {"from", start ? json(*start) : json(nullptr)}};
 }

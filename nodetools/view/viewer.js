@@ -67,7 +67,7 @@
       if (i < 0) continue;
       if (!findingsOf[i].includes(f)) findingsOf[i].push(f);
       if (finding.slots.length <= MARKED_SLOTS) worstOn[i] = Math.min(worstOn[i], rank);
-      if (finding.kind === 'unreachable-area') tinted.push(i);
+      if (data.kinds[finding.kind].mark === 'area') tinted.push(i);
     }
   });
   const tintedNodes = Int32Array.from(tinted);

@@ -1,0 +1,156 @@
+// The rows of the registry of finding kinds. Adding a check: a value of
+// Kind, a row here, the function that finds it, a row of the findings test.
+#include "checks/finding_kinds.h"
+
+#include <algorithm>
+#include <array>
+
+namespace nodetools {
+
+namespace {
+
+constexpr std::array KINDS = std::to_array<KindInfo>({
+    {Kind::damaged_file, "damaged-file", Severity::error, Mark::none,
+     "the file cannot be opened or is refused (the same texts as Varkel and Tumbrin); the other files are still "
+     "checked",
+     "The bot refuses the whole file and plays the map without navigation: it cannot be opened, is shorter "
+     "than a full node table or has another version word. Nothing else in it is checked; the other files of "
+     "the run still are. Restore the file from a good copy, or write it again with the editor that made it."},
+    {Kind::link_out_of_table, "link-out-of-table", Severity::error, Mark::node,
+     "a link entry of 4096 or more",
+     "The entry names a slot past the end of the node table; a bot following it reads outside the table. "
+     "The entry is usually corrupted data. Remove it, or point it at the node that was meant."},
+    {Kind::link_to_empty_slot, "link-to-empty-slot", Severity::error, Mark::node,
+     "a link entry naming a slot that holds no node",
+     "The entry leads to a slot that holds no node, often one that was deleted without its links: a bot that "
+     "takes the link heads for the map's origin or stops. Remove the entry, or link to the node that replaced "
+     "the deleted one."},
+    {Kind::bad_position, "bad-position", Severity::error, Mark::none,
+     "a coordinate that is NaN or infinite",
+     "The node has no place in the world: every distance to it is undefined, so the bot can neither find it "
+     "as the nearest node nor measure a path through it. Pictures leave it out. Give it a real position, or "
+     "delete it together with the links to it."},
+    {Kind::self_link, "self-link", Severity::warning, Mark::node,
+     "a node linking to itself",
+     "A link from a node to itself leads nowhere; it takes one of the node's 16 link entries and a bot may "
+     "choose it and stand still. Remove the entry."},
+    {Kind::duplicate_link, "duplicate-link", Severity::warning, Mark::node,
+     "the same target twice or more in one link list",
+     "Repeated links add no way to go but take link entries, and make the bot pick that neighbour more often "
+     "than the others. Keep one entry per target."},
+    {Kind::isolated, "isolated", Severity::warning, Mark::node,
+     "no edge out and none in",
+     "No link leads to the node and none leaves it: a bot never walks through it, and one that starts on it "
+     "cannot move. Link it to its neighbours, or delete it if it is a leftover."},
+    {Kind::dead_end, "dead-end", Severity::warning, Mark::node,
+     "edges in, none out: a bot that arrives is stuck",
+     "A bot that arrives here cannot go on: it waits or turns back off the graph. Add a link out, usually back "
+     "to where the links in come from, unless the node is meant as an end (a camping spot) and the bot leaves "
+     "it by other means."},
+    {Kind::unreachable_area, "unreachable-area", Severity::warning, Mark::area,
+     "a strongly connected part other than the main area, once per part with its size and slots; a lone "
+     "node without any edge is left to isolated",
+     "Bots cannot travel both ways between this part and the main area (the largest part they can travel "
+     "both ways, ties to the one holding the lowest slot): either they enter and never come back, or they "
+     "start there and never get in, or they never meet it at all. The message says which. Add the links that "
+     "join it both ways, or accept it where a one-way drop is intended."},
+    {Kind::stacked_nodes, "stacked-nodes", Severity::warning, Mark::node,
+     "nodes closer than --min-spacing (default 8) in 3D: one finding per group joined by such pairs",
+     "Nodes this close are usually copies placed by mistake: the bot takes the nearest one and may miss the "
+     "links of the others, and its steps between them are too short to move. Merge each group into one node "
+     "that keeps every link, or raise --min-spacing where close nodes are intended (ladders)."},
+    {Kind::long_link, "long-link", Severity::warning, Mark::link,
+     "a linked pair (a two-way pair once) longer in 3D than --max-link, by default four times the map's "
+     "median link",
+     "A link much longer than the map's usual one often joins the wrong nodes (a slot number mistyped) or "
+     "crosses walls and gaps a bot cannot walk. Check it in a picture (`nodetools draw --mark`); add nodes "
+     "along the way, or link the nodes that were meant."},
+    {Kind::crowded_cell, "crowded-cell", Severity::warning, Mark::cell,
+     "a meredian cell holding 120 nodes or more, over all used slots",
+     "The bot keeps a list of at most 120 nodes per meredian cell (256 x 256 units): a full cell has no room "
+     "left, and nodes past the limit are not found when the bot looks for the nearest node there. Spread the "
+     "nodes over the neighbouring cells or remove some."},
+    {Kind::one_way_link, "one-way-link", Severity::note, Mark::none,
+     "an edge whose target has no edge back (drops and jumps are often intended)",
+     "A bot can go along the link but not back. Drops, jump pads and ladders down are often meant so; "
+     "elsewhere it is a forgotten link back. Add the link back where bots should return."},
+    {Kind::consecutive_isolated, "consecutive-isolated", Severity::note, Mark::node,
+     "Tumbrin's first pair scan: two adjacent slots, neither with any link entry",
+     "Two nodes created one after the other and both left without links, as the analysis report lists them: "
+     "often a waypoint placed twice or a path started and abandoned. Link them into the graph or delete them."},
+    {Kind::isolated_near_next, "isolated-near-next", Severity::note, Mark::node,
+     "Tumbrin's second and third scans: a slot without link entries within 90 units of the slot before or "
+     "after it (one finding per pair)",
+     "A node without links lies close to the node created just before or after it, as the analysis report "
+     "lists it: usually a node meant to extend a path whose link was never added. Link it to that neighbour, "
+     "or delete it."},
+});
+
+constexpr bool RowsInKindOrder() {
+  for (std::size_t i = 0; i < KINDS.size(); i++) {
+    if (static_cast<std::size_t>(KINDS[i].kind) != i) return false;
+  }
+  return true;
+}
+static_assert(RowsInKindOrder(), "one registry row per Kind, in the order of the enum");
+
+constexpr bool SeveritiesInOrder() {
+  for (std::size_t i = 1; i < KINDS.size(); i++) {
+    if (KINDS[i].severity < KINDS[i - 1].severity) return false;
+  }
+  return true;
+}
+static_assert(SeveritiesInOrder(), "the registry lists errors, then warnings, then notes");
+
+constexpr std::array<int32_t, KINDS.size()> NAME_RANKS = [] {
+  std::array<std::size_t, KINDS.size()> order{};
+  for (std::size_t i = 0; i < order.size(); i++) order[i] = i;
+  std::sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) { return KINDS[a].name < KINDS[b].name; });
+  std::array<int32_t, KINDS.size()> ranks{};
+  for (std::size_t r = 0; r < order.size(); r++) ranks[order[r]] = static_cast<int32_t>(r);
+  return ranks;
+}();
+
+}  // namespace
+
+std::string_view SeverityName(Severity severity) {
+  switch (severity) {
+    case Severity::error: return "error";
+    case Severity::warning: return "warning";
+    case Severity::note: return "note";
+  }
+  return "error";
+}
+
+std::optional<Severity> ParseSeverity(std::string_view name) {
+  for (Severity s : {Severity::error, Severity::warning, Severity::note}) {
+    if (name == SeverityName(s)) return s;
+  }
+  return std::nullopt;
+}
+
+std::string_view MarkName(Mark mark) {
+  switch (mark) {
+    case Mark::node: return "node";
+    case Mark::area: return "area";
+    case Mark::cell: return "cell";
+    case Mark::link: return "link";
+    case Mark::none: return "none";
+  }
+  return "none";
+}
+
+std::span<const KindInfo> FindingKinds() { return KINDS; }
+
+const KindInfo& InfoOf(Kind kind) { return KINDS[static_cast<std::size_t>(kind)]; }
+
+std::optional<Kind> ParseKind(std::string_view name) {
+  for (const KindInfo& info : KINDS) {
+    if (info.name == name) return info.kind;
+  }
+  return std::nullopt;
+}
+
+int32_t NameRank(Kind kind) { return NAME_RANKS[static_cast<std::size_t>(kind)]; }
+
+}  // namespace nodetools

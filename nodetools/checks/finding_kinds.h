@@ -1,0 +1,67 @@
+// The registry of finding kinds: every kind `check` can report, with its
+// name, default severity, how pictures and the page mark it, a one-line
+// summary and a paragraph on what it means for a bot and what to do. Every
+// other place (the checks, the reports, the legend, the page, the docs
+// test) takes these from here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace nodetools {
+
+enum class Severity { error, warning, note };  // in reporting order
+
+std::string_view SeverityName(Severity severity);
+std::optional<Severity> ParseSeverity(std::string_view name);
+
+// How a picture (draw --mark) and the page show a finding of the kind.
+enum class Mark {
+  node,  // a symbol of its severity at the node it is reported at (every node of a note)
+  area,  // a tint under all its nodes
+  cell,  // the outline of the meredian cell of its first node
+  link,  // a wide line under the link between its two nodes
+  none,  // not marked: shown otherwise (one-way arrows) or has no place
+};
+
+std::string_view MarkName(Mark mark);
+
+// One value per row of the registry, in the same order.
+enum class Kind : uint8_t {
+  damaged_file,
+  link_out_of_table,
+  link_to_empty_slot,
+  bad_position,
+  self_link,
+  duplicate_link,
+  isolated,
+  dead_end,
+  unreachable_area,
+  stacked_nodes,
+  long_link,
+  crowded_cell,
+  one_way_link,
+  consecutive_isolated,
+  isolated_near_next,
+};
+
+struct KindInfo {
+  Kind kind;
+  std::string_view name;
+  Severity severity;  // by default
+  Mark mark;
+  std::string_view summary;      // one line
+  std::string_view explanation;  // a paragraph, unwrapped
+};
+
+// Every kind, errors first, then warnings, then notes.
+std::span<const KindInfo> FindingKinds();
+const KindInfo& InfoOf(Kind kind);
+inline std::string_view KindName(Kind kind) { return InfoOf(kind).name; }
+std::optional<Kind> ParseKind(std::string_view name);
+// The place of the kind's name in name order, for sorting findings by name.
+int32_t NameRank(Kind kind);
+
+}  // namespace nodetools
