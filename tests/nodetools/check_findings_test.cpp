@@ -3,13 +3,19 @@
 // status for each --fail-on level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "check_run.h"
+#include "checks/finding_kinds.h"
+#include "report/kind_help.h"
 
 namespace {
 
@@ -284,5 +290,63 @@ TEST(CheckThresholds, JsonGivesTheLimitsUsed) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, CheckFindings, testing::ValuesIn(Rows()),
                          [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+// Every kind of the registry has a row above, and every row names a kind of it.
+TEST(FindingKinds, EachHasATableRow) {
+  std::set<std::string> tested;
+  for (const Row& row : Rows()) {
+    if (row.kind.empty()) continue;
+    EXPECT_TRUE(nodetools::ParseKind(row.kind)) << row.name << ": " << row.kind << " is not in the registry";
+    tested.insert(row.kind);
+  }
+  for (const nodetools::KindInfo& info : nodetools::FindingKinds()) {
+    EXPECT_TRUE(tested.count(std::string(info.name))) << info.name << " has no row in the findings table";
+  }
+}
+
+// The section "## Finding kinds" of docs/check.md, up to the next section.
+std::string DocsKindsSection() {
+  std::ifstream in(std::string(NODETOOLS_DOCS) + "/check.md");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string heading = "\n## Finding kinds\n\n";
+  const std::size_t begin = text.find(heading);
+  if (begin == std::string::npos) return "(no section \"## Finding kinds\")";
+  const std::size_t body = begin + heading.size();
+  const std::size_t end = text.find("\n## ", body);
+  return text.substr(body, end == std::string::npos ? std::string::npos : end + 1 - body);
+}
+
+TEST(FindingKinds, DocsTableIsTheRegistry) {
+  EXPECT_EQ(DocsKindsSection(), nodetools::KindsMarkdown() + "\n")
+      << "docs/check.md must hold under \"## Finding kinds\" exactly:\n" << nodetools::KindsMarkdown();
+}
+
+// --list-kinds gives one line per kind; --explain any kind its paragraph; an
+// unknown kind fails with the list.
+TEST(FindingKinds, ListAndExplain) {
+  TempDir dir;
+  const RunResult list = RunCheck({"--list-kinds"}, dir.path());
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, nodetools::KindListText());
+  std::size_t lines = 0;
+  for (const nodetools::KindInfo& info : nodetools::FindingKinds()) {
+    const std::string line = std::string(info.name) + " ";
+    EXPECT_NE(list.out.find(line), std::string::npos) << info.name;
+    lines++;
+    const RunResult explain = RunCheck({"--explain", std::string(info.name)}, dir.path());
+    EXPECT_EQ(explain.status, 0) << info.name;
+    EXPECT_EQ(explain.out.rfind(std::string(info.name) + " (" + std::string(nodetools::SeverityName(info.severity)) +
+                                    "): " + std::string(info.summary) + "\n\n",
+                                0),
+              0u)
+        << explain.out;
+  }
+  EXPECT_EQ(static_cast<std::size_t>(std::count(list.out.begin(), list.out.end(), '\n')), lines);
+  const RunResult unknown = RunCheck({"--explain", "no-such-kind"}, dir.path());
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err, "nodetools check: no finding kind 'no-such-kind'; the kinds are:\n" + list.out);
+  EXPECT_EQ(RunCheck({}, dir.path()).status, 1);  // no PATH and nothing to list
+}
 
 }  // namespace
