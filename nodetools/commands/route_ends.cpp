@@ -23,7 +23,7 @@ bool Holds(const Finding& finding, int32_t slot) {
 // The kinds that say where a bot cannot get to or away from: the areas
 // outside the main one (whatever their kind's name says they are) and the
 // nodes without any link.
-bool IsAreaKind(std::string_view kind) { return kind.ends_with("-area") || kind == "isolated"; }
+bool IsAreaKind(Kind kind) { return InfoOf(kind).mark == Mark::area || kind == Kind::isolated; }
 
 // "in an unreached-area", "in a trap-area", "as isolated".
 std::string Placement(const std::string& kind) {
@@ -35,7 +35,7 @@ void AddAreaReasons(const NodeGraph& graph, int32_t from, int32_t to, std::vecto
   const MapReport report = CheckGraph(graph, CheckOptions{});
   for (const Finding& finding : report.findings) {
     if (!IsAreaKind(finding.kind)) continue;
-    const std::string kind(finding.kind);
+    const std::string kind(KindName(finding.kind));
     for (const auto& [slot, role] : {std::pair{from, "FROM"}, std::pair{to, "TO"}}) {
       if (Holds(finding, slot))
         reasons.push_back("check reports " + std::string(role) + " slot " + std::to_string(slot) + " " +
