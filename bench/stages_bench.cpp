@@ -3,13 +3,14 @@
 // maps; Tumbrin's cases are registered from tumbrin_bench.cpp.
 #include <benchmark/benchmark.h>
 
+#include <bitset>
 #include <iterator>
-#include <string>
 #include <vector>
 
 #include "NodeMachine.h"
 #include "bitmap.h"
 #include "layers.h"
+#include "map_image.h"
 #include "plot.h"
 #include "stage_fixture.h"
 #include "walk.h"
@@ -66,7 +67,8 @@ void BM_PlotNodesPlanned(benchmark::State& state, BenchCasePtr c) {
   PrepareStage(*c, Stage::Shaded);
   static tWalkPlan plan;
   PlanConnectedNodes(c->start_x(), c->start_y(), plan);
-  for (auto _ : state) PlotNodes(&plan);
+  const std::bitset<NODE_SLOTS> redrawn = plan.RedrawnSlots();
+  for (auto _ : state) PlotNodes(redrawn);
 }
 
 // The walk without drawing: the recursion that orders the drawings.
@@ -120,14 +122,7 @@ void BM_Varkel(benchmark::State& state, BenchCasePtr c) {
   QuietStdout quiet;
   for (auto _ : state) {
     load(c->stem.c_str(), LOAD_FOR_IMAGE_TOOL);
-    FindMinMax();
-    InitDebugBitmap();
-    MarkMeredians();
-    MarkAxis();
-    static tWalkPlan plan;
-    PlanConnectedNodes(c->start_x(), c->start_y(), plan);
-    PlotNodes(&plan);
-    PlotConnectedNodes(c->start_x(), c->start_y(), plan);
+    DrawMapImage(tStartPosition{c->start_x(), c->start_y()});
     WriteDebugBitmap(c->stem.c_str());
   }
 }

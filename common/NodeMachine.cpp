@@ -74,9 +74,11 @@ std::string NodeFileRefusal(const std::string& filename, const unsigned char* by
   return "";
 }
 
+std::string NodeFileName(const char* mapname) { return std::string(mapname) + ".tzk"; }
+
 void load(const char* mapname, tLoadFlavour flavour) {
   static std::array<unsigned char, NODE_FILE_BYTES> buffer;
-  const std::string filename = std::string(mapname) + ".tzk";
+  const std::string filename = NodeFileName(mapname);
   const std::optional<std::size_t> size = ReadNodeFileBytes(filename, buffer.data());
   if (!size) FatalStop("%s\n", CannotOpenMessage(filename).c_str());
   LoadFromBytes(filename.c_str(), buffer.data(), *size, flavour);

@@ -37,6 +37,9 @@ extern int32_t iMaxUsedNodes;
 // are counted per meredian cell afterwards.
 enum tLoadFlavour { LOAD_FOR_IMAGE_TOOL, LOAD_FOR_ANALYSIS_TOOL };
 
+// The name of the node file of a map: <mapname>.tzk.
+std::string NodeFileName(const char* mapname);
+
 // Reads <mapname>.tzk into Nodes and prints the loaded-count line. A file
 // that cannot be read, is truncated or has another version word stops the
 // process with a message and exit status 1.

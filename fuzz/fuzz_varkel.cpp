@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -23,9 +22,7 @@
 #include "bitmap.h"
 #include "fatal_stop.h"
 #include "harness.h"
-#include "layers.h"
-#include "plot.h"
-#include "walk.h"
+#include "map_image.h"
 
 namespace {
 
@@ -61,21 +58,16 @@ float TypedCoordinate(float value) {
   return static_cast<float>(static_cast<int32_t>(value));
 }
 
-struct FuzzStart {
-  float x;
-  float y;
-};
-
-std::optional<FuzzStart> StartPosition(const uint8_t* data, std::size_t size) {
+std::optional<tStartPosition> StartPosition(const uint8_t* data, std::size_t size) {
   const uint8_t* tail = data + NODE_FILE_BYTES;
   const std::size_t tail_size = size - NODE_FILE_BYTES;
   if (tail_size == 1) return std::nullopt;
   if (tail_size >= 8) {
-    return FuzzStart{static_cast<float>(static_cast<int32_t>(Word(tail))),
-                  static_cast<float>(static_cast<int32_t>(Word(tail + 4)))};
+    return tStartPosition{static_cast<float>(static_cast<int32_t>(Word(tail))),
+                          static_cast<float>(static_cast<int32_t>(Word(tail + 4)))};
   }
   const int32_t slot = tail_size == 0 ? 0 : (tail[0] | tail[1] << 8) % NODE_SLOTS;
-  return FuzzStart{TypedCoordinate(Nodes[slot].origin.x), TypedCoordinate(Nodes[slot].origin.y)};
+  return tStartPosition{TypedCoordinate(Nodes[slot].origin.x), TypedCoordinate(Nodes[slot].origin.y)};
 }
 
 // A stop during drawing must name an index that really is off the canvas.
@@ -90,16 +82,7 @@ void CheckStop(const FuzzFatalStop& stop) {
 
 void Run(const uint8_t* data, std::size_t size) {
   LoadFromBytes("fuzz.tzk", data, size, LOAD_FOR_IMAGE_TOOL);
-  FindMinMax();
-  InitDebugBitmap();
-  MarkMeredians();
-  MarkAxis();
-  // In the program's order: the walk is planned before the links are drawn.
-  const std::optional<FuzzStart> start = StartPosition(data, size);
-  static tWalkPlan plan;
-  if (start) PlanConnectedNodes(start->x, start->y, plan);
-  PlotNodes(start ? &plan : nullptr);
-  if (start) PlotConnectedNodes(start->x, start->y, plan);
+  DrawMapImage(StartPosition(data, size));
 
   uint8_t header[BITMAP_HEADER_BYTES];
   FormatBitmapHeader(header);

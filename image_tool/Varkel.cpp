@@ -3,15 +3,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "NodeMachine.h"
 #include "bitmap.h"
 #include "build.h"
 #include "fatal.h"
-#include "layers.h"
-#include "plot.h"
+#include "map_image.h"
 #include "stdout_check.h"
-#include "walk.h"
 
 namespace {
 
@@ -30,19 +29,12 @@ int main(int argc, char* argv[]) {
   std::printf("Varkel Version %s\nBy %s\n", Version, Contact);
   if (argc != 2 && argc != 4) FatalStop("Usage is %s mapname [x y]\n", argc > 0 ? argv[0] : "Varkel");
   load(argv[1], LOAD_FOR_IMAGE_TOOL);
-  FindMinMax();
-  InitDebugBitmap();
-  MarkMeredians();
-  MarkAxis();
-  const bool walk = argc == 4;
-  const float x = walk ? static_cast<float>(ReadStartCoordinate(argv[2])) : 0.0f;
-  const float y = walk ? static_cast<float>(ReadStartCoordinate(argv[3])) : 0.0f;
-  // Planned before the links are drawn, so that links the walk recolours
-  // are drawn once, in their walk colour.
-  static tWalkPlan plan;
-  if (walk) PlanConnectedNodes(x, y, plan);
-  PlotNodes(walk ? &plan : nullptr);
-  if (walk) PlotConnectedNodes(x, y, plan);
+  std::optional<tStartPosition> start;
+  if (argc == 4) {
+    start = tStartPosition{static_cast<float>(ReadStartCoordinate(argv[2])),
+                           static_cast<float>(ReadStartCoordinate(argv[3]))};
+  }
+  DrawMapImage(start);
   const bool written = WriteDebugBitmap(argv[1]);
   const int status = FinishOutput();
   return written ? status : 1;

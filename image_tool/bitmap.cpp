@@ -100,12 +100,14 @@ void FormatBitmapHeader(uint8_t (&header)[BITMAP_HEADER_BYTES]) {
   std::memcpy(p, PALETTE, sizeof PALETTE);
 }
 
+std::string BitmapFileName(const char* mapname) { return std::string(mapname) + ".bmp"; }
+
 bool WriteDebugBitmap(const char* mapname) {
   if (bmp_buffer == nullptr) {
     std::fputs("WriteDebugBitmap(): function called with NULL BMP buffer!\n", stderr);
     return true;
   }
-  const std::string filename = std::string(mapname) + ".bmp";
+  const std::string filename = BitmapFileName(mapname);
   std::FILE* file = std::fopen(filename.c_str(), "wb");
   if (file == nullptr) {
     std::fputs("TELU: WriteDebugBitmap(): unable to open BMP file!\n", stderr);

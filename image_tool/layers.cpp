@@ -10,7 +10,6 @@
 #include "line_drawing.h"
 #include "numeric.h"
 #include "plot.h"
-#include "walk.h"
 
 namespace {
 
@@ -35,12 +34,11 @@ void AddToRow(int32_t row, uint8_t amount) {
   for (int32_t column = 0; column < CANVAS_SIDE; column++) line[column] += amount;
 }
 
-// The black link from slot i to slot n, unless the walk draws over all its
-// pixels later: drawn at once, or added to `links` to be drawn by bands
-// (then a stop at a pixel off the canvas happens here, in link order).
-void PlotLink(const tWalkPlan* walk, int32_t i, int32_t n, std::vector<tSlotLine>* links) {
-  const bool redrawn = walk != nullptr && walk->RedrawsLinksOf(i);
-  if (!redrawn && (links == nullptr || bmp_buffer == nullptr)) {
+// The black link from slot i to slot n, unless it is redrawn later over
+// all its pixels: drawn at once, or added to `links` to be drawn by bands
+// (then a stop at an index off the canvas happens here, in link order).
+void PlotLink(bool redrawn, int32_t i, int32_t n, std::vector<tSlotLine>* links) {
+  if (!redrawn && links == nullptr) {
     DrawLineBetweenPixels(NodePixels[i], NodePixels[n], LINK_INDEX);
     return;
   }
@@ -49,10 +47,10 @@ void PlotLink(const tWalkPlan* walk, int32_t i, int32_t n, std::vector<tSlotLine
 }
 
 // The links PlotNodes draws itself: those naming a slot, unless redrawn.
-tLayerSize SizeOfLinks(const tWalkPlan* walk) {
+tLayerSize SizeOfLinks(const std::bitset<NODE_SLOTS>& redrawn_later) {
   tLayerSize size;
   for (int32_t i = 0; i < iMaxUsedNodes; i++) {
-    if (walk != nullptr && walk->RedrawsLinksOf(i)) continue;
+    if (redrawn_later[static_cast<std::size_t>(i)]) continue;
     for (int32_t j = 0; j < NEIGHBOUR_SLOTS && Nodes[i].iNeighbour[j] >= 0; j++) {
       const int32_t n = Nodes[i].iNeighbour[j];
       if (n < NODE_SLOTS) size.Add(NodePixels[i], NodePixels[n]);
@@ -82,8 +80,8 @@ void MarkAxis() {
   if (miny < 0 && maxy > 0) AddToRow(y0, 2);
 }
 
-void PlotNodes(const tWalkPlan* walk) {
-  const bool by_bands = SizeOfLinks(walk).ByBands();
+void PlotNodes(const std::bitset<NODE_SLOTS>& redrawn_later) {
+  const bool by_bands = bmp_buffer != nullptr && SizeOfLinks(redrawn_later).ByBands();
   std::vector<tSlotLine> links;
   if (by_bands) links.reserve(static_cast<std::size_t>(iMaxUsedNodes) * NEIGHBOUR_SLOTS);
   for (int32_t i = 0; i < iMaxUsedNodes; i++) {
@@ -94,9 +92,9 @@ void PlotNodes(const tWalkPlan* walk) {
         std::fprintf(stderr, "PlotNodes(): node %d links to slot %d, outside the node table; link skipped\n", i, n);
         continue;
       }
-      PlotLink(walk, i, n, by_bands ? &links : nullptr);
+      PlotLink(redrawn_later[static_cast<std::size_t>(i)], i, n, by_bands ? &links : nullptr);
     }
   }
-  if (by_bands) DrawSlotLines(links);
+  if (by_bands) DrawSlotLines(links, NodePixels);
   for (int32_t i = 0; i < iMaxUsedNodes; i++) DrawPoint(Nodes[i].origin, MARK_INDEX);
 }

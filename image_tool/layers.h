@@ -2,7 +2,9 @@
 // and node marks.
 #pragma once
 
-#include "walk.h"
+#include <bitset>
+
+#include "NodeMachine.h"
 
 // Palette indices of the black links and the blue node marks.
 constexpr unsigned char LINK_INDEX = 0;
@@ -12,7 +14,8 @@ constexpr unsigned char MARK_INDEX = 5;
 void MarkMeredians();
 // Adds 2 along the world lines x = 0 and y = 0 when the frame spans them.
 void MarkAxis();
-// Draws every link of the slots below iMaxUsedNodes, then their marks.
-// Given the plan of the walk that follows, leaves the links it draws over
-// to it.
-void PlotNodes(const tWalkPlan* walk = nullptr);
+// Draws every link of the slots below iMaxUsedNodes, then their marks,
+// but for the links of the slots in `redrawn_later`: a walk that follows
+// draws over all their pixels (it still stops at their first index off the
+// canvas, in link order).
+void PlotNodes(const std::bitset<NODE_SLOTS>& redrawn_later = {});

@@ -32,9 +32,9 @@ constexpr int64_t PIXELS_PER_THREAD = int64_t{1} << 20;
 // Lines at least this long gain from padded rows and bands: a short line
 // touches few cache lines and mostly one band anyway.
 constexpr int64_t LONG_LINE_PIXELS = 256;
-// What a line off the canvas counts for: it may cover up to the whole
-// canvas, and then later such lines are left out where they cover it.
-constexpr int64_t PIXELS_OFF_CANVAS = int64_t{1} << 16;
+// What an outlying line counts for: it may cover up to the whole canvas,
+// and then later such lines are left out where they cover it.
+constexpr int64_t PIXELS_OF_OUTLYING_LINE = int64_t{1} << 16;
 
 // The bands a line of a layer may touch, kept small: a layer holds up to
 // 65536 lines.
@@ -49,7 +49,7 @@ int64_t AddressStep(int64_t index_step) {
   return index_step;
 }
 
-// The steps of a line on the canvas that land in `rows`, if any.
+// The steps of an inner line that land in `rows`, if any.
 std::optional<tStepRange> StepsInRows(const tLineSteps& line, tRows rows) {
   const int64_t first_row = line.start / ROW;
   const bool rising = (line.x_major ? line.minor_step : line.major_step) > 0;
@@ -62,7 +62,7 @@ std::optional<tStepRange> StepsInRows(const tLineSteps& line, tRows rows) {
   return tStepRange{line.FirstStepOfRun(low), line.FirstStepOfRun(high + 1) - 1};
 }
 
-void DrawStepsOnCanvas(const tLineSteps& line, tStepRange range, uint8_t color) {
+void DrawInnerSteps(const tLineSteps& line, tStepRange range, uint8_t color) {
   const bool packed = canvas_row_bytes == CANVAS_SIDE;
   const int64_t origin = packed ? line.start : (line.start / ROW) * canvas_row_bytes + line.start % ROW;
   const int64_t major_step = packed ? line.major_step : AddressStep(line.major_step);
@@ -84,8 +84,8 @@ void DrawStepsOnCanvas(const tLineSteps& line, tStepRange range, uint8_t color) 
   }
 }
 
-// Steps of a line off the canvas; sets only the indices within `keep`.
-void DrawStepsOffCanvas(const tLineSteps& line, tStepRange range, tIndexSpan keep, uint8_t color) {
+// Steps of an outlying line; sets only the indices within `keep`.
+void DrawOutlyingStepByStep(const tLineSteps& line, tStepRange range, tIndexSpan keep, uint8_t color) {
   tStepper stepper = StepperAt(line, range.first, line.start, line.major_step, line.minor_step);
   for (int64_t left = range.last - range.first;; left--) {
     if (stepper.offset >= keep.first && stepper.offset <= keep.last) *CanvasPixel(stepper.offset) = color;
@@ -107,9 +107,9 @@ constexpr int64_t LONG_RUN_STEPS = 64;
 
 bool HasLongRuns(const tLineSteps& line) { return line.x_major && line.minor > 0 && line.major / line.minor >= LONG_RUN_STEPS; }
 
-// DrawStepsOffCanvas for an x-major line, one run of consecutive indices
-// at a time.
-void DrawRunsOffCanvas(const tLineSteps& line, tStepRange range, tIndexSpan keep, uint8_t color) {
+// DrawOutlyingStepByStep for an x-major line, one run of consecutive
+// indices at a time.
+void DrawOutlyingRunByRun(const tLineSteps& line, tStepRange range, tIndexSpan keep, uint8_t color) {
   for (int64_t k = range.first, run = line.MinorOffset(range.first); k <= range.last; run++) {
     const int64_t last = std::min(line.FirstStepOfRun(run + 1) - 1, range.last);
     const int64_t a = line.start + k * line.major_step + run * line.minor_step;
@@ -120,11 +120,11 @@ void DrawRunsOffCanvas(const tLineSteps& line, tStepRange range, tIndexSpan keep
   }
 }
 
-void DrawOffCanvas(const tLineSteps& line, tStepRange range, tIndexSpan keep, uint8_t color) {
+void DrawOutlyingSteps(const tLineSteps& line, tStepRange range, tIndexSpan keep, uint8_t color) {
   if (HasLongRuns(line)) {
-    DrawRunsOffCanvas(line, range, keep, color);
+    DrawOutlyingRunByRun(line, range, keep, color);
   } else {
-    DrawStepsOffCanvas(line, range, keep, color);
+    DrawOutlyingStepByStep(line, range, keep, color);
   }
 }
 
@@ -137,13 +137,17 @@ struct tPiece {
 // A layer of lines made ready for drawing by bands.
 struct tLayer {
   const std::vector<tSlotLine>& lines;
+  const tPixel (&pixels)[NODE_SLOTS];  // of the slots the lines join
   std::vector<tBandRange> bands;  // bands each line may touch
   std::vector<tPiece> pieces;   // of the wrapping lines, in line order
 };
 
-tLineSteps StepsOf(const tSlotLine& line) { return StepsBetween(NodePixels[line.from], NodePixels[line.to]); }
+tLineSteps StepsOf(const tLayer& layer, std::size_t i) {
+  const tSlotLine& line = layer.lines[i];
+  return StepsBetween(layer.pixels[line.from], layer.pixels[line.to]);
+}
 
-bool Wraps(const tLineSteps& line) { return !line.on_canvas && line.WrapsInIntervals(); }
+bool Wraps(const tLineSteps& line) { return !line.inner && line.WrapsInIntervals(); }
 
 // Adds to `pieces` what of `span` `covered` (disjoint intervals, first ->
 // last) does not hold yet, then adds the span to it.
@@ -167,7 +171,7 @@ void AddUncovered(std::map<int64_t, int64_t>& covered, tIndexSpan span, std::siz
 void FindVisiblePieces(tLayer& layer) {
   std::map<int64_t, int64_t> covered;
   for (std::size_t i = layer.lines.size(); i-- > 0;) {
-    const tLineSteps line = StepsOf(layer.lines[i]);
+    const tLineSteps line = StepsOf(layer, i);
     if (!Wraps(line)) continue;
     tIndexSpan spans[3];
     const int32_t count = WrappedSpans(line, line.major + 1, spans);
@@ -197,16 +201,16 @@ struct tEndsHash {
   }
 };
 
-// Of the lines off the canvas drawn more than once from the same end, only
+// Of the outlying lines drawn more than once between the same ends, only
 // the last drawing counts: it sets the same pixels over whatever came in
 // between. (Wrapping lines are left out where covered anyway.)
 void LeaveOutRepeatedLines(tLayer& layer) {
   std::unordered_set<tEnds, tEndsHash> later;
   for (std::size_t i = layer.lines.size(); i-- > 0;) {
     const tSlotLine& l = layer.lines[i];
-    const tEnds ends{NodePixels[l.from], NodePixels[l.to]};
+    const tEnds ends{layer.pixels[l.from], layer.pixels[l.to]};
     if (PixelOnCanvas(ends.from) && PixelOnCanvas(ends.to)) continue;
-    if (!later.insert(ends).second && !StepsOf(l).WrapsInIntervals()) layer.bands[i] = NO_BANDS;
+    if (!later.insert(ends).second && !StepsOf(layer, i).WrapsInIntervals()) layer.bands[i] = NO_BANDS;
   }
 }
 
@@ -214,11 +218,11 @@ void PrepareLayer(tLayer& layer) {
   layer.bands.reserve(layer.lines.size());
   bool off_canvas = false;
   bool wrapping = false;
-  for (const tSlotLine& l : layer.lines) {
-    const tLineSteps line = StepsOf(l);
-    if (line.on_canvas) {
-      const auto a = static_cast<uint8_t>(NodePixels[l.from].row / BAND_ROWS);
-      const auto b = static_cast<uint8_t>(NodePixels[l.to].row / BAND_ROWS);
+  for (std::size_t i = 0; i < layer.lines.size(); i++) {
+    const tLineSteps line = StepsOf(layer, i);
+    if (line.inner) {
+      const auto a = static_cast<uint8_t>(layer.pixels[layer.lines[i].from].row / BAND_ROWS);
+      const auto b = static_cast<uint8_t>(layer.pixels[layer.lines[i].to].row / BAND_ROWS);
       layer.bands.push_back({std::min(a, b), std::max(a, b)});
     } else {
       layer.bands.push_back({0, BANDS - 1});
@@ -235,9 +239,9 @@ void PrepareLayer(tLayer& layer) {
 void DrawLineInRows(const tLayer& layer, std::size_t i, tRows rows, std::size_t& piece) {
   const tIndexSpan keep{rows.first * ROW, rows.last * ROW + ROW - 1};
   const uint8_t color = layer.lines[i].color;
-  const tLineSteps line = StepsOf(layer.lines[i]);
-  if (line.on_canvas) {
-    if (const auto range = StepsInRows(line, rows)) DrawStepsOnCanvas(line, *range, color);
+  const tLineSteps line = StepsOf(layer, i);
+  if (line.inner) {
+    if (const auto range = StepsInRows(line, rows)) DrawInnerSteps(line, *range, color);
   } else if (line.WrapsInIntervals()) {
     for (; piece < layer.pieces.size() && layer.pieces[piece].line == i; piece++) {
       const tIndexSpan span = layer.pieces[piece].span;
@@ -247,7 +251,7 @@ void DrawLineInRows(const tLayer& layer, std::size_t i, tRows rows, std::size_t&
   } else {
     tStepRange ranges[3];
     const int32_t count = StepsNearIndices(line, keep.first, keep.last, ranges);
-    for (int32_t r = 0; r < count; r++) DrawOffCanvas(line, ranges[r], keep, color);
+    for (int32_t r = 0; r < count; r++) DrawOutlyingSteps(line, ranges[r], keep, color);
   }
 }
 
@@ -283,17 +287,17 @@ tLayerDrawing LayerDrawing;
 void tLayerSize::Add(tPixel from, tPixel to) {
   const int64_t line = PixelOnCanvas(from) && PixelOnCanvas(to)
                            ? std::max(std::abs(from.column - to.column), std::abs(from.row - to.row)) + 1
-                           : PIXELS_OFF_CANVAS;
+                           : PIXELS_OF_OUTLYING_LINE;
   pixels += line;
   if (line >= LONG_LINE_PIXELS) long_pixels += line;
 }
 
 bool tLayerSize::ByBands() const { return long_pixels >= LayerDrawing.pixels_for_bands; }
 
-std::optional<int64_t> DrawLineUntilOffCanvas(tPixel from, tPixel to, uint8_t color) {
+std::optional<int64_t> DrawLineUntilIndexOffCanvas(tPixel from, tPixel to, uint8_t color) {
   const tLineSteps line = StepsBetween(from, to);
-  if (line.on_canvas) {
-    DrawStepsOnCanvas(line, {0, line.major}, color);
+  if (line.inner) {
+    DrawInnerSteps(line, {0, line.major}, color);
     return std::nullopt;
   }
   const std::optional<tStop> stop = FirstStopOf(line);
@@ -303,7 +307,7 @@ std::optional<int64_t> DrawLineUntilOffCanvas(tPixel from, tPixel to, uint8_t co
     const int32_t count = WrappedSpans(line, end, spans);
     for (int32_t s = 0; s < count; s++) FillSpan(spans[s], color);
   } else if (end > 0) {
-    DrawOffCanvas(line, {0, end - 1}, {0, CANVAS_INDICES - 1}, color);
+    DrawOutlyingSteps(line, {0, end - 1}, {0, CANVAS_INDICES - 1}, color);
   }
   if (!stop) return std::nullopt;
   return stop->index;
@@ -312,18 +316,14 @@ std::optional<int64_t> DrawLineUntilOffCanvas(tPixel from, tPixel to, uint8_t co
 // A large layer is drawn into padded rows, by bands that go to the threads
 // as they come free; each band is drawn by one thread over all lines in
 // order, so the bytes never depend on the threads.
-void DrawSlotLines(const std::vector<tSlotLine>& lines) {
-  if (bmp_buffer == nullptr) {
-    for (const tSlotLine& l : lines) DrawLineBetweenPixels(NodePixels[l.from], NodePixels[l.to], l.color);
-    return;
-  }
+void DrawSlotLines(const std::vector<tSlotLine>& lines, const tPixel (&pixels)[NODE_SLOTS]) {
   tLayerSize size;
-  for (const tSlotLine& l : lines) size.Add(NodePixels[l.from], NodePixels[l.to]);
+  for (const tSlotLine& l : lines) size.Add(pixels[l.from], pixels[l.to]);
   if (!size.ByBands()) {
-    for (const tSlotLine& l : lines) DrawLineUntilOffCanvas(NodePixels[l.from], NodePixels[l.to], l.color);
+    for (const tSlotLine& l : lines) DrawLineUntilIndexOffCanvas(pixels[l.from], pixels[l.to], l.color);
     return;
   }
-  tLayer layer{lines, {}, {}};
+  tLayer layer{lines, pixels, {}, {}};
   PrepareLayer(layer);
   SpreadCanvasRows();
   std::atomic<int32_t> next_band{0};

@@ -6,11 +6,13 @@
 #include <optional>
 #include <vector>
 
-#include "plot.h"
+#include "NodeMachine.h"
+#include "bitmap.h"
 
 // The line loop from `from` to `to`: sets every pixel up to the first
-// index off the canvas and returns that index, if there is one.
-std::optional<int64_t> DrawLineUntilOffCanvas(tPixel from, tPixel to, uint8_t color);
+// index off the canvas and returns that index, if there is one. Needs a
+// canvas.
+std::optional<int64_t> DrawLineUntilIndexOffCanvas(tPixel from, tPixel to, uint8_t color);
 
 // A link of the node table, drawn between the pixels of its two slots.
 struct tSlotLine {
@@ -29,11 +31,12 @@ struct tLayerSize {
   bool ByBands() const;
 };
 
-// Draws `lines` in their order, as DrawLineUntilOffCanvas would one after
-// the other; none of them may reach an index off the canvas. Without a canvas,
-// prints the null-canvas message once for each line. Bands of rows are
-// drawn on several threads, each band over all lines, clipped to its rows.
-void DrawSlotLines(const std::vector<tSlotLine>& lines);
+// Draws `lines` between the pixels `pixels` gives their slots, in their
+// order, as DrawLineUntilIndexOffCanvas would one after the other; none of
+// them may reach an index off the canvas. Needs a canvas. Bands of rows
+// are drawn on several threads, each band over all lines, clipped to its
+// rows.
+void DrawSlotLines(const std::vector<tSlotLine>& lines, const tPixel (&pixels)[NODE_SLOTS]);
 
 // How DrawSlotLines shares out its work; the pixels never depend on it.
 struct tLayerDrawing {

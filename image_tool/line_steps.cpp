@@ -106,11 +106,11 @@ int64_t tLineSteps::FractionAt(int64_t k) const {
 }
 
 std::optional<tStop> FirstStopOf(const tLineSteps& line) {
-  if (line.on_canvas) return std::nullopt;
+  if (line.inner) return std::nullopt;
   std::optional<int64_t> step;
   if (line.Monotone()) {
     // Once on the canvas, off it from the first index off it on.
-    const auto off = [&](int64_t k) { return !OnCanvas(line.IndexAt(k)); };
+    const auto off = [&](int64_t k) { return !IndexOnCanvas(line.IndexAt(k)); };
     const int64_t k = off(0) ? 0 : FirstWhere(1, line.major, off);
     if (k <= line.major) step = k;
   } else {
@@ -120,7 +120,7 @@ std::optional<tStop> FirstStopOf(const tLineSteps& line) {
   return tStop{*step, line.IndexAt(*step)};
 }
 
-// Successive inner runs overlap or touch, so runs 1 to J - 1 cover one
+// Successive middle runs overlap or touch, so runs 1 to J - 1 cover one
 // interval, bounded by the ends of the first and the last of them.
 int32_t WrappedSpans(const tLineSteps& line, int64_t end, tIndexSpan (&spans)[3]) {
   const int64_t last_run = line.MinorOffset(end - 1);
@@ -150,7 +150,7 @@ int32_t StepsNearIndices(const tLineSteps& line, int64_t low, int64_t high, tSte
     ranges[0] = {first, last};
     return 1;
   }
-  // Runs of fewer than 1024 steps: the inner runs move to lower u.
+  // Runs of fewer than 1024 steps: the middle runs move to lower u.
   const tWindow window = WindowInU(line, low, high);
   const auto meets = [&](const tRun& run) { return run.low_u <= window.high && run.high_u >= window.low; };
   int32_t count = 0;

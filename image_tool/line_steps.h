@@ -1,16 +1,28 @@
-// The pixel indices of a line as the integer line loop steps them, found at
-// any step in closed form: where a line first leaves the canvas, and which
-// indices a line whose columns wrap from row to row covers.
+// The line maths: the pixels of a line as the integer line loop steps them
+// (LiteralLine in support/line_reference.cpp is that loop, written out one
+// pixel at a time), found at any step in closed form: where a line meets
+// its first index off the canvas, and which indices a line whose columns
+// wrap from row to row covers.
+//
+// Four coordinate spaces, each with its own letter where it matters:
+//   step k     0 to major along the line, one pixel each; step 0 is the
+//              first end, step major the other.
+//   run j      the minor offset: the steps at which the minor axis has moved
+//              j times form run j, 0 to minor. A run of an x-major line
+//              lies in one row, on consecutive indices.
+//   index      row * 2048 + column of the packed canvas, what the loop
+//              tests against 0 to 4194303 (IndexOnCanvas).
+//   address    a byte of the canvas block: the index while the rows are
+//              packed, row * canvas_row_bytes + column while they are spread.
+// An inner line has both ends on the canvas, so every pixel; an outlying
+// line has an end off it: its columns may wrap into other rows, and it may
+// meet an index off the canvas, its stop.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-#include "plot.h"
-
-constexpr int64_t CANVAS_INDICES = static_cast<int64_t>(CANVAS_SIDE) * CANVAS_SIDE;
-
-inline bool OnCanvas(int64_t index) { return index >= 0 && index < CANVAS_INDICES; }
+#include "bitmap.h"
 
 // A line from one pixel to another. The major axis (x when |dx| > |dy|,
 // else y) moves at every step, the minor axis when the loop's fraction
@@ -23,7 +35,7 @@ struct tLineSteps {
   int64_t major_step;        // index change of a step on the major axis
   int64_t minor_step;        // and on the minor axis
   bool x_major;
-  bool on_canvas;            // both ends on the canvas, and so every pixel
+  bool inner;                // both ends on the canvas, and so every pixel
 
   int64_t MinorOffset(int64_t k) const;
   // The first step whose minor offset is j, for 0 <= j <= minor + 1
@@ -53,13 +65,13 @@ inline tLineSteps StepsBetween(tPixel from, tPixel to) {
   const int64_t ax = dx < 0 ? -dx : dx;
   const int64_t ay = dy < 0 ? -dy : dy;
   const int64_t start = from.row * CANVAS_SIDE + from.column;
-  const bool on_canvas = PixelOnCanvas(from) && PixelOnCanvas(to);
-  if (ax > ay) return {start, ax, ay, stepx, stepy, true, on_canvas};
-  return {start, ay, ax, stepy, stepx, false, on_canvas};  // also the diagonal and the single pixel
+  const bool inner = PixelOnCanvas(from) && PixelOnCanvas(to);
+  if (ax > ay) return {start, ax, ay, stepx, stepy, true, inner};
+  return {start, ay, ax, stepy, stepx, false, inner};  // also the diagonal and the single pixel
 }
 
-// The step at which the loop meets its first index off the canvas, and
-// that index.
+// The stop of an outlying line: the step at which the loop meets its first
+// index off the canvas, and that index.
 struct tStop {
   int64_t step;
   int64_t index;
@@ -80,7 +92,7 @@ struct tStepRange {
   int64_t first, last;
 };
 
-// For a line off the canvas and not WrapsInIntervals: at most three ranges
+// For an outlying line that is not WrapsInIntervals: at most three ranges
 // of steps outside which no step lands on an index from `low` to `high`.
 int32_t StepsNearIndices(const tLineSteps& line, int64_t low, int64_t high, tStepRange (&ranges)[3]);
 

@@ -82,12 +82,12 @@ void DrawPoint(Vector v, uint8_t color) {
   // Recomputed from the bounds exactly as FindMinMax does, so it equals scale.
   const float point_scale = ScaleOf(AxisScale(minx, maxx), AxisScale(miny, maxy));
   const int64_t offset = RowOf(v.y, point_scale) * CANVAS_SIDE + ColumnOf(v.x, point_scale);
-  if (!OnCanvas(offset)) StopAtBadIndex(offset);
+  if (!IndexOnCanvas(offset)) StopAtBadIndex(offset);
   *CanvasPixel(offset) = color;
   // Neighbours are tested against the canvas ends only, so a mark at the
   // edge of a row wraps onto the next or previous row.
   for (const int64_t neighbour : {offset + 1, offset - 1, offset + CANVAS_SIDE, offset - CANVAS_SIDE}) {
-    if (OnCanvas(neighbour)) *CanvasPixel(neighbour) = color;
+    if (IndexOnCanvas(neighbour)) *CanvasPixel(neighbour) = color;
   }
 }
 
@@ -100,7 +100,7 @@ void DrawLineBetweenPixels(tPixel from, tPixel to, uint8_t color) {
     PrintNullCanvas();
     return;
   }
-  if (const std::optional<int64_t> bad = DrawLineUntilOffCanvas(from, to, color)) StopAtBadIndex(*bad);
+  if (const std::optional<int64_t> bad = DrawLineUntilIndexOffCanvas(from, to, color)) StopAtBadIndex(*bad);
 }
 
 std::optional<int64_t> FirstIndexOffCanvas(tPixel from, tPixel to) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "NodeMachine.h"
+#include "bitmap.h"
 #include "vector.h"
 
 // --- The frame ---------------------------------------------------------
@@ -29,12 +30,6 @@ void DrawLineInDebugBitmap(Vector v_from, Vector v_to, uint8_t color);
 
 // --- Pixels ------------------------------------------------------------
 
-// A pixel position; columns and rows may lie off the canvas.
-struct tPixel {
-  int64_t column;
-  int64_t row;
-};
-
 // The pixel of every slot's origin under the frame's scale.
 extern tPixel NodePixels[NODE_SLOTS];
 
@@ -45,11 +40,9 @@ int64_t RowOf(float y, float pixel_scale);
 
 // The pixel of a world position under the frame's scale.
 tPixel PixelOf(Vector v);
-inline bool PixelOnCanvas(tPixel p) {
-  return p.column >= 0 && p.column < CANVAS_SIDE && p.row >= 0 && p.row < CANVAS_SIDE;
-}
 
-// DrawLineInDebugBitmap between two pixels.
+// DrawLineInDebugBitmap between two pixels: without a canvas, prints the
+// null-canvas message instead.
 void DrawLineBetweenPixels(tPixel from, tPixel to, uint8_t color);
 
 // The first pixel index of the line that falls outside the canvas, or none

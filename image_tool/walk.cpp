@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "bitmap.h"
 #include "line_drawing.h"
 #include "plot.h"
 
@@ -174,14 +175,20 @@ tLayerSize SizeOfWalk(const tWalkPlan& plan) {
 
 void DrawWalk(const tWalkPlan& plan) {
   std::vector<tSlotLine> lines;
-  const bool by_bands = SizeOfWalk(plan).ByBands();
+  const bool by_bands = bmp_buffer != nullptr && SizeOfWalk(plan).ByBands();
   if (by_bands) lines.reserve(static_cast<std::size_t>(NODE_SLOTS) * NEIGHBOUR_SLOTS);
   const auto drawing = std::make_unique<tWalkDrawing>(tWalkDrawing{plan, {}, by_bands ? &lines : nullptr});
   RecurseNodes(*drawing, plan.start_node, 0);
-  if (by_bands) DrawSlotLines(lines);
+  if (by_bands) DrawSlotLines(lines, NodePixels);
 }
 
 }  // namespace
+
+std::bitset<NODE_SLOTS> tWalkPlan::RedrawnSlots() const {
+  std::bitset<NODE_SLOTS> slots;
+  for (int32_t i = 0; i < NODE_SLOTS; i++) slots[static_cast<std::size_t>(i)] = RedrawsLinksOf(i);
+  return slots;
+}
 
 void PlanConnectedNodes(float x, float y, tWalkPlan& plan) {
   plan.bad_index.reset();

@@ -2,6 +2,7 @@
 // position that recolours every walked link by its depth, and its report.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 
@@ -22,7 +23,8 @@ struct tWalkLinks {
 
 // The walk from a start position, worked out before any line is drawn.
 // PlanConnectedNodes is its only writer. PlotNodes reads it to leave out
-// the links the walk draws over; PlotConnectedNodes draws it.
+// (through RedrawnSlots) the links the walk draws over; PlotConnectedNodes
+// draws it.
 struct tWalkPlan {
   int32_t start_node = -1;            // -1 when no node lies at the start position
   std::optional<int64_t> bad_index;   // first pixel off the canvas, where the drawing stops
@@ -32,6 +34,8 @@ struct tWalkPlan {
   // Whether the walk draws every link of `slot` again, covering their
   // pixels (true for each slot it reaches).
   bool RedrawsLinksOf(int32_t slot) const { return start_node >= 0 && distance[slot] != UNREACHED; }
+  // RedrawsLinksOf of every slot.
+  std::bitset<NODE_SLOTS> RedrawnSlots() const;
 };
 
 // Finds the start node within one world unit of (x, y) and works out the

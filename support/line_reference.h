@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "plot.h"
+#include "bitmap.h"
 
 // Sets the pixels of the line from `a` to `b` on the 2048 x 2048 `canvas`
 // and returns the first index off the canvas, if any (the pixels before it

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -22,11 +21,12 @@
 #include "canvas_test.h"
 #include "layers.h"
 #include "line_reference.h"
+#include "map_image.h"
 #include "node_file.h"
 #include "plot.h"
 #include "test_support.h"
-#include "walk.h"
 #include "walk_reference.h"
+#include "xorshift32.h"
 
 namespace {
 
@@ -67,23 +67,12 @@ class LineComparison {
 
   void Line(tPixel a, tPixel b) {
     const auto color = static_cast<uint8_t>(1 + lines_++ % 250);
-    EXPECT_EQ(DrawLineUntilOffCanvas(a, b, color), LiteralLine(a, b, expected_, color)) << Name(a, b);
+    EXPECT_EQ(DrawLineUntilIndexOffCanvas(a, b, color), LiteralLine(a, b, expected_, color)) << Name(a, b);
   }
 
  private:
   CanvasBytes expected_;
   int32_t lines_ = 0;
-};
-
-class Random {
- public:
-  explicit Random(uint32_t seed) : engine_(seed) {}
-  int64_t Between(int64_t lo, int64_t hi) {
-    return lo + static_cast<int64_t>(engine_() % static_cast<uint64_t>(hi - lo + 1));
-  }
-
- private:
-  std::mt19937_64 engine_;
 };
 
 class LineDrawingTest : public CanvasTest {
@@ -127,10 +116,10 @@ TEST_F(LineDrawingTest, EdgesCornersAndCanvasEnds) {
 }
 
 TEST_F(LineDrawingTest, RandomLinesOnAndOffTheCanvas) {
-  Random random(11);
+  Xorshift32 random = SeededXorshift32(11);
   LineComparison lines;
   for (int k = 0; k < 400; k++) {
-    const int64_t reach = k % 4 == 0 ? 40000 : 6000;
+    const int32_t reach = k % 4 == 0 ? 40000 : 6000;
     const tPixel a{random.Between(-reach, reach), random.Between(-reach, reach)};
     const tPixel b{random.Between(-reach, reach), random.Between(-reach, reach)};
     lines.Line(a, b);
@@ -145,7 +134,7 @@ TEST_F(LineDrawingTest, WrappedLinesOfSlopesNearSmallFractionsOf2048) {
   // Slopes k / 2048 and a little off, in all four directions, with the
   // index creeping (against) or leaping (with the columns); many stay on
   // the canvas for their whole length, others leave it on either side.
-  Random random(12);
+  Xorshift32 random = SeededXorshift32(12);
   LineComparison lines;
   for (int64_t k = 1; k <= 6; k++) {
     for (const int64_t extra : {-2, -1, 0, 1, 3}) {
@@ -180,7 +169,7 @@ namespace {
 // canvas (long, short, overlapping in many colours) and off it, wrapping,
 // some of them drawn again later.
 std::vector<tSlotLine> MakeLayer(uint32_t seed, int32_t count) {
-  Random random(seed);
+  Xorshift32 random = SeededXorshift32(seed);
   std::vector<tSlotLine> lines;
   CanvasBytes scratch = Background();
   for (int32_t slot = 0; static_cast<int32_t>(lines.size()) < count && slot + 1 < NODE_SLOTS; slot += 2) {
@@ -210,7 +199,7 @@ std::vector<tSlotLine> MakeLayer(uint32_t seed, int32_t count) {
       lines.push_back({static_cast<uint16_t>(slot + 1), static_cast<uint16_t>(slot), 7});
     }
     if (random.Between(0, 4) == 0) {  // an earlier line again, in another colour
-      tSlotLine again = lines[static_cast<std::size_t>(random.Between(0, static_cast<int64_t>(lines.size()) - 1))];
+      tSlotLine again = lines[static_cast<std::size_t>(random.Between(0, static_cast<int32_t>(lines.size()) - 1))];
       again.color = static_cast<uint8_t>(again.color + 1);
       lines.push_back(again);
     }
@@ -229,7 +218,7 @@ TEST_F(LineDrawingTest, LayersByBandsOnAnyNumberOfThreads) {
       for (const int64_t pixels_for_bands : {int64_t{0}, INT64_MAX}) {
         LayerDrawing = {pixels_for_bands, threads};
         std::memset(bmp_buffer, BACKGROUND_INDEX, CANVAS_BYTES);
-        DrawSlotLines(lines);
+        DrawSlotLines(lines, NodePixels);
         EXPECT_EQ(canvas_row_bytes, CANVAS_SIDE);
         EXPECT_EQ(FirstDifference(expected), -1)
             << "seed " << seed << ", " << threads << " threads, bands from " << pixels_for_bands << " pixels";
@@ -254,7 +243,7 @@ TEST_F(LineDrawingTest, WrappedLinesCoveredByLaterOnes) {
   for (const int32_t threads : {1, 3}) {
     LayerDrawing = {0, threads};
     std::memset(bmp_buffer, BACKGROUND_INDEX, CANVAS_BYTES);
-    DrawSlotLines(lines);
+    DrawSlotLines(lines, NodePixels);
     EXPECT_EQ(FirstDifference(expected), -1) << threads << " threads";
   }
 }
@@ -263,7 +252,7 @@ namespace {
 
 // Random links over `count` nodes, a few of them long, and a start on slot 0.
 NodeFile RandomMap(uint32_t seed, int32_t count) {
-  Random random(seed);
+  Xorshift32 random = SeededXorshift32(seed);
   NodeFile file;
   for (int32_t i = 0; i < count; i++) {
     std::vector<int32_t> links;
@@ -306,14 +295,10 @@ TEST_F(LineDrawingTest, WholeRunsOnGeneratedMapsOnAnyNumberOfThreads) {
     const float x = Nodes[0].origin.x;
     const float y = Nodes[0].origin.y;
     const CanvasBytes expected = LiteralRun(x, y);
-    static tWalkPlan plan;
     for (const tLayerDrawing drawing : {tLayerDrawing{INT64_MAX, 0}, tLayerDrawing{0, 1}, tLayerDrawing{0, 2},
                                         tLayerDrawing{0, 9}}) {
       LayerDrawing = drawing;
-      ShadedCanvas();
-      PlanConnectedNodes(x, y, plan);
-      PlotNodes(&plan);
-      CaptureOutput([&] { PlotConnectedNodes(x, y, plan); });
+      CaptureOutput([&] { DrawMapImage(tStartPosition{x, y}); });
       EXPECT_EQ(FirstDifference(expected), -1)
           << "seed " << seed << ", " << drawing.threads << " threads, bands from " << drawing.pixels_for_bands;
     }

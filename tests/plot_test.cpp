@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "canvas_test.h"
 #include "line_reference.h"
 #include "test_support.h"
+#include "xorshift32.h"
 
 namespace {
 
@@ -242,15 +242,13 @@ namespace {
 }  // namespace
 
 TEST_F(PlotTest, LinesMatchTheTextbookMethod) {
-  std::mt19937 random(7);
-  const auto coordinate = [&random](int64_t low, int64_t high) {
-    return low + static_cast<int64_t>(random() % static_cast<uint32_t>(high - low + 1));
-  };
+  Xorshift32 random = SeededXorshift32(7);
+  const auto coordinate = [&random](int32_t low, int32_t high) { return int64_t{random.Between(low, high)}; };
   std::vector<uint8_t> expected(CANVAS_BYTES, BACKGROUND_INDEX);
   InitDebugBitmap();
   // Lines on the canvas, overlapping in many colours: same pixels, same order.
   for (int k = 0; k < 3000; k++) {
-    const int64_t span = k % 3 == 0 ? 2047 : 40;
+    const int32_t span = k % 3 == 0 ? 2047 : 40;
     const int64_t x = coordinate(0, 2047 - span), y = coordinate(0, 2047 - span);
     const tPixel a{x + coordinate(0, span), y + coordinate(0, span)};
     const tPixel b{x + coordinate(0, span), y + coordinate(0, span)};

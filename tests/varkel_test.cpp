@@ -4,15 +4,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "NodeMachine.h"
 #include "bitmap.h"
 #include "layers.h"
+#include "map_image.h"
 #include "plot.h"
 #include "test_support.h"
-#include "walk.h"
 
 namespace {
 
@@ -35,14 +36,8 @@ NodeFile Square() {
 // walk from (x, y) when `walk` is set.
 std::string ExpectedCanvas(const NodeFile& file, bool walk = false, float x = 0, float y = 0) {
   LoadNodeTable(file);
-  FindMinMax();
-  InitDebugBitmap();
-  MarkMeredians();
-  MarkAxis();
-  PlotNodes();
-  if (walk) {
-    CaptureOutput([&] { PlotConnectedNodes(x, y); });
-  }
+  const std::optional<tStartPosition> start = walk ? std::optional(tStartPosition{x, y}) : std::nullopt;
+  CaptureOutput([&] { DrawMapImage(start); });
   std::string canvas(reinterpret_cast<const char*>(bmp_buffer), CANVAS_BYTES);
   FreeCanvas();
   return canvas;

@@ -9,3 +9,9 @@ target_link_libraries(varkel_tests PRIVATE varkel_core literal_walk demo_map tum
 target_compile_definitions(varkel_tests PRIVATE VARKEL_PROGRAM="$<TARGET_FILE:Varkel>")
 add_dependencies(varkel_tests Varkel)
 gtest_discover_tests(varkel_tests DISCOVERY_TIMEOUT 60)
+
+# image_tool/ goes one way down: bitmap, line maths, line drawing, plot,
+# layers and walk, the drawing sequence, the program.
+add_test(NAME VarkelIncludesGoOneWayDown
+         COMMAND ${CMAKE_COMMAND} -DIMAGE_TOOL_DIR=${PROJECT_SOURCE_DIR}/image_tool -P
+                 ${CMAKE_CURRENT_SOURCE_DIR}/varkel_layers.cmake)

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -20,6 +19,7 @@
 #include "test_support.h"
 #include "walk.h"
 #include "walk_reference.h"
+#include "xorshift32.h"
 
 namespace {
 
@@ -27,19 +27,6 @@ struct Graph {
   std::string name;
   NodeFile file;
   float x, y;  // start position
-};
-
-class Random {
- public:
-  explicit Random(uint32_t seed) : engine_(seed) {}
-  // Uniform enough for test data: lo to hi inclusive.
-  int32_t Between(int32_t lo, int32_t hi) {
-    return lo + static_cast<int32_t>(engine_() % static_cast<uint32_t>(hi - lo + 1));
-  }
-  bool OneIn(int32_t n) { return Between(1, n) == 1; }
-
- private:
-  std::mt19937 engine_;
 };
 
 std::pair<float, float> OriginOf(const NodeFile& file, int32_t slot) {
@@ -77,7 +64,7 @@ Graph Grid(int32_t w, int32_t h, bool diagonals) {
 
 // Random integer positions; every node links to its k nearest, nearest first.
 Graph Mesh(uint32_t seed, int32_t n, int32_t k) {
-  Random random(seed);
+  Xorshift32 random = SeededXorshift32(seed);
   Graph g{"mesh of " + std::to_string(n) + " nodes, " + std::to_string(k) + " nearest, seed " + std::to_string(seed),
            NodeFile(), 0, 0};
   std::vector<std::pair<float, float>> at;
@@ -107,7 +94,7 @@ Graph Mesh(uint32_t seed, int32_t n, int32_t k) {
 // entries after the end of the list. Slot 1 keeps the unused-slot origin,
 // so the frame reaches up to it and every link stays on the canvas.
 Graph RandomLinks(uint32_t seed, int32_t n, int32_t most_links) {
-  Random random(seed);
+  Xorshift32 random = SeededXorshift32(seed);
   Graph g{"random links among " + std::to_string(n) + " nodes, seed " + std::to_string(seed), NodeFile(), 0, 0};
   for (int32_t i = 0; i < n; i++) {
     std::vector<int32_t> entries;
@@ -145,7 +132,7 @@ Graph RandomLinks(uint32_t seed, int32_t n, int32_t most_links) {
 // few random shortcuts of up to 40 slots forward or back: depths still pass
 // 255, and the slots behind a shortcut are walked again on shorter paths.
 Graph SnakeWithShortcuts(uint32_t seed, int32_t n, int32_t shortcuts) {
-  Random random(seed);
+  Xorshift32 random = SeededXorshift32(seed);
   Graph g{"snake of " + std::to_string(n) + " with " + std::to_string(shortcuts) + " shortcuts, seed " +
                std::to_string(seed),
            NodeFile(), 0, 0};
@@ -187,7 +174,7 @@ Graph Chain(int32_t n, bool back_links, bool self_links) {
 
 // Every node links to 16 random slots among few nodes: many revisits.
 Graph Dense(uint32_t seed, int32_t n) {
-  Random random(seed);
+  Xorshift32 random = SeededXorshift32(seed);
   Graph g{"dense graph of " + std::to_string(n) + " nodes, seed " + std::to_string(seed), NodeFile(), 0, 0};
   for (int32_t i = 0; i < n; i++) {
     std::vector<int32_t> entries;
@@ -271,7 +258,7 @@ TEST_F(WalkPropertyTest, LinksOffTheCanvasStopBothWalksAlike) {
   // slot last, so every walk stops: at the first drawing of an off-canvas
   // link, and both walks must name the same pixel.
   for (uint32_t seed = 50; seed < 62; seed++) {
-    Random random(seed);
+    Xorshift32 random = SeededXorshift32(seed);
     NodeFile file;
     const int32_t n = 30;
     for (int32_t i = 0; i < n - 1; i++) {
