@@ -1,8 +1,8 @@
-# Tests of Varkel: canvas and writer, frame and primitives, line drawing,
+# Tests of Varkel: canvas and writer, frame and primitives, line maths, line drawing,
 # base layers, the walk (also against the literal reference walk),
 # end-to-end runs, and the demo map (what its image and Tumbrin's report on
 # it show).
-add_executable(varkel_tests bitmap_test.cpp plot_test.cpp line_drawing_test.cpp layers_test.cpp walk_test.cpp
+add_executable(varkel_tests bitmap_test.cpp plot_test.cpp line_steps_test.cpp line_drawing_test.cpp layers_test.cpp walk_test.cpp
                             walk_property_test.cpp varkel_test.cpp demo_map_test.cpp)
 target_link_libraries(varkel_tests PRIVATE varkel_core literal_walk demo_map tumbrin_reports fatal_exit test_support
                                            GTest::gtest_main)
