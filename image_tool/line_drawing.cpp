@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 
@@ -280,6 +281,19 @@ int32_t ThreadsFor(int64_t pixels) {
   return static_cast<int32_t>(std::clamp<int64_t>(pixels / PIXELS_PER_THREAD, 1, std::min<int64_t>(available, BANDS)));
 }
 
+// Starts up to `count` threads running `work`, as many as the system gives.
+template <typename Work>
+std::vector<std::thread> StartHelpers(int32_t count, const Work& work) {
+  std::vector<std::thread> helpers;
+  try {
+    while (static_cast<int32_t>(helpers.size()) < count) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No thread to be had (a process limit): the threads started, or the
+    // calling thread alone, take every band.
+  }
+  return helpers;
+}
+
 }  // namespace
 
 tLayerDrawing LayerDrawing;
@@ -330,8 +344,7 @@ void DrawSlotLines(const std::vector<tSlotLine>& lines, const tPixel (&pixels)[N
   const auto draw_bands = [&layer, &next_band] {
     for (int32_t band; (band = next_band.fetch_add(1)) < BANDS;) DrawBand(layer, band);
   };
-  std::vector<std::thread> helpers;
-  for (int32_t t = 1; t < ThreadsFor(size.pixels); t++) helpers.emplace_back(draw_bands);
+  std::vector<std::thread> helpers = StartHelpers(ThreadsFor(size.pixels) - 1, draw_bands);
   draw_bands();
   for (std::thread& helper : helpers) helper.join();
   PackCanvasRows();

@@ -35,7 +35,7 @@ struct tLayerSize {
 // order, as DrawLineUntilIndexOffCanvas would one after the other; none of
 // them may reach an index off the canvas. Needs a canvas. Bands of rows
 // are drawn on several threads, each band over all lines, clipped to its
-// rows.
+// rows; when no thread can be started, the calling thread draws them all.
 void DrawSlotLines(const std::vector<tSlotLine>& lines, const tPixel (&pixels)[NODE_SLOTS]);
 
 // How DrawSlotLines shares out its work; the pixels never depend on it.

@@ -3,7 +3,7 @@
 # end-to-end runs, and the demo map (what its image and Tumbrin's report on
 # it show).
 add_executable(varkel_tests bitmap_test.cpp plot_test.cpp line_steps_test.cpp line_drawing_test.cpp layers_test.cpp walk_test.cpp
-                            walk_property_test.cpp varkel_test.cpp demo_map_test.cpp)
+                            walk_property_test.cpp varkel_test.cpp varkel_surroundings_test.cpp demo_map_test.cpp)
 target_link_libraries(varkel_tests PRIVATE varkel_core literal_walk demo_map tumbrin_reports fatal_exit test_support
                                            GTest::gtest_main)
 target_compile_definitions(varkel_tests PRIVATE VARKEL_PROGRAM="$<TARGET_FILE:Varkel>")
