@@ -3,7 +3,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <system_error>
 
 #include "NodeMachine.h"
 #include "bitmap.h"
@@ -23,6 +26,13 @@ int32_t ReadStartCoordinate(const char* word) {
   return static_cast<int32_t>(value);
 }
 
+// Whether both names lead to one file (a symbolic or a hard link); false
+// when either does not exist.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -35,6 +45,14 @@ int main(int argc, char* argv[]) {
                            static_cast<float>(ReadStartCoordinate(argv[3]))};
   }
   DrawMapImage(start);
+  // The picture's name may lead to the map itself: writing would destroy it.
+  const std::string node_file = NodeFileName(argv[1]);
+  if (SameFile(BitmapFileName(argv[1]), node_file)) {
+    std::fprintf(stderr, "Varkel: will not write the image over the node file %s\n", node_file.c_str());
+    FreeCanvas();
+    FinishOutput();
+    return 1;
+  }
   const bool written = WriteDebugBitmap(argv[1]);
   const int status = FinishOutput();
   return written ? status : 1;

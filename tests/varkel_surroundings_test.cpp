@@ -73,3 +73,56 @@ TEST(VarkelSurroundingsTest, NoThreadToStartDrawsOnTheCallingThread) {
     EXPECT_TRUE(alone.image == threaded.image) << words << ": the pictures differ";
   }
 }
+
+namespace {
+
+struct ImageNameRow {
+  const char* name;
+  void (*make_image_name)(const TempDir& dir);  // makes victim.bmp, given victim.tzk
+  bool refused;
+};
+
+const ImageNameRow IMAGE_NAME_ROWS[] = {
+    {"symbolic link to the node file",
+     [](const TempDir& dir) { fs::create_symlink("victim.tzk", dir.File("victim.bmp")); }, true},
+    {"hard link to the node file",
+     [](const TempDir& dir) { fs::create_hard_link(dir.File("victim.tzk"), dir.File("victim.bmp")); }, true},
+    {"symbolic link to a link to the node file",
+     [](const TempDir& dir) {
+       fs::create_symlink("victim.tzk", dir.File("other.tzk"));
+       fs::create_symlink("other.tzk", dir.File("victim.bmp"));
+     },
+     true},
+    {"symbolic link to another file, written through as ever",
+     [](const TempDir& dir) {
+       NodeFile().Write(dir.File("other.tzk"));
+       fs::create_symlink("other.tzk", dir.File("victim.bmp"));
+     },
+     false},
+};
+
+}  // namespace
+
+TEST(VarkelSurroundingsTest, ImageNameLeadingToTheNodeFileIsRefused) {
+  const NodeFile map = NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 500, 500, 0, {0}).Node(2, 1000, 0);
+  for (const ImageNameRow& row : IMAGE_NAME_ROWS) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    map.Write(dir.File("victim.tzk"));
+    const std::string node_bytes = ReadFile(dir.File("victim.tzk"));
+    row.make_image_name(dir);
+    const std::vector<std::string> before = dir.List();
+    const RunResult r = RunProgram(VARKEL_PROGRAM, {"victim", "0", "0"}, dir.path());
+    EXPECT_EQ(ReadFile(dir.File("victim.tzk")), node_bytes);
+    EXPECT_EQ(dir.List(), before);
+    if (row.refused) {
+      EXPECT_EQ(r.err, "Varkel: will not write the image over the node file victim.tzk\n");
+      EXPECT_EQ(r.status, 1);
+    } else {
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(ReadFile(dir.File("other.tzk")).size(), IMAGE_BYTES);
+    }
+    EXPECT_EQ(r.out, VARKEL_BANNER + Loaded(2) + WalkReport("0,0", 1, 0));
+  }
+}
