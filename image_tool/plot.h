@@ -45,6 +45,6 @@ tPixel PixelOf(Vector v);
 // null-canvas message instead.
 void DrawLineBetweenPixels(tPixel from, tPixel to, uint8_t color);
 
-// The first pixel index of the line that falls outside the canvas, or none
-// when the whole line lies on it. Draws nothing.
+// The first index off the canvas that the line loop meets between two
+// pixels, or none when every index lies on it. Draws nothing.
 std::optional<int64_t> FirstIndexOffCanvas(tPixel from, tPixel to);

@@ -61,7 +61,9 @@ void FindDistances(tWalkPlan& plan) {
   }
 }
 
-bool EveryWalkedLinkOnCanvas(const tWalkPlan& plan) {
+// Whether every link of every reached slot is an inner line, so that no
+// drawing of the walk can stop.
+bool EveryWalkedLinkInner(const tWalkPlan& plan) {
   for (int32_t i = 0; i < NODE_SLOTS; i++) {
     if (plan.distance[i] == UNREACHED) continue;
     if (!PixelOnCanvas(NodePixels[i])) return false;
@@ -73,8 +75,8 @@ bool EveryWalkedLinkOnCanvas(const tWalkPlan& plan) {
 }
 
 // The full recursion without drawing, with its own depths, looking for
-// the first drawing of a link whose line leaves the canvas. Each link is
-// tested at its first drawing only.
+// the first drawing of a link whose line meets an index off the canvas.
+// Each link is tested at its first drawing only.
 struct tBadIndexSearch {
   const tWalkLinks* links;
   bool tested[NODE_SLOTS][NEIGHBOUR_SLOTS];
@@ -97,7 +99,7 @@ void FindFirstBadIndexOfWalk(tBadIndexSearch& search, int32_t i, int32_t depth) 
 }
 
 std::optional<int64_t> FirstBadIndexOfWalk(const tWalkPlan& plan) {
-  if (EveryWalkedLinkOnCanvas(plan)) return std::nullopt;
+  if (EveryWalkedLinkInner(plan)) return std::nullopt;
   const auto search = std::make_unique<tBadIndexSearch>();
   search->links = plan.links;
   std::memset(search->tested, 0, sizeof search->tested);

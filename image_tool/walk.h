@@ -27,7 +27,7 @@ struct tWalkLinks {
 // draws it.
 struct tWalkPlan {
   int32_t start_node = -1;            // -1 when no node lies at the start position
-  std::optional<int64_t> bad_index;   // first pixel off the canvas, where the drawing stops
+  std::optional<int64_t> bad_index;   // first index off the canvas, where the drawing stops
   uint8_t distance[NODE_SLOTS];       // shortest distances; UNREACHED from 255 links on
   tWalkLinks links[NODE_SLOTS];
 
