@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace nodetools {
 
 // Calls work(i) for i in [0, count) on `threads` threads and consume(i, result)
 // on the calling thread in increasing i. At most 2 * threads results wait.
+// When no thread can be started, the calling thread does the work itself.
 template <typename Result>
 void RunOrdered(std::size_t count, std::size_t threads, const std::function<Result(std::size_t)>& work,
                 const std::function<void(std::size_t, Result&)>& consume) {
@@ -48,7 +50,15 @@ void RunOrdered(std::size_t count, std::size_t threads, const std::function<Resu
     }
   };
   std::vector<std::thread> pool;
-  for (std::size_t t = 0; t < std::min(threads, count); t++) pool.emplace_back(worker);
+  try {
+    for (std::size_t t = 0; t < std::min(threads, count); t++) pool.emplace_back(worker);
+  } catch (const std::system_error&) {
+    // No thread to be had (a process limit): fewer workers, or none.
+  }
+  if (pool.empty()) {
+    RunOrdered<Result>(count, 1, work, consume);
+    return;
+  }
   for (; next_out < count;) {
     Result result;
     {

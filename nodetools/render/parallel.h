@@ -3,13 +3,15 @@
 
 #include <atomic>
 #include <cstddef>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 namespace nodetools {
 
 // Calls job(i) for every i below count, each once, on up to one thread per
-// core; returns when all are done.
+// core (the calling thread alone when no thread can be started); returns
+// when all are done.
 template <typename Job>
 void RunParallel(std::size_t count, const Job& job) {
   const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
@@ -18,7 +20,11 @@ void RunParallel(std::size_t count, const Job& job) {
     for (std::size_t i = next++; i < count; i = next++) job(i);
   };
   std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < threads; t++) helpers.emplace_back(work);
+  try {
+    for (std::size_t t = 1; t < threads; t++) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had (a process limit): the ones started share the rest.
+  }
   work();
   for (std::thread& helper : helpers) helper.join();
 }

@@ -71,8 +71,9 @@ std::optional<PngBand> DrawBand(const Scene& scene, const Frame& frame, const Fo
 std::optional<std::string> RenderPng(const Scene& scene, const Frame& frame) {
   Fonts fonts;
   // The glyphs load while the bands draw their maps; text waits for them.
+  // Without a thread to spare they load when text first needs them.
   const Style style = Style::Of(frame, scene, fonts);
-  fonts.loaded = std::async(std::launch::async, [&style] { LoadGlyphs(style); }).share();
+  fonts.loaded = std::async(std::launch::async | std::launch::deferred, [&style] { LoadGlyphs(style); }).share();
   const int32_t count = std::min(PNG_BANDS, frame.height);
   std::vector<std::optional<PngBand>> bands(static_cast<std::size_t>(count));
   RunParallel(static_cast<std::size_t>(count), [&](std::size_t i) {
