@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "model/node_file_read.h"
+
 namespace nodetools {
 
 NodeGraph::NodeGraph(std::string path, const unsigned char* bytes)
@@ -70,9 +72,9 @@ LoadedMap DecodeNodeGraph(const std::string& path, const unsigned char* bytes, s
 
 LoadedMap LoadNodeGraph(const std::string& path) {
   auto buffer = std::make_unique<std::array<unsigned char, NODE_FILE_BYTES>>();
-  const std::optional<std::size_t> size = ReadNodeFileBytes(path, buffer->data());
-  if (!size) return CannotOpenMessage(path);
-  return DecodeNodeGraph(path, buffer->data(), *size);
+  const std::variant<std::size_t, std::string> read = ReadNodeFile(path, buffer->data());
+  if (const auto* refusal = std::get_if<std::string>(&read)) return *refusal;
+  return DecodeNodeGraph(path, buffer->data(), std::get<std::size_t>(read));
 }
 
 std::vector<int32_t> BreadthFirstDepths(const NodeGraph& graph, int32_t start) {

@@ -59,7 +59,8 @@ class NodeGraph {
 };
 
 // A node file as read from disk: its graph, or the one-line message that
-// refuses it (cannot be opened, truncated, another version word).
+// refuses it (cannot be opened, not a regular file, truncated, another
+// version word). A FIFO or device is refused without waiting on it.
 using LoadedMap = std::variant<NodeGraph, std::string>;
 LoadedMap LoadNodeGraph(const std::string& path);
 // The same for bytes already in memory (`path` only names them).
