@@ -142,7 +142,7 @@ TEST(GraphModel, LoadRefusesWhatTheProgramsRefuse) {
   NodeFile().Node(3, 1, 2, 3).Trailing("extra").Write(dir.File("long.tzk"));
   const std::vector<std::pair<std::string, std::string>> refused = {
       {dir.File("missing.tzk"), "Cannot open file " + dir.File("missing.tzk")},
-      {dir.path(), "Cannot open file " + dir.path()},
+      {dir.path(), "Node file " + dir.path() + " is not a regular file"},
       {dir.File("short.tzk"), "Node file " + dir.File("short.tzk") + " is truncated: 80 bytes, expected 327684"},
       {dir.File("v7.tzk"), "Node file " + dir.File("v7.tzk") + " has version 7, expected 1"},
   };
