@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "format/quoted_name.h"
+
 namespace nodetools {
 
 namespace fs = std::filesystem;
@@ -13,21 +15,37 @@ namespace {
 
 bool HasNodeSuffix(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 4, 4, ".tzk") == 0; }
 
-void AddDirectory(const std::string& directory, MapPaths& result) {
+// The entries of one folder: node files into `found`, subfolders (not links
+// to them) into `folders`; false, with the message, when it cannot be read.
+bool ReadFolder(const fs::path& folder, std::vector<std::string>& found, std::vector<fs::path>& folders,
+                MapPaths& result) {
   std::error_code error;
-  fs::recursive_directory_iterator it(directory, fs::directory_options::none, error);
-  std::vector<std::string> found;
-  for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+  fs::directory_iterator it(folder, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
     const fs::directory_entry& entry = *it;
     std::error_code ignored;
-    if (!HasNodeSuffix(entry.path().filename().string()) || entry.is_directory(ignored)) continue;
-    found.push_back(entry.path().string());
+    const bool is_folder = entry.is_directory(ignored);
+    if (is_folder && !entry.is_symlink(ignored)) folders.push_back(entry.path());
+    if (!is_folder && HasNodeSuffix(entry.path().filename().string())) found.push_back(entry.path().string());
   }
-  if (error) {
-    result.errors.push_back("cannot read directory " + directory + ": " + error.message());
-    return;
+  if (!error) return true;
+  result.errors.push_back("cannot read directory " + QuotedName(folder.string()) + ": " + error.message());
+  return false;
+}
+
+// Every node file below `directory`; a folder that cannot be read is
+// reported and the others are still searched.
+void AddDirectory(const std::string& directory, MapPaths& result) {
+  std::vector<std::string> found;
+  std::vector<fs::path> pending{directory};
+  bool all_read = true;
+  while (!pending.empty()) {
+    const fs::path folder = pending.back();
+    pending.pop_back();
+    all_read = ReadFolder(folder, found, pending, result) && all_read;
   }
-  if (found.empty()) result.errors.push_back("no node file (*.tzk) in directory " + directory);
+  if (found.empty() && all_read)
+    result.errors.push_back("no node file (*.tzk) in directory " + QuotedName(directory));
   std::sort(found.begin(), found.end());
   result.files.insert(result.files.end(), found.begin(), found.end());
 }

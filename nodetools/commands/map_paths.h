@@ -8,7 +8,8 @@ namespace nodetools {
 
 struct MapPaths {
   std::vector<std::string> files;   // in the order given; a directory's files sorted
-  std::vector<std::string> errors;  // one line each: a directory that could not be read or holds no node file
+  std::vector<std::string> errors;  // one line each: a folder that could not be read (its readable
+                                    // neighbours still searched) or a directory with no node file
 };
 
 // A name as given, or with ".tzk" added when it does not exist and has no
