@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "stdout_check.h"
+
 namespace nodetools {
 
 // The title of nodetools' help, the same in every program behind it.
@@ -14,16 +16,14 @@ inline constexpr const char* NODETOOLS_SUMMARY =
 inline constexpr const char* DRAW_SUMMARY = "Draw a node file with its links, depths and defects (PNG, SVG, PDF)";
 
 // Parses argv into `app` (running the chosen subcommand) and returns the
-// exit status: the subcommand's, 0 after help or the version, 1 on a usage error.
+// exit status: the subcommand's, 0 after help or the version (1 when it
+// could not be written), 1 on a usage error.
 inline int RunCommandLine(CLI::App& app, int argc, char** argv, const int& exit_status) {
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
+  } catch (const CLI::Success& e) {  // help or the version: fails when the text did not get out
+    app.exit(e);
+    return FinishOutput();
   } catch (const CLI::ParseError& e) {
     app.exit(e);
     return 1;

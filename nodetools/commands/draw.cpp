@@ -9,6 +9,7 @@
 #include "commands/command_support.h"
 #include "commands/commands.h"
 #include "commands/map_paths.h"
+#include "format/quoted_name.h"
 #include "output/output_file.h"
 #include "render/picture.h"
 #include "render/scene.h"
@@ -86,11 +87,11 @@ int RunDraw(const DrawSettings& settings) {
   const std::string map = NodeFileName(settings.path);
   const std::string output = settings.output.empty() ? DefaultOutputName(map, ".png") : settings.output;
   const std::optional<PictureFormat> format = FormatOfPath(output);
-  if (!format) return Fail("cannot tell the format of " + output + ": use .png, .svg or .pdf");
+  if (!format) return Fail("cannot tell the format of " + QuotedName(output) + ": use .png, .svg or .pdf");
   LoadedMap loaded = LoadNodeGraph(map);
-  if (auto* error = std::get_if<std::string>(&loaded)) return Fail(*error);
+  if (auto* error = std::get_if<std::string>(&loaded)) return Fail(QuoteNameIn(*error, map));
   const NodeGraph& graph = std::get<NodeGraph>(loaded);
-  if (SameFile(map, output)) return Fail("will not write the picture over its input " + map);
+  if (SameFile(map, output)) return Fail("will not write the picture over its input " + QuotedName(map));
   auto start = StartFromOption("draw", graph, settings.from);
   if (auto* error = std::get_if<std::string>(&start)) return Fail(*error);
   options.start = std::get<0>(start);

@@ -41,9 +41,10 @@ std::optional<double> ParseCoordinate(const std::string& text) {
   return value;
 }
 
-std::variant<StartNode, std::string> ResolveSlot(const NodeGraph& graph, long long slot) {
+// `text` is the slot as typed, so that a number too large to hold is named as given.
+std::variant<StartNode, std::string> ResolveSlot(const NodeGraph& graph, long long slot, const std::string& text) {
   if (slot < 0 || slot >= NODE_SLOTS)
-    return "slot " + std::to_string(slot) + " is outside the table (0-" + std::to_string(NODE_SLOTS - 1) + ")";
+    return "slot " + text + " is outside the table (0-" + std::to_string(NODE_SLOTS - 1) + ")";
   const auto s = static_cast<int32_t>(slot);
   if (!graph.IsUsed(s)) return "slot " + std::to_string(s) + " holds no node";
   return StartNode{s, false};
@@ -77,7 +78,7 @@ std::variant<StartNode, std::string> ResolveStart(const NodeGraph& graph, const 
   if (parts.size() == 1) {
     const std::optional<long long> slot = ParseWhole(parts[0]);
     if (!slot) return usage;
-    return ResolveSlot(graph, *slot);
+    return ResolveSlot(graph, *slot, parts[0]);
   }
   if (parts.size() > 3) return usage;
   std::vector<double> at;

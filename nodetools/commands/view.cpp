@@ -30,14 +30,14 @@ int Fail(const std::string& message) { return nodetools::Fail("view", message); 
 int RunView(const ViewSettings& settings) {
   const std::string file = NodeFileName(settings.path);
   LoadedMap loaded = LoadNodeGraph(file);
-  if (const auto* refusal = std::get_if<std::string>(&loaded)) return Fail(*refusal);
+  if (const auto* refusal = std::get_if<std::string>(&loaded)) return Fail(QuoteNameIn(*refusal, file));
   const NodeGraph& graph = std::get<NodeGraph>(loaded);
   const auto start = StartFromOption("view", graph, settings.from);
   if (const auto* message = std::get_if<std::string>(&start)) return Fail(*message);
   const std::optional<StartNode>& node = std::get<0>(start);
   const MapReport report = CheckGraph(graph, settings.options);
   const std::string output = settings.output.empty() ? DefaultOutputName(file, ".html") : settings.output;
-  if (SameFile(file, output)) return Fail("will not write the page over its input " + file);
+  if (SameFile(file, output)) return Fail("will not write the page over its input " + QuotedName(file));
   if (const auto why = WriteWholeFile(output, ViewPage(graph, report, node ? std::optional<int32_t>(node->slot) : std::nullopt)))
     return Fail("cannot write " + QuotedName(output) + ": " + *why);
   return 0;

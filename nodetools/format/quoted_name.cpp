@@ -38,4 +38,17 @@ std::string QuotedName(std::string_view name) {
   return quoted + "\"";
 }
 
+std::string QuoteNameIn(std::string_view message, std::string_view name) {
+  const std::string quoted = QuotedName(name);
+  if (name.empty() || quoted == name) return std::string(message);
+  std::string text;
+  for (std::size_t at = 0;;) {
+    const std::size_t found = message.find(name, at);
+    text.append(message.substr(at, found - at));
+    if (found == std::string_view::npos) return text;
+    text.append(quoted);
+    at = found + name.size();
+  }
+}
+
 }  // namespace nodetools

@@ -12,4 +12,8 @@ namespace nodetools {
 // begins with a double quote, so that a quoted name is never ambiguous).
 std::string QuotedName(std::string_view name);
 
+// `message` with every occurrence of `name` quoted, for messages built
+// where names are not yet quoted ("Cannot open file a\nb.tzk").
+std::string QuoteNameIn(std::string_view message, std::string_view name);
+
 }  // namespace nodetools

@@ -30,6 +30,9 @@ std::string FormatPosition(const Vector& p) {
 
 std::string FormatLength(double value) {
   char text[64];
+  // Past about 1e15 a double has no digit to show after the point, and one
+  // decimal would print every digit of a number near 1e38.
+  if (std::fabs(value) >= 1e15) return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
   std::snprintf(text, sizeof text, "%.1f", value);
   return text;
 }

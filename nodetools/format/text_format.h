@@ -17,7 +17,7 @@ std::string FormatFloat(float value);
 double ShortestDecimal(float value);
 // "(812, -330, 96)".
 std::string FormatPosition(const Vector& position);
-// One decimal ("203.1").
+// One decimal ("203.1"); from 1e15 on the shortest decimal ("1e+38").
 std::string FormatLength(double value);
 // "1 error", "2 errors".
 std::string Plural(int32_t count, const std::string& word);

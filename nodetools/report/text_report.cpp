@@ -1,6 +1,7 @@
 // Compiler-style finding lines and per-file summaries.
 #include "report/text_report.h"
 
+#include "format/quoted_name.h"
 #include "format/text_format.h"
 
 namespace nodetools {
@@ -17,13 +18,13 @@ std::string LimitsText(const Thresholds& t) {
 }  // namespace
 
 std::string FindingLine(const std::string& path, const Finding& f) {
-  std::string line = path;
+  std::string line = QuotedName(path);
   line.append(": ");
   if (!f.slots.empty()) {
     line.append("slot ").append(std::to_string(f.slots[0])).append(" ").append(FormatPosition(f.positions[0]));
     line.append(": ");
   }
-  line.append(SeverityName(f.severity)).append(": ").append(KindName(f.kind)).append(": ").append(f.message);
+  line.append(SeverityName(f.severity)).append(": ").append(KindName(f.kind)).append(": ").append(QuoteNameIn(f.message, path));
   return line.append(" [").append(KindName(f.kind)).append("]\n");
 }
 
@@ -31,8 +32,9 @@ std::string SummaryLine(const MapReport& r) {
   const std::string counts = Plural(r.Count(Severity::error), "error") + ", " +
                              Plural(r.Count(Severity::warning), "warning") + ", " +
                              Plural(r.Count(Severity::note), "note");
-  if (r.damaged) return r.path + ": not checked: " + counts + "\n";
-  return r.path + ": " + Plural(r.nodes, "node") + ", " + Plural(r.links, "link") + ": " + counts + "; " +
+  const std::string name = QuotedName(r.path);
+  if (r.damaged) return name + ": not checked: " + counts + "\n";
+  return name + ": " + Plural(r.nodes, "node") + ", " + Plural(r.links, "link") + ": " + counts + "; " +
          LimitsText(r.thresholds) + "\n";
 }
 

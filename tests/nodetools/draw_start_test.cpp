@@ -40,7 +40,7 @@ TEST(ResolveStart, TakesSlotsAndNearestNodes) {
       {"3", "slot 3 holds no node"},
       {"4096", "slot 4096 is outside the table (0-4095)"},
       {"-1", "slot -1 is outside the table (0-4095)"},
-      {"99999999999999999999", "slot 4096 is outside the table (0-4095)"},
+      {"99999999999999999999", "slot 99999999999999999999 is outside the table (0-4095)"},
       {"10,0", "6 by position"},       // 2D: slot 6 lies right above
       {"10,0,0", "2 by position"},     // 3D: slots 2 and 4 tie, the lower wins
       {"19,0,0", "4 by position"},
