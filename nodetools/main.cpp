@@ -18,5 +18,6 @@ int main(int argc, char** argv) {
   nodetools::AddViewCommand(app, exit_status);
   nodetools::AddRouteCommand(app, exit_status);
   nodetools::AddReachCommand(app, exit_status);
+  nodetools::AddDiffCommand(app, exit_status);
   return nodetools::RunCommandLine(app, argc, argv, exit_status);
 }

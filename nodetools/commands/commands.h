@@ -10,6 +10,7 @@ void AddCheckCommand(CLI::App& app, int& exit_status);
 void AddViewCommand(CLI::App& app, int& exit_status);
 void AddRouteCommand(CLI::App& app, int& exit_status);
 void AddReachCommand(CLI::App& app, int& exit_status);
+void AddDiffCommand(CLI::App& app, int& exit_status);
 // `draw` as nodetools lists it: runs nodetools-draw with the same arguments.
 void AddDrawLauncher(CLI::App& app, int& exit_status);
 // `draw` itself, in nodetools-draw.

@@ -1,0 +1,103 @@
+// nodetools diff: what a change did to a map (nodes, links, and the findings
+// of check it fixed or introduced), as text or JSON, with an exit status
+// that gates map changes in CI.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
+
+#include "checks/check_map.h"
+#include "commands/command_support.h"
+#include "commands/commands.h"
+#include "commands/diff_report.h"
+#include "commands/map_paths.h"
+#include "commands/threshold_options.h"
+#include "diff/finding_changes.h"
+#include "diff/map_diff.h"
+#include "stdout_check.h"
+
+namespace nodetools {
+
+namespace {
+
+struct DiffSettings {
+  std::string old_path, new_path;
+  bool json = false;
+  std::string fail_on = "error";
+  DiffOptions diff;
+  CheckOptions check;
+};
+
+int Fail(const std::string& message) { return nodetools::Fail("diff", message); }
+
+// Whether the new map brings a finding at least as severe as `fail_on`: a
+// new one, or a changed one that became more severe than it was.
+bool Introduces(const FindingChanges& findings, Severity fail_on) {
+  // Severities run from error to note: "at least as severe" means not after.
+  for (const Finding& f : findings.introduced)
+    if (f.severity <= fail_on) return true;
+  for (const ChangedFinding& c : findings.changed)
+    if (c.after.severity <= fail_on && c.after.severity < c.before.severity) return true;
+  return false;
+}
+
+int RunDiff(const DiffSettings& settings) {
+  LoadedMap old_loaded = LoadNodeGraph(NodeFileName(settings.old_path));
+  LoadedMap new_loaded = LoadNodeGraph(NodeFileName(settings.new_path));
+  bool refused = false;
+  for (const LoadedMap* loaded : {&old_loaded, &new_loaded}) {
+    if (const auto* error = std::get_if<std::string>(loaded)) refused = Fail(*error) != 0;
+  }
+  if (refused) return 1;
+  const NodeGraph& old_map = std::get<NodeGraph>(old_loaded);
+  const NodeGraph& new_map = std::get<NodeGraph>(new_loaded);
+  // The two checks are independent: the old map's runs beside the rest.
+  std::future<MapReport> old_report =
+      std::async(std::launch::async, [&] { return CheckGraph(old_map, settings.check); });
+  const MapReport new_report = CheckGraph(new_map, settings.check);
+  const MapDiff changes = DiffMaps(old_map, new_map, settings.diff);
+  const FindingChanges findings = CompareFindings(old_report.get().findings, new_report.findings, changes.matching);
+  const DiffReport report{old_map, new_map, changes, findings};
+  const std::string text = settings.json ? DiffJson(report) : DiffText(report);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (FinishOutput() != 0) return 1;
+  return Introduces(findings, *ParseSeverity(settings.fail_on)) ? 2 : 0;
+}
+
+// A finite distance of 0 or more (NaN passes CLI11's own range checks).
+CLI::Validator Tolerance() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() && *end == '\0' && std::isfinite(value) && value >= 0) return "";
+        return "expected a finite distance of 0 or more, not " + text;
+      },
+      "UNITS>=0", "TOLERANCE");
+}
+
+}  // namespace
+
+void AddDiffCommand(CLI::App& app, int& exit_status) {
+  auto settings = std::make_shared<DiffSettings>();
+  CLI::App* diff = app.add_subcommand("diff", "Show what changed between two versions of a node file");
+  diff->add_option("OLD", settings->old_path, "The node file before (.tzk may be left out)")->required();
+  diff->add_option("NEW", settings->new_path, "The node file after")->required();
+  diff->add_flag("--json", settings->json, "Write one JSON document");
+  diff->add_option("--fail-on", settings->fail_on, "Exit with 2 when NEW brings a finding at least this severe")
+      ->check(CLI::IsMember({"error", "warning", "note"}))
+      ->capture_default_str();
+  diff->add_option("--tolerance", settings->diff.tolerance, "A node moved when its position changed by more")
+      ->check(Tolerance())
+      ->capture_default_str();
+  diff->add_flag("--by-position", settings->diff.by_position,
+                 "Match nodes by position instead of by slot (for renumbered slots)");
+  AddThresholdOptions(*diff, settings->check);
+  diff->footer(
+      "Exit status: 0 when NEW brings no finding at or above --fail-on, 2 when it does, 1 when a file cannot be "
+      "read or is refused.");
+  diff->callback([settings, &exit_status] { exit_status = RunDiff(*settings); });
+}
+
+}  // namespace nodetools

@@ -1,0 +1,113 @@
+// Pairs the findings of two check runs: first the same kind on the same
+// slots, then pieces by overlap.
+#include "diff/finding_changes.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+namespace nodetools {
+
+namespace {
+
+// Findings that cover a piece of the map are the same problem while they
+// share nodes. All the areas outside the main one are one family, whatever
+// their kind says: a trap that became a mixed area is that area changed.
+// Other kinds are matched by their exact slots only.
+std::string PieceFamily(std::string_view kind) {
+  if (kind.ends_with("-area")) return "area";
+  if (kind == "stacked-nodes" || kind == "one-way-path" || kind == "crowded-cell") return std::string(kind);
+  return "";
+}
+
+// The old finding's slots in new numbers; a removed node gets a number no
+// new slot has, so that it matches nothing.
+std::vector<int32_t> NewSlots(const Finding& finding, const NodeMatching& matching) {
+  std::vector<int32_t> slots;
+  for (int32_t slot : finding.slots) {
+    const bool used = slot >= 0 && slot < NODE_SLOTS && matching.NewOf(slot) >= 0;
+    slots.push_back(used ? matching.NewOf(slot) : -1 - slot);
+  }
+  std::sort(slots.begin(), slots.end());
+  return slots;
+}
+
+std::vector<int32_t> Sorted(std::vector<int32_t> slots) {
+  std::sort(slots.begin(), slots.end());
+  return slots;
+}
+
+using Key = std::pair<std::string, std::vector<int32_t>>;
+
+// Pairs findings of the same kind and slot set; marks both sides as paired.
+void PairExact(const std::vector<Finding>& before, const std::vector<Finding>& after, const NodeMatching& matching,
+               std::vector<char>& paired_before, std::vector<char>& paired_after) {
+  std::map<Key, std::vector<std::size_t>> waiting;  // new findings by key, each list in order
+  for (std::size_t i = after.size(); i-- > 0;)
+    waiting[{std::string(after[i].kind), Sorted(after[i].slots)}].push_back(i);
+  for (std::size_t i = 0; i < before.size(); i++) {
+    const auto found = waiting.find({std::string(before[i].kind), NewSlots(before[i], matching)});
+    if (found == waiting.end() || found->second.empty()) continue;
+    paired_after[found->second.back()] = 1;
+    found->second.pop_back();
+    paired_before[i] = 1;
+  }
+}
+
+struct Overlap {
+  std::size_t shared, before, after;
+};
+
+// Unpaired pieces of one family that share nodes, most shared first.
+std::vector<Overlap> Overlaps(const std::vector<Finding>& before, const std::vector<Finding>& after,
+                              const NodeMatching& matching, const std::vector<char>& paired_before,
+                              const std::vector<char>& paired_after) {
+  std::unordered_map<int32_t, std::vector<std::size_t>> pieces_at;  // new slot -> unpaired new pieces on it
+  for (std::size_t i = 0; i < after.size(); i++) {
+    if (paired_after[i] || PieceFamily(after[i].kind).empty()) continue;
+    for (int32_t slot : Sorted(after[i].slots)) pieces_at[slot].push_back(i);
+  }
+  std::vector<Overlap> overlaps;
+  for (std::size_t i = 0; i < before.size(); i++) {
+    const std::string family = PieceFamily(before[i].kind);
+    if (paired_before[i] || family.empty()) continue;
+    std::map<std::size_t, std::size_t> shared;  // new piece -> nodes shared
+    for (int32_t slot : NewSlots(before[i], matching)) {
+      const auto found = pieces_at.find(slot);
+      if (found == pieces_at.end()) continue;
+      for (std::size_t j : found->second)
+        if (PieceFamily(after[j].kind) == family) shared[j]++;
+    }
+    for (const auto& [j, count] : shared) overlaps.push_back({count, i, j});
+  }
+  std::sort(overlaps.begin(), overlaps.end(), [](const Overlap& a, const Overlap& b) {
+    return std::tie(b.shared, a.before, a.after) < std::tie(a.shared, b.before, b.after);
+  });
+  return overlaps;
+}
+
+}  // namespace
+
+FindingChanges CompareFindings(const std::vector<Finding>& before, const std::vector<Finding>& after,
+                               const NodeMatching& matching) {
+  std::vector<char> paired_before(before.size(), 0), paired_after(after.size(), 0);
+  PairExact(before, after, matching, paired_before, paired_after);
+  std::vector<std::pair<std::size_t, std::size_t>> changed;  // (new index, old index)
+  for (const Overlap& o : Overlaps(before, after, matching, paired_before, paired_after)) {
+    if (paired_before[o.before] || paired_after[o.after]) continue;
+    paired_before[o.before] = paired_after[o.after] = 1;
+    changed.push_back({o.after, o.before});
+  }
+  std::sort(changed.begin(), changed.end());  // in the new map's order
+  FindingChanges changes;
+  for (const auto& [j, i] : changed) changes.changed.push_back({before[i], after[j]});
+  for (std::size_t i = 0; i < before.size(); i++)
+    if (!paired_before[i]) changes.fixed.push_back(before[i]);
+  for (std::size_t i = 0; i < after.size(); i++)
+    if (!paired_after[i]) changes.introduced.push_back(after[i]);
+  return changes;
+}
+
+}  // namespace nodetools
