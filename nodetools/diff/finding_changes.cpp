@@ -13,12 +13,14 @@ namespace nodetools {
 namespace {
 
 // Findings that cover a piece of the map are the same problem while they
-// share nodes. All the areas outside the main one are one family, whatever
-// their kind says: a trap that became a mixed area is that area changed.
-// Other kinds are matched by their exact slots only.
-std::string PieceFamily(std::string_view kind) {
-  if (kind.ends_with("-area")) return "area";
-  if (kind == "stacked-nodes" || kind == "one-way-path" || kind == "crowded-cell") return std::string(kind);
+// share nodes. All the areas outside the main one (the kinds marked as
+// areas) are one family, whatever their kind says: a trap that became a
+// mixed area is that area changed. Other kinds are matched by their exact
+// slots only.
+std::string PieceFamily(Kind kind) {
+  if (InfoOf(kind).mark == Mark::area) return "area";
+  const std::string_view name = KindName(kind);
+  if (name == "stacked-nodes" || name == "one-way-path" || name == "crowded-cell") return std::string(name);
   return "";
 }
 
@@ -39,16 +41,15 @@ std::vector<int32_t> Sorted(std::vector<int32_t> slots) {
   return slots;
 }
 
-using Key = std::pair<std::string, std::vector<int32_t>>;
+using Key = std::pair<Kind, std::vector<int32_t>>;
 
 // Pairs findings of the same kind and slot set; marks both sides as paired.
 void PairExact(const std::vector<Finding>& before, const std::vector<Finding>& after, const NodeMatching& matching,
                std::vector<char>& paired_before, std::vector<char>& paired_after) {
   std::map<Key, std::vector<std::size_t>> waiting;  // new findings by key, each list in order
-  for (std::size_t i = after.size(); i-- > 0;)
-    waiting[{std::string(after[i].kind), Sorted(after[i].slots)}].push_back(i);
+  for (std::size_t i = after.size(); i-- > 0;) waiting[{after[i].kind, Sorted(after[i].slots)}].push_back(i);
   for (std::size_t i = 0; i < before.size(); i++) {
-    const auto found = waiting.find({std::string(before[i].kind), NewSlots(before[i], matching)});
+    const auto found = waiting.find({before[i].kind, NewSlots(before[i], matching)});
     if (found == waiting.end() || found->second.empty()) continue;
     paired_after[found->second.back()] = 1;
     found->second.pop_back();
