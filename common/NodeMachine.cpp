@@ -3,46 +3,20 @@
 #include "NodeMachine.h"
 
 #include <array>
-#include <bit>
 #include <cstdio>
 #include <string>
 
 #include "fatal.h"
 #include "meredian.h"
+#include "node_image.h"
 
 tNode Nodes[NODE_SLOTS];
 int32_t iMaxUsedNodes;
 
-namespace {
-
-// Field offsets inside one record.
-constexpr std::size_t ORIGIN_OFFSET = 0;
-constexpr std::size_t NEIGHBOUR_OFFSET = 12;
-constexpr std::size_t NODE_BITS_OFFSET = 76;
-
-uint32_t ReadU32(const unsigned char* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-int32_t ReadI32(const unsigned char* p) { return static_cast<int32_t>(ReadU32(p)); }
-
-float ReadFloat(const unsigned char* p) { return std::bit_cast<float>(ReadU32(p)); }
-
-void DecodeNode(const unsigned char* record, tNode& node) {
-  const unsigned char* origin = record + ORIGIN_OFFSET;
-  node.origin = Vector(ReadFloat(origin), ReadFloat(origin + 4), ReadFloat(origin + 8));
-  for (int32_t n = 0; n < NEIGHBOUR_SLOTS; n++) {
-    node.iNeighbour[n] = ReadI32(record + NEIGHBOUR_OFFSET + 4 * static_cast<std::size_t>(n));
-  }
-  node.iNodeBits = ReadI32(record + NODE_BITS_OFFSET);
-}
-
-}  // namespace
-
 int32_t DecodeNodeRecords(const unsigned char* bytes, tNode* table) {
   int32_t highest = 0;
   for (int32_t i = 0; i < NODE_SLOTS; i++) {
-    DecodeNode(bytes + 4 + NODE_RECORD_BYTES * static_cast<std::size_t>(i), table[i]);
+    table[i] = NodeOfRecord(DecodeNodeRecord(bytes + NodeRecordOffset(i)));
     if (table[i].origin != UNUSED_ORIGIN) highest = i;
   }
   return highest;
@@ -68,7 +42,7 @@ std::string NodeFileRefusal(const std::string& filename, const unsigned char* by
            std::to_string(NODE_FILE_BYTES);
   };
   if (size < 4) return truncated();
-  const int32_t version = ReadI32(bytes);
+  const auto version = static_cast<int32_t>(ReadU32LE(bytes));
   if (version != 1) return "Node file " + filename + " has version " + std::to_string(version) + ", expected 1";
   if (size < NODE_FILE_BYTES) return truncated();
   return "";

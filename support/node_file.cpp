@@ -1,42 +1,23 @@
-// The node-file writer: little-endian fields at the offsets of the loader's record.
+// The node-file writer of the tests and tools: the fields of one record
+// set through the node file's one encoding, the damage done on the bytes.
 #include "node_file.h"
 
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+static_assert(std::bit_cast<uint32_t>(UNUSED_ORIGIN.x) == FLOAT_9999 && FLOAT_9999 == UNUSED_ORIGIN_BITS);
 
-// A record: origin (3 floats), neighbour entries, node bits.
-constexpr std::size_t VERSION_BYTES = 4;
-constexpr std::size_t NEIGHBOURS_AT = 3 * sizeof(float);
-constexpr std::size_t BITS_AT = NEIGHBOURS_AT + 4 * NEIGHBOUR_SLOTS;
-static_assert(BITS_AT + 4 == NODE_RECORD_BYTES);
-static_assert(VERSION_BYTES + NODE_SLOTS * NODE_RECORD_BYTES == NODE_FILE_BYTES);
-static_assert(std::bit_cast<uint32_t>(UNUSED_ORIGIN.x) == FLOAT_9999);
+NodeFile::NodeFile() : bytes_(NodeImage().Bytes()) {}
 
-}  // namespace
-
-NodeFile::NodeFile() : bytes_(NODE_FILE_BYTES, '\0') {
-  PutU32(0, 1);
-  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
-    RawOrigin(slot, FLOAT_9999, FLOAT_9999, FLOAT_9999);
-    Entries(slot, {});
-  }
-}
-
-std::size_t NodeFile::RecordOffset(int32_t slot) {
-  return VERSION_BYTES + NODE_RECORD_BYTES * static_cast<std::size_t>(slot);
-}
+std::size_t NodeFile::RecordOffset(int32_t slot) { return NodeRecordOffset(slot); }
 
 void NodeFile::PutU32(std::size_t offset, uint32_t value) {
-  for (std::size_t b = 0; b < 4; b++) bytes_[offset + b] = static_cast<char>(value >> (8 * b));
+  WriteU32LE(reinterpret_cast<unsigned char*>(bytes_.data()) + offset, value);
 }
 
 uint32_t NodeFile::U32At(std::size_t offset) const {
-  uint32_t value = 0;
-  for (std::size_t b = 0; b < 4; b++) value |= uint32_t{static_cast<unsigned char>(bytes_[offset + b])} << (8 * b);
-  return value;
+  return ReadU32LE(reinterpret_cast<const unsigned char*>(bytes_.data()) + offset);
 }
 
 NodeFile& NodeFile::Node(int32_t slot, float x, float y, float z, std::initializer_list<int32_t> links, int32_t bits) {
@@ -48,13 +29,13 @@ NodeFile& NodeFile::Node(int32_t slot, float x, float y, float z, std::initializ
 NodeFile& NodeFile::Entries(int32_t slot, std::vector<int32_t> entries) {
   entries.resize(NEIGHBOUR_SLOTS, -1);
   for (std::size_t n = 0; n < NEIGHBOUR_SLOTS; n++) {
-    PutU32(RecordOffset(slot) + NEIGHBOURS_AT + 4 * n, static_cast<uint32_t>(entries[n]));
+    PutU32(RecordOffset(slot) + RECORD_ENTRIES_AT + 4 * n, static_cast<uint32_t>(entries[n]));
   }
   return *this;
 }
 
 NodeFile& NodeFile::Bits(int32_t slot, int32_t bits) {
-  PutU32(RecordOffset(slot) + BITS_AT, static_cast<uint32_t>(bits));
+  PutU32(RecordOffset(slot) + RECORD_BITS_AT, static_cast<uint32_t>(bits));
   return *this;
 }
 
