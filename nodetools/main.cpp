@@ -19,5 +19,6 @@ int main(int argc, char** argv) {
   nodetools::AddRouteCommand(app, exit_status);
   nodetools::AddReachCommand(app, exit_status);
   nodetools::AddDiffCommand(app, exit_status);
+  nodetools::AddEditCommand(app, exit_status);
   return nodetools::RunCommandLine(app, argc, argv, exit_status);
 }

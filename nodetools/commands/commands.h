@@ -15,5 +15,6 @@ void AddDiffCommand(CLI::App& app, int& exit_status);
 void AddDrawLauncher(CLI::App& app, int& exit_status);
 // `draw` itself, in nodetools-draw.
 void AddDrawCommand(CLI::App& app, int& exit_status);
+void AddEditCommand(CLI::App& app, int& exit_status);
 
 }  // namespace nodetools

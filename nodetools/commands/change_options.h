@@ -1,0 +1,27 @@
+// The options of the commands that change a node file (`edit`, `fix`):
+// where the result goes (-o OUT or --in-place, with or without a backup).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "output/node_file_output.h"
+
+namespace nodetools {
+
+struct ChangeOptions {
+  std::string output;
+  bool in_place = false;
+  bool no_backup = false;
+};
+
+void AddChangeOptions(CLI::App& command, ChangeOptions& options);
+
+// Why the options name no destination, if they do not.
+std::optional<std::string> MissingDestination(const ChangeOptions& options);
+
+MapDestination DestinationOf(const ChangeOptions& options);
+
+}  // namespace nodetools

@@ -1,0 +1,104 @@
+// nodetools edit: applies link, unlink, delete, add, move and merge
+// operations to a node file (docs/edit.md); nothing is written unless every
+// operation is accepted.
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "commands/change_options.h"
+#include "commands/commands.h"
+#include "commands/map_paths.h"
+#include "edit/node_edits.h"
+#include "output/node_file_output.h"
+#include "stdout_check.h"
+
+namespace nodetools {
+
+namespace {
+
+constexpr std::size_t LARGEST_OPS_FILE = std::size_t{16} << 20;
+
+struct EditSettings {
+  std::string map;
+  std::vector<std::string> operations;
+  std::string ops_file;
+  ChangeOptions change;
+};
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "nodetools edit: %s\n", message.c_str());
+  return 1;
+}
+
+std::vector<EditLine> SplitLines(const std::string& text, const std::string& name) {
+  std::vector<EditLine> lines;
+  std::size_t begin = 0;
+  for (int number = 1; begin < text.size(); number++) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back({name + ":" + std::to_string(number), text.substr(begin, end - begin)});
+    begin = end + 1;
+  }
+  return lines;
+}
+
+// The operation lines, or why there are none.
+std::variant<std::vector<EditLine>, std::string> OperationLines(const EditSettings& settings) {
+  if (!settings.ops_file.empty() && !settings.operations.empty()) {
+    return std::string("give the operations either as arguments or with --ops, not both");
+  }
+  if (settings.ops_file == "-") {
+    return SplitLines(std::string(std::istreambuf_iterator<char>(std::cin), {}), "<stdin>");
+  }
+  if (!settings.ops_file.empty()) {
+    auto text = ReadWholeFile(settings.ops_file, LARGEST_OPS_FILE);
+    if (auto* failure = std::get_if<ReadFailure>(&text)) return failure->message;
+    return SplitLines(std::get<std::string>(text), settings.ops_file);
+  }
+  if (settings.operations.empty()) return std::string("no operations given (arguments or --ops FILE)");
+  std::vector<EditLine> lines;
+  for (std::size_t n = 0; n < settings.operations.size(); n++) {
+    lines.push_back({"operation " + std::to_string(n + 1), settings.operations[n]});
+  }
+  return lines;
+}
+
+int RunEdit(const EditSettings& settings) {
+  if (auto missing = MissingDestination(settings.change)) return Fail(*missing);
+  auto read = ReadMapToChange(NodeFileName(settings.map));
+  if (auto* refusal = std::get_if<std::string>(&read)) return Fail(*refusal);
+  const MapSource& source = std::get<MapSource>(read);
+  auto lines = OperationLines(settings);
+  if (auto* problem = std::get_if<std::string>(&lines)) return Fail(*problem);
+
+  NodeImage image(source.bytes);
+  const EditRun run = ApplyEditLines(image, std::get<std::vector<EditLine>>(lines));
+  if (!run.refusal.empty()) return Fail(run.refusal + "; nothing written");
+  for (const std::string& note : run.notes) std::fprintf(stderr, "nodetools edit: %s\n", note.c_str());
+  if (settings.change.in_place && image.Bytes() == source.bytes) {
+    std::fprintf(stderr, "nodetools edit: nothing changed; %s left as it was\n", source.path.c_str());
+    return 0;
+  }
+  if (auto failure = WriteChangedMap(source, image.Bytes(), DestinationOf(settings.change))) return Fail(*failure);
+  for (int32_t slot : run.added) std::printf("added slot %d\n", static_cast<int>(slot));
+  return FinishOutput();
+}
+
+}  // namespace
+
+void AddEditCommand(CLI::App& app, int& exit_status) {
+  auto settings = std::make_shared<EditSettings>();
+  CLI::App* edit = app.add_subcommand("edit", "Link, unlink, delete, add, move and merge nodes of a node file");
+  edit->add_option("MAP", settings->map, "Node file (.tzk may be left out)")->required();
+  edit->add_option("OPS", settings->operations, "Operations, one an argument (e.g. 'link 12 40')");
+  edit->add_option("--ops", settings->ops_file, "Read the operations from FILE, one a line ('-': standard input)")
+      ->type_name("FILE");
+  AddChangeOptions(*edit, settings->change);
+  edit->footer("Operations: link A B, link-both A B, unlink A B, unlink-both A B, delete N, add X Y Z,\n"
+               "move N X Y Z, merge A B (B's links go to A, B is deleted). See docs/edit.md.\n");
+  edit->callback([settings, &exit_status] { exit_status = RunEdit(*settings); });
+}
+
+}  // namespace nodetools

@@ -1,0 +1,145 @@
+// Reads one operation line: words, slot numbers and coordinates, with the
+// checks that need no map (counts of words, the table's range, finite
+// positions that are not the unused-slot position).
+#include "edit/edit_operations.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "NodeMachine.h"
+#include "node_image.h"
+
+namespace nodetools {
+
+namespace {
+
+struct KindSyntax {
+  EditKind kind;
+  const char* name;
+  int slots;
+  bool position;
+};
+
+constexpr KindSyntax SYNTAX[] = {
+    {EditKind::Link, "link", 2, false},         {EditKind::LinkBoth, "link-both", 2, false},
+    {EditKind::Unlink, "unlink", 2, false},     {EditKind::UnlinkBoth, "unlink-both", 2, false},
+    {EditKind::Delete, "delete", 1, false},     {EditKind::Add, "add", 0, true},
+    {EditKind::Move, "move", 1, true},          {EditKind::Merge, "merge", 2, false},
+};
+
+std::vector<std::string_view> Words(std::string_view line) {
+  line = line.substr(0, line.find('#'));
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  constexpr std::string_view SEPARATORS = " \t\r";
+  while ((at = line.find_first_not_of(SEPARATORS, at)) != std::string_view::npos) {
+    const std::size_t end = std::min(line.find_first_of(SEPARATORS, at), line.size());
+    words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits only; beyond 4095 (however long) is outside the table.
+std::variant<int32_t, std::string> ParseSlot(std::string_view word) {
+  for (char c : word) {
+    if (!IsDigit(c)) return "'" + std::string(word) + "' is not a slot number";
+  }
+  const std::size_t first = std::min(word.find_first_not_of('0'), word.size());
+  const std::string_view digits = word.substr(first);
+  int32_t value = 0;
+  if (digits.size() <= 4) {
+    for (char c : digits) value = value * 10 + (c - '0');
+  }
+  if (digits.size() > 4 || value >= NODE_SLOTS) {
+    return "slot " + std::string(digits) + " is outside the table (0-" + std::to_string(NODE_SLOTS - 1) + ")";
+  }
+  return value;
+}
+
+// Sign, digits with an optional fraction (at least one digit), exponent.
+bool IsDecimal(std::string_view w) {
+  std::size_t i = 0;
+  if (i < w.size() && (w[i] == '+' || w[i] == '-')) i++;
+  std::size_t digits = 0;
+  while (i < w.size() && IsDigit(w[i])) i++, digits++;
+  if (i < w.size() && w[i] == '.') {
+    i++;
+    while (i < w.size() && IsDigit(w[i])) i++, digits++;
+  }
+  if (digits == 0) return false;
+  if (i < w.size() && (w[i] == 'e' || w[i] == 'E')) {
+    i++;
+    if (i < w.size() && (w[i] == '+' || w[i] == '-')) i++;
+    const std::size_t exponent_begin = i;
+    while (i < w.size() && IsDigit(w[i])) i++;
+    if (i == exponent_begin) return false;
+  }
+  return i == w.size();
+}
+
+// The nearest double, then the nearest float, as JavaScript's Math.fround:
+// beyond the largest float, up to halfway to the next power of two, rounds
+// down to it; from there on it would be infinite.
+std::variant<uint32_t, std::string> ParseCoordinate(std::string_view word) {
+  if (!IsDecimal(word)) return "'" + std::string(word) + "' is not a coordinate";
+  const double value = std::strtod(std::string(word).c_str(), nullptr);
+  constexpr double LARGEST = std::numeric_limits<float>::max();
+  constexpr double INFINITE_FROM = 0x1.ffffffp127;
+  if (!(std::fabs(value) < INFINITE_FROM)) return "coordinate '" + std::string(word) + "' is not finite as a float";
+  float magnitude = std::numeric_limits<float>::max();
+  if (std::fabs(value) <= LARGEST) magnitude = static_cast<float>(std::fabs(value));
+  const float rounded = std::signbit(value) ? -magnitude : magnitude;
+  return std::bit_cast<uint32_t>(rounded);
+}
+
+std::string WordCount(const KindSyntax& syntax) {
+  const int count = syntax.slots + (syntax.position ? 3 : 0);
+  return std::string(syntax.name) + " takes " + std::to_string(count) + (count == 1 ? " argument" : " arguments");
+}
+
+}  // namespace
+
+const char* EditKindName(EditKind kind) {
+  for (const KindSyntax& syntax : SYNTAX) {
+    if (syntax.kind == kind) return syntax.name;
+  }
+  return "";
+}
+
+ParsedLine ParseEditLine(std::string_view line) {
+  const std::vector<std::string_view> words = Words(line);
+  if (words.empty()) return std::optional<EditOperation>();
+  const KindSyntax* syntax = nullptr;
+  for (const KindSyntax& candidate : SYNTAX) {
+    if (words[0] == candidate.name) syntax = &candidate;
+  }
+  if (syntax == nullptr) return "unknown operation '" + std::string(words[0]) + "'";
+  if (words.size() != 1 + static_cast<std::size_t>(syntax->slots) + (syntax->position ? 3 : 0)) {
+    return WordCount(*syntax);
+  }
+  EditOperation operation;
+  operation.kind = syntax->kind;
+  for (int s = 0; s < syntax->slots; s++) {
+    auto slot = ParseSlot(words[1 + static_cast<std::size_t>(s)]);
+    if (auto* message = std::get_if<std::string>(&slot)) return *message;
+    operation.slots[static_cast<std::size_t>(s)] = std::get<int32_t>(slot);
+  }
+  if (!syntax->position) return operation;
+  for (std::size_t c = 0; c < 3; c++) {
+    auto coordinate = ParseCoordinate(words[1 + static_cast<std::size_t>(syntax->slots) + c]);
+    if (auto* message = std::get_if<std::string>(&coordinate)) return *message;
+    operation.position[c] = std::get<uint32_t>(coordinate);
+  }
+  NodeRecord probe;
+  probe.origin = operation.position;
+  if (probe.Unused()) return std::string("(9999, 9999, 9999) is the position of an unused slot");
+  return operation;
+}
+
+}  // namespace nodetools

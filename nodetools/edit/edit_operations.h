@@ -1,0 +1,30 @@
+// The operations of `nodetools edit` and their line grammar (docs/edit.md):
+// one operation a line, `#` starting a comment, blank lines skipped.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace nodetools {
+
+enum class EditKind { Link, LinkBoth, Unlink, UnlinkBoth, Delete, Add, Move, Merge };
+
+struct EditOperation {
+  EditKind kind = EditKind::Link;
+  std::array<int32_t, 2> slots{};     // the slots named, in order (unused ones 0)
+  std::array<uint32_t, 3> position{};  // add, move: the new origin as float bit patterns
+};
+
+// A line's operation, nothing for a blank or comment line, or the reason
+// the line is malformed.
+using ParsedLine = std::variant<std::optional<EditOperation>, std::string>;
+ParsedLine ParseEditLine(std::string_view line);
+
+// The name of an operation as written in the grammar.
+const char* EditKindName(EditKind kind);
+
+}  // namespace nodetools

@@ -1,0 +1,56 @@
+// Node files that a command changes: read whole with what identifies them
+// on disk, and written back only when safe: never over the input by
+// accident, not when the input changed meanwhile, read back before the
+// rename, the old file kept as a backup when replaced in place.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace nodetools {
+
+// What tells that a file is still the one that was read.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t modified_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct MapSource {
+  std::string path;
+  std::string bytes;  // every byte of the file, those after the last record included
+  FileIdentity identity;
+};
+
+// The node file at `path`, or the message refusing it: it cannot be read,
+// is not a regular file, or is damaged as `nodetools check` says.
+std::variant<MapSource, std::string> ReadMapToChange(const std::string& path);
+
+struct ReadFailure {
+  std::string message;
+};
+// The bytes of a regular file of at most `limit` bytes, or why not.
+std::variant<std::string, ReadFailure> ReadWholeFile(const std::string& path, std::size_t limit);
+
+struct MapDestination {
+  std::string output;    // with in_place false: the file to write
+  bool in_place = false;  // replace the source itself
+  bool backup = true;     // with in_place: keep the old file as PATH.bak
+};
+
+// Writes `bytes` (a complete node file) for `source` to the destination;
+// the message when nothing was written.
+std::optional<std::string> WriteChangedMap(const MapSource& source, const std::string& bytes,
+                                           const MapDestination& destination);
+
+// Writes `bytes` (a complete node file) to `path`, a new file or one to
+// replace, read back before the rename; `input` names a file it must not be.
+std::optional<std::string> WriteNewMap(const std::string& path, const std::string& bytes, const std::string& input);
+
+}  // namespace nodetools
