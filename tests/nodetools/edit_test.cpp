@@ -1,0 +1,171 @@
+// The operations of `nodetools edit` on node images: the line grammar, the
+// byte rules of docs/edit.md (lists that shrink and grow, entries after a
+// list's end, merge), and refusals that leave the image as it was.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "edit/node_edits.h"
+#include "test_support.h"
+
+namespace {
+
+using nodetools::ApplyEditLines;
+using nodetools::EditLine;
+using nodetools::EditRun;
+
+NodeImage ImageOf(const NodeFile& file) { return NodeImage(file.Bytes()); }
+
+std::vector<int32_t> Stored(const NodeImage& image, int32_t slot) {
+  const NodeRecord node = image.Record(slot);
+  return {node.entries.begin(), node.entries.end()};
+}
+
+std::vector<int32_t> Padded(std::vector<int32_t> entries) {
+  entries.resize(NEIGHBOUR_SLOTS, -1);
+  return entries;
+}
+
+EditRun Apply(NodeImage& image, std::vector<std::string> texts) {
+  std::vector<EditLine> lines;
+  for (std::size_t n = 0; n < texts.size(); n++) lines.push_back({"line " + std::to_string(n + 1), texts[n]});
+  return ApplyEditLines(image, lines);
+}
+
+// Five used slots; slot 0 stores entries after its list's end.
+NodeFile Fixture() {
+  return NodeFile()
+      .Node(0, 0, 0, 0, {}, 77)
+      .Entries(0, {1, 2, 1, -7, 3})
+      .Node(1, 10, 0, 0, {0, 4})
+      .Node(2, 20, 0, 0, {8, -1, 6, 2})
+      .Node(3, 30, 0, 0, {1, 4, 1})
+      .Node(4, 40, 0, 0, {1})
+      .Entries(9, {1});  // unused, with a stale entry
+}
+
+struct ListRow {
+  const char* name;
+  std::vector<std::string> lines;
+  int32_t slot;
+  std::vector<int32_t> entries;  // all 16, padded with -1
+};
+
+TEST(EditBytes, ListsFollowTheWrittenRules) {
+  const ListRow rows[] = {
+      {"unlink shifts the list, the freed places become -1", {"unlink 0 1"}, 0, {2, -1, -1, -7, 3}},
+      {"a list grows into freed places", {"unlink 0 1", "link 0 4"}, 0, {2, 4, -1, -7, 3}},
+      {"a stored entry after the end does not join the list", {"link 2 1"}, 2, {8, 1, -1, 2}},
+      {"delete removes the entries for the slot", {"delete 1"}, 3, {4, -1, -1}},
+      {"merge: B's links without self or duplicates", {"merge 4 3"}, 4, {1}},
+      {"merge: links to B go to A, no duplicate", {"merge 4 1"}, 3, {4, -1, -1}},
+      {"merge: first entry for B becomes A", {"merge 2 1"}, 0, {2, -1, -1, -7, 3}},
+      {"merge: A takes B's targets after its own", {"merge 0 3"}, 0, {1, 2, 1, 4, -1}},
+      {"an unused slot's stale entry is not a link", {"delete 1"}, 9, {1}},
+  };
+  for (const ListRow& row : rows) {
+    NodeImage image = ImageOf(Fixture());
+    const EditRun run = Apply(image, row.lines);
+    EXPECT_EQ(run.refusal, "") << row.name;
+    EXPECT_EQ(Stored(image, row.slot), Padded(row.entries)) << row.name;
+  }
+}
+
+TEST(EditBytes, OnlyTheChangedFieldsChange) {
+  const NodeFile file = Fixture().RawOrigin(5, FLOAT_NAN | 1, FLOAT_MINUS_ZERO, 0).Version(1);
+  NodeImage image = ImageOf(NodeFile(file).Trailing("tail"));
+  ASSERT_EQ(Apply(image, {"move 5 1 2 -0", "link 5 0", "delete 4", "add 7 8 9"}).refusal, "");
+  NodeFile expected = NodeFile(file).Trailing("tail");
+  expected.RawOrigin(5, std::bit_cast<uint32_t>(1.0f), std::bit_cast<uint32_t>(2.0f), FLOAT_MINUS_ZERO)
+      .Entries(5, {0})
+      .Entries(1, {0})
+      .Entries(3, {1, 1})
+      .Node(4, 7, 8, 9);  // delete then add: the freed slot is the lowest unused one
+  // Slot 3's list [1, 4, 1] lost its 4: the two 1s stay, the freed place is -1.
+  EXPECT_TRUE(image.Bytes() == expected.Bytes());
+  EXPECT_EQ(image.Record(0).bits, 77);
+}
+
+TEST(EditBytes, MergeRedirectsAndDeletes) {
+  NodeImage image = ImageOf(Fixture());
+  ASSERT_EQ(Apply(image, {"merge 0 1"}).refusal, "");
+  EXPECT_TRUE(image.Record(1).Unused());
+  EXPECT_EQ(Stored(image, 1), Padded({}));
+  EXPECT_EQ(image.Record(1).bits, 0);
+  EXPECT_EQ(Stored(image, 0), Padded({2, 4, -1, -7, 3}));  // 1 removed, then 1's 4 (its 0 would be a self-link)
+  EXPECT_EQ(Stored(image, 4), Padded({0}));
+  EXPECT_EQ(Stored(image, 3), Padded({0, 4, -1}));
+}
+
+TEST(EditRuns, AddedSlotsAndNotes) {
+  NodeImage image = ImageOf(Fixture());
+  const EditRun run = Apply(image, {"# a comment", "", "add 1 2 3  # trailing comment", "link-both 5 0", "link 0 1",
+                                    "unlink 4 3", "add\t4 5 6\r"});
+  EXPECT_EQ(run.refusal, "");
+  EXPECT_EQ(run.added, (std::vector<int32_t>{5, 6}));
+  EXPECT_EQ(run.notes, (std::vector<std::string>{"line 5: note: 0 already links to 1", "line 6: note: 4 does not link to 3"}));
+  EXPECT_EQ(Stored(image, 0), Padded({1, 2, 1, 5}));  // the 3 stored after the end would have joined: -1
+}
+
+TEST(EditRuns, RefusalsNameTheLineAndChangeNothing) {
+  NodeFile full = Fixture();
+  full.Entries(4, {0, 3, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23});
+  const std::pair<std::string, std::string> rows[] = {
+      {"lnk 1 2", "unknown operation 'lnk'"},
+      {"link 1", "link takes 2 arguments"},
+      {"delete 1 2", "delete takes 1 argument"},
+      {"link 1 x", "'x' is not a slot number"},
+      {"link 1 -2", "'-2' is not a slot number"},
+      {"link 1 4096", "slot 4096 is outside the table (0-4095)"},
+      {"delete 000000000000000000000099999", "slot 99999 is outside the table (0-4095)"},
+      {"add 1 2 z", "'z' is not a coordinate"},
+      {"add 1 2 nan", "'nan' is not a coordinate"},
+      {"add 1 2 1e39", "coordinate '1e39' is not finite as a float"},
+      {"add 3.4028235677973366e38 0 0", "coordinate '3.4028235677973366e38' is not finite as a float"},
+      {"move 1 9999 9999 9999.0", "(9999, 9999, 9999) is the position of an unused slot"},
+      {"link 1 7", "slot 7 is unused"},
+      {"unlink 7 1", "slot 7 is unused"},
+      {"unlink-both 1 7", "slot 7 is unused"},
+      {"link 1 1", "a node cannot link to itself"},
+      {"link 4 1", "slot 4 already has 16 links"},
+      {"link-both 1 4", "slot 4 already has 16 links"},
+      {"merge 4 2", "merging 2 into 4 would give 4 17 links (at most 16)"},
+      {"merge 2 2", "a node cannot be merged into itself"},
+  };
+  for (const auto& [line, reason] : rows) {
+    NodeImage image = ImageOf(full);
+    const EditRun run = Apply(image, {"link 0 4", line});
+    EXPECT_EQ(run.refusal, "line 2: " + reason) << line;
+    // The first line was applied, the refused one changed nothing.
+    NodeImage expected = ImageOf(full);
+    Apply(expected, {"link 0 4"});
+    EXPECT_TRUE(image.Bytes() == expected.Bytes()) << line;
+  }
+}
+
+TEST(EditRuns, EveryUsedSlotFilledRefusesAdd) {
+  NodeFile file;
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) file.Node(slot, static_cast<float>(slot), 0, 0);
+  NodeImage image = ImageOf(file);
+  EXPECT_EQ(Apply(image, {"add 1 2 3"}).refusal, "line 1: every slot is used");
+}
+
+TEST(EditRuns, CoordinatesRoundLikeJavaScript) {
+  // Nearest double first, then nearest float (Math.fround(Number(word))).
+  const std::pair<std::string, float> rows[] = {
+      {"1.5", 1.5f}, {"-.25", -0.25f}, {"7.", 7.0f}, {"+2E1", 20.0f}, {"3.40282356e38", 3.4028234663852886e38f},
+      {"1e-50", 0.0f},
+  };
+  for (const auto& [word, value] : rows) {
+    NodeImage image = ImageOf(NodeFile());
+    ASSERT_EQ(Apply(image, {"add " + word + " 0 0"}).refusal, "") << word;
+    EXPECT_EQ(image.Record(0).origin[0], std::bit_cast<uint32_t>(value)) << word;
+  }
+  NodeImage image = ImageOf(NodeFile());
+  Apply(image, {"add -0 0 0"});
+  EXPECT_EQ(image.Record(0).origin[0], FLOAT_MINUS_ZERO);
+}
+
+}  // namespace
