@@ -88,9 +88,18 @@ bool IsSymbolicLink(const std::string& path) {
   return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
+// A device, a pipe, a folder or a link is never renamed over: only a
+// missing file or a regular one may be replaced.
+std::optional<std::string> Replaceable(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return std::nullopt;
+  return "will not replace " + path + ": it is not a regular file";
+}
+
 // Writes, reads back, runs `before_rename`, renames.
 template <typename BeforeRename>
 std::optional<std::string> WriteChecked(const std::string& path, const std::string& bytes, BeforeRename before_rename) {
+  if (auto refusal = Replaceable(path)) return refusal;
   TemporaryFile file(path);
   if (!file.Write(bytes.data(), bytes.size())) return file.Failure();
   if (auto failure = ReadBack(file, path, bytes)) return failure;
@@ -127,8 +136,9 @@ std::optional<std::string> WriteChangedMap(const MapSource& source, const std::s
   if (IsSymbolicLink(source.path)) return source.path + " is a symbolic link; write the result elsewhere with -o";
   return WriteChecked(source.path, bytes, [&]() -> std::optional<std::string> {
     if (auto changed = Unchanged(source)) return changed;
-    if (destination.backup) return WriteWholeFile(source.path + ".bak", source.bytes);
-    return std::nullopt;
+    if (!destination.backup) return std::nullopt;
+    if (auto refusal = Replaceable(source.path + ".bak")) return refusal;
+    return WriteWholeFile(source.path + ".bak", source.bytes);
   });
 }
 
