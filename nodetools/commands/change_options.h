@@ -7,7 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "output/node_file_output.h"
+#include "edit/map_file.h"
 
 namespace nodetools {
 

@@ -11,7 +11,7 @@
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "edit/node_edits.h"
-#include "output/node_file_output.h"
+#include "edit/map_file.h"
 #include "stdout_check.h"
 
 namespace nodetools {

@@ -283,11 +283,11 @@ class EditTest(unittest.TestCase):
         m = NodeFile()
         m.records[0] = Record.at(0, 0, 0)
         m.write(self.dir / "m.tzk")
-        # A device is never renamed over (that would replace /dev/full for everyone).
+        # A device is written into, never renamed over (that would replace /dev/full for everyone).
         self.assertTrue(stat.S_ISCHR(os.stat("/dev/full").st_mode), "/dev/full is not a device before the test")
         result = nodetools("edit", "m.tzk", "add 1 2 3", "-o", "/dev/full", cwd=self.dir)
         self.assertEqual(result.returncode, 1)
-        self.assertIn("will not replace /dev/full: it is not a regular file", result.stderr.decode())
+        self.assertIn("cannot write /dev/full: No space left on device", result.stderr.decode())
         self.assertTrue(stat.S_ISCHR(os.stat("/dev/full").st_mode))
         with open("/dev/full", "w") as full:
             lost = subprocess.run([NODETOOLS, "edit", "m.tzk", "add 1 2 3", "-o", "out.tzk"], cwd=self.dir,

@@ -1,4 +1,4 @@
-// Node files that a command changes: read whole with what identifies them
+// Node files that the commands change: read whole with what identifies them
 // on disk, and written back only when safe: never over the input by
 // accident, not when the input changed meanwhile, read back before the
 // rename, the old file kept as a backup when replaced in place.

@@ -1,6 +1,6 @@
-// Reading a node file whole and writing a changed one through a temporary
-// file in the destination's folder.
-#include "output/node_file_output.h"
+// Reading a node file whole and writing a changed one through the output
+// writer's temporary in the destination's folder.
+#include "edit/map_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "NodeMachine.h"
+#include "format/quoted_name.h"
 #include "output/output_file.h"
 
 namespace nodetools {
@@ -32,27 +34,27 @@ struct FileContents {
 
 std::variant<FileContents, std::string> ReadRegularFile(const std::string& path, std::size_t limit) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return "cannot read " + path + ": " + std::strerror(errno);
+  if (fd < 0) return "cannot read " + QuotedName(path) + ": " + std::strerror(errno);
   struct stat status {};
   FileContents contents;
   std::string failure;
   if (fstat(fd, &status) != 0) {
-    failure = "cannot read " + path + ": " + std::strerror(errno);
+    failure = "cannot read " + QuotedName(path) + ": " + std::strerror(errno);
   } else if (!S_ISREG(status.st_mode)) {
-    failure = path + " is not a regular file";
+    failure = QuotedName(path) + " is not a regular file";
   } else if (static_cast<std::size_t>(status.st_size) > limit) {
-    failure = path + " is larger than " + std::to_string(limit) + " bytes";
+    failure = QuotedName(path) + " is larger than " + std::to_string(limit) + " bytes";
   } else {
     contents.identity = IdentityOf(status);
     std::array<char, 1 << 16> chunk;
     for (;;) {
       const ssize_t got = read(fd, chunk.data(), chunk.size());
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) failure = "cannot read " + path + ": " + std::strerror(errno);
+      if (got < 0) failure = "cannot read " + QuotedName(path) + ": " + std::strerror(errno);
       if (got <= 0) break;
       contents.bytes.append(chunk.data(), static_cast<std::size_t>(got));
       if (contents.bytes.size() > limit) {
-        failure = path + " is larger than " + std::to_string(limit) + " bytes";
+        failure = QuotedName(path) + " is larger than " + std::to_string(limit) + " bytes";
         break;
       }
     }
@@ -62,23 +64,11 @@ std::variant<FileContents, std::string> ReadRegularFile(const std::string& path,
   return contents;
 }
 
-// The written temporary must give back the bytes and decode as a node file.
-std::optional<std::string> ReadBack(const TemporaryFile& file, const std::string& path, const std::string& bytes) {
-  auto written = ReadRegularFile(file.Name(), bytes.size());
-  const auto* contents = std::get_if<FileContents>(&written);
-  if (contents == nullptr) return "cannot write " + path + ": " + std::get<std::string>(written);
-  const auto* data = reinterpret_cast<const unsigned char*>(contents->bytes.data());
-  if (contents->bytes != bytes || !NodeFileRefusal(path, data, contents->bytes.size()).empty()) {
-    return "cannot write " + path + ": the written file does not read back as written";
-  }
-  return std::nullopt;
-}
-
 std::optional<std::string> Unchanged(const MapSource& source) {
   auto now = ReadRegularFile(source.path, LARGEST_MAP);
   const auto* contents = std::get_if<FileContents>(&now);
   if (contents == nullptr || contents->bytes != source.bytes || !(contents->identity == source.identity)) {
-    return source.path + " changed on disk after it was read; nothing written";
+    return QuotedName(source.path) + " changed on disk after it was read; nothing written";
   }
   return std::nullopt;
 }
@@ -88,23 +78,21 @@ bool IsSymbolicLink(const std::string& path) {
   return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
-// A device, a pipe, a folder or a link is never renamed over: only a
-// missing file or a regular one may be replaced.
-std::optional<std::string> Replaceable(const std::string& path) {
-  struct stat status {};
-  if (lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return std::nullopt;
-  return "will not replace " + path + ": it is not a regular file";
-}
+using Step = std::function<std::optional<std::string>()>;
 
-// Writes, reads back, runs `before_rename`, renames.
-template <typename BeforeRename>
-std::optional<std::string> WriteChecked(const std::string& path, const std::string& bytes, BeforeRename before_rename) {
-  if (auto refusal = Replaceable(path)) return refusal;
-  TemporaryFile file(path);
-  if (!file.Write(bytes.data(), bytes.size())) return file.Failure();
-  if (auto failure = ReadBack(file, path, bytes)) return failure;
-  if (auto failure = before_rename()) return failure;
-  return file.Commit();
+// Writes `bytes` to `path` through the output writer; before the rename the
+// temporary must read back as those bytes and as a node file, then `step`
+// runs (nothing is renamed if it fails). A device is written directly.
+std::optional<std::string> WriteChecked(const std::string& path, const std::string& bytes, const Step& step) {
+  const ReadBackCheck check = [&](std::string_view written) -> std::optional<std::string> {
+    const auto* data = reinterpret_cast<const unsigned char*>(written.data());
+    if (written != bytes || !NodeFileRefusal(path, data, written.size()).empty()) {
+      return std::string("the written file does not read back as written");
+    }
+    return step ? step() : std::nullopt;
+  };
+  if (auto why = WriteWholeFile(path, bytes, check)) return "cannot write " + QuotedName(path) + ": " + *why;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -129,22 +117,28 @@ std::optional<std::string> WriteChangedMap(const MapSource& source, const std::s
                                            const MapDestination& destination) {
   if (!destination.in_place) {
     if (SameFile(source.path, destination.output)) {
-      return "will not write over the input " + source.path + " (" + destination.output + " is the same file)";
+      return "will not write over the input " + QuotedName(source.path) + " (" + QuotedName(destination.output) +
+             " is the same file)";
     }
     return WriteChecked(destination.output, bytes, [&] { return Unchanged(source); });
   }
-  if (IsSymbolicLink(source.path)) return source.path + " is a symbolic link; write the result elsewhere with -o";
+  if (IsSymbolicLink(source.path)) {
+    return QuotedName(source.path) + " is a symbolic link; write the result elsewhere with -o";
+  }
   return WriteChecked(source.path, bytes, [&]() -> std::optional<std::string> {
     if (auto changed = Unchanged(source)) return changed;
     if (!destination.backup) return std::nullopt;
-    if (auto refusal = Replaceable(source.path + ".bak")) return refusal;
-    return WriteWholeFile(source.path + ".bak", source.bytes);
+    const std::string backup = source.path + ".bak";
+    if (auto why = WriteWholeFile(backup, source.bytes)) return "cannot write " + QuotedName(backup) + ": " + *why;
+    return std::nullopt;
   });
 }
 
 std::optional<std::string> WriteNewMap(const std::string& path, const std::string& bytes, const std::string& input) {
-  if (SameFile(input, path)) return "will not write over the input " + input + " (" + path + " is the same file)";
-  return WriteChecked(path, bytes, [] { return std::optional<std::string>(); });
+  if (SameFile(input, path)) {
+    return "will not write over the input " + QuotedName(input) + " (" + QuotedName(path) + " is the same file)";
+  }
+  return WriteChecked(path, bytes, {});
 }
 
 }  // namespace nodetools
