@@ -1,6 +1,7 @@
-# Turns the page's template, script and style into a C++ header of string
-# constants, so that the program carries its page with it.
-# Run as: cmake -DOUTPUT=header -DTEMPLATE=page.html -DSCRIPT=viewer.js -DSTYLE=viewer.css -P embed_assets.cmake
+# Turns the page's template, scripts and style into a C++ header of string
+# constants, so that the program carries its page with it. The scripts are
+# joined in the order given into one.
+# Run as: cmake -DOUTPUT=header -DTEMPLATE=page.html "-DSCRIPTS=a.js|b.js" -DSTYLE=viewer.css -P embed_assets.cmake
 cmake_minimum_required(VERSION 3.25)
 
 # Appends `name` holding the bytes of `file` to the header text `out`, each
@@ -17,14 +18,21 @@ endfunction()
 
 # The page is one HTML file: a closing tag inside the script or the style
 # would end that element early.
-file(READ "${SCRIPT}" script_text)
+string(REPLACE "|" ";" scripts "${SCRIPTS}")
+set(script_text "")
+foreach(script IN LISTS scripts)
+  file(READ "${script}" one_script)
+  string(APPEND script_text "${one_script}\n")
+endforeach()
+set(SCRIPT "${OUTPUT}.script")
+file(WRITE "${SCRIPT}" "${script_text}")
 file(READ "${STYLE}" style_text)
 string(TOLOWER "${script_text}" script_lower)
 string(TOLOWER "${style_text}" style_lower)
 string(FIND "${script_lower}" "</script" script_close)
 string(FIND "${style_lower}" "</style" style_close)
 if(NOT script_close EQUAL -1 OR NOT style_close EQUAL -1)
-  message(FATAL_ERROR "${SCRIPT} or ${STYLE} holds a closing </script or </style tag")
+  message(FATAL_ERROR "${SCRIPTS} or ${STYLE} holds a closing </script or </style tag")
 endif()
 file(READ "${TEMPLATE}" template_text)
 foreach(placeholder @TITLE@ @STYLE@ @DATA@ @SCRIPT@)
@@ -34,7 +42,7 @@ foreach(placeholder @TITLE@ @STYLE@ @DATA@ @SCRIPT@)
   endif()
 endforeach()
 
-set(header "// Generated from nodetools/view/ by embed_assets.cmake: the page template, script and style.\n")
+set(header "// Generated from nodetools/view/ by embed_assets.cmake: the page template, scripts and style.\n")
 string(APPEND header "#pragma once\n\n#include <string_view>\n\nnamespace nodetools {\n\n")
 embed_file(header VIEW_TEMPLATE "${TEMPLATE}")
 embed_file(header VIEW_SCRIPT "${SCRIPT}")
@@ -42,4 +50,4 @@ embed_file(header VIEW_STYLE "${STYLE}")
 string(APPEND header "}  // namespace nodetools\n")
 file(WRITE "${OUTPUT}.new" "${header}")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
-file(REMOVE "${OUTPUT}.new")
+file(REMOVE "${OUTPUT}.new" "${SCRIPT}")

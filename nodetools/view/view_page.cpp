@@ -2,6 +2,7 @@
 // style (view_assets.h, generated from the files beside this one).
 #include "view/view_page.h"
 
+#include <bit>
 #include <cmath>
 #include <filesystem>
 
@@ -67,6 +68,43 @@ json Kinds() {
   return kinds;
 }
 
+void PutU32(std::string& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFFu));
+}
+
+// The node file as the graph holds it, byte for byte: the version word (1,
+// the only one loaded) and every record with its float bits, all 16 entries
+// and its bits, so that the page can patch it as `nodetools edit` does.
+std::string NodeFileImage(const NodeGraph& graph) {
+  std::string bytes;
+  bytes.reserve(NODE_FILE_BYTES);
+  PutU32(bytes, 1);
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    const tNode& node = graph.Record(slot);
+    for (float coordinate : {node.origin.x, node.origin.y, node.origin.z}) PutU32(bytes, std::bit_cast<uint32_t>(coordinate));
+    for (int32_t entry : node.iNeighbour) PutU32(bytes, static_cast<uint32_t>(entry));
+    PutU32(bytes, static_cast<uint32_t>(node.iNodeBits));
+  }
+  return bytes;
+}
+
+std::string Base64(std::string_view bytes) {
+  static constexpr char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t left = bytes.size() - i;
+    uint32_t group = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+    if (left > 1) group |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (left > 2) group |= static_cast<unsigned char>(bytes[i + 2]);
+    text.push_back(DIGITS[(group >> 18) & 63u]);
+    text.push_back(DIGITS[(group >> 12) & 63u]);
+    text.push_back(left > 1 ? DIGITS[(group >> 6) & 63u] : '=');
+    text.push_back(left > 2 ? DIGITS[group & 63u] : '=');
+  }
+  return text;
+}
+
 // Appends `text` with each placeholder of the template replaced once, in
 // order, so that nothing inserted is looked at again.
 std::string FillTemplate(std::string_view page, std::initializer_list<std::pair<std::string_view, std::string_view>> parts) {
@@ -96,6 +134,7 @@ json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int
           {"nodes", Nodes(graph)},
           {"kinds", Kinds()},
           {"findings", Findings(report)},
+          {"file", Base64(NodeFileImage(graph))},
           {"from", start ? json(*start) : json(nullptr)}};
 }
 

@@ -19,7 +19,8 @@ namespace nodetools {
 inline constexpr int32_t DEPTH_RAMP_SAMPLES = 256;
 
 // What the page shows: title and path, summary counts, colours, the nodes
-// with their links out, the findings, and the start of the depth colouring.
+// with their links out, the findings, the start of the depth colouring, and
+// the node file itself as base64 ("file"), which the page edits.
 nlohmann::json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start);
 
 // JSON text that can stand inside a <script> element: '<', '>', '&' and the

@@ -1,260 +1,247 @@
-// nodetools view: draws the node graph embedded in the page on a canvas and
-// lets one pan, zoom, inspect nodes, colour breadth-first depths and visit
-// the findings. Plain JavaScript, no network, works from file://.
+// nodetools view: draws the node graph of the embedded file in a top view and
+// a side view, lets one pan, zoom, inspect nodes, colour depths and heights,
+// follow routes, visit the findings, and edit the map (saved as the file
+// `nodetools edit --ops` writes). Plain JavaScript, no network, works from file://.
 'use strict';
 (function () {
   const data = JSON.parse(document.getElementById('map-data').textContent);
-  const colours = data.colours;
+  const colours = data.colours, ramp = colours.depth;
   const $ = (id) => document.getElementById(id);
+  const original = NodeFile.fromBase64(data.file);
 
-  // ---- graph: typed arrays indexed by node (the order of data.nodes.slot)
-  const slots = Int32Array.from(data.nodes.slot);
-  const count = slots.length;
-  const wx = new Float64Array(count), wy = new Float64Array(count), wz = new Float64Array(count);
-  const placed = new Uint8Array(count);  // a finite position: drawable
-  const indexOfSlot = new Int32Array(4096).fill(-1);
-  for (let i = 0; i < count; i++) {
-    indexOfSlot[slots[i]] = i;
-    const x = data.nodes.x[i], y = data.nodes.y[i], z = data.nodes.z[i];
-    placed[i] = Number.isFinite(x) && Number.isFinite(y) && Number.isFinite(z) ? 1 : 0;
-    wx[i] = placed[i] ? x : 0; wy[i] = placed[i] ? y : 0; wz[i] = placed[i] ? z : 0;
-  }
-
-  // Compressed adjacency: the edges of node i are list[start[i]..start[i+1]).
-  function compress(lists) {
-    const start = new Int32Array(count + 1);
-    for (let i = 0; i < count; i++) start[i + 1] = start[i] + lists[i].length;
-    const list = new Int32Array(start[count]);
-    for (let i = 0; i < count; i++) {
-      for (let k = 0; k < lists[i].length; k++) list[start[i] + k] = lists[i][k];
-    }
-    return { start, list };
-  }
-  const outLists = data.nodes.out.map((targets) => targets.map((slot) => indexOfSlot[slot]));
-  const inLists = outLists.map(() => []);
-  outLists.forEach((targets, i) => targets.forEach((j) => inLists[j].push(i)));
-  const out = compress(outLists);
-  const into = compress(inLists);
-
-  // One segment per linked pair; `both` when the pair links both ways.
-  const segmentPairs = [];
-  for (let i = 0; i < count; i++) {
-    for (let k = out.start[i]; k < out.start[i + 1]; k++) {
-      const j = out.list[k];
-      const back = outLists[j].includes(i);
-      if (!back || i < j) segmentPairs.push(i, j, back ? 1 : 0);
-    }
-  }
-  const segments = segmentPairs.length / 3;
-  const segA = new Int32Array(segments), segB = new Int32Array(segments), segBoth = new Uint8Array(segments);
-  for (let s = 0; s < segments; s++) {
-    segA[s] = segmentPairs[3 * s]; segB[s] = segmentPairs[3 * s + 1]; segBoth[s] = segmentPairs[3 * s + 2];
-  }
-
-  // Findings of each node, and the worst severity of the findings on a few
-  // nodes that it carries, marked by a ring (0 error .. 2 note, 3 none).
-  // Findings over many nodes (a crowded cell, an area) show when selected;
-  // the nodes of unreachable areas lie on a tint.
-  const MARKED_SLOTS = 4;
+  // ---- the map as edited: bytes, edit lines, the model and what derives from it
+  const doc = { bytes: original, lines: [], redo: [], model: null, areas: null, findings: [], edited: false };
   const severityRank = { error: 0, warning: 1, note: 2 };
-  const findingsOf = Array.from({ length: count }, () => []);
-  const worstOn = new Uint8Array(count).fill(3);
-  const tinted = [];
-  data.findings.forEach((finding, f) => {
-    const rank = severityRank[finding.severity];
-    for (const slot of finding.slots) {
-      const i = slot >= 0 && slot < 4096 ? indexOfSlot[slot] : -1;
-      if (i < 0) continue;
-      if (!findingsOf[i].includes(f)) findingsOf[i].push(f);
-      if (finding.slots.length <= MARKED_SLOTS) worstOn[i] = Math.min(worstOn[i], rank);
-      if (data.kinds[finding.kind].mark === 'area') tinted.push(i);
-    }
-  });
-  const tintedNodes = Int32Array.from(tinted);
-  const markColours = [colours.error, colours.warning, colours.note];
+  const kinds = Kinds(data);
 
-  // ---- world bounds and a uniform grid of the nodes for hit tests
-  let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity, minZ = Infinity, maxZ = -Infinity;
-  for (let i = 0; i < count; i++) {
-    if (!placed[i]) continue;
-    minX = Math.min(minX, wx[i]); maxX = Math.max(maxX, wx[i]);
-    minY = Math.min(minY, wy[i]); maxY = Math.max(maxY, wy[i]);
-    minZ = Math.min(minZ, wz[i]); maxZ = Math.max(maxZ, wz[i]);
-  }
-  if (minX > maxX) { minX = minY = minZ = -1; maxX = maxY = maxZ = 1; }
-  const grid = (function buildGrid() {
-    const side = Math.max(1, Math.ceil(Math.sqrt(count / 2)));
-    const cellW = Math.max((maxX - minX) / side, 1e-9), cellH = Math.max((maxY - minY) / side, 1e-9);
-    const cellOf = (x, y) => {
-      const cx = Math.min(side - 1, Math.max(0, Math.floor((x - minX) / cellW)));
-      const cy = Math.min(side - 1, Math.max(0, Math.floor((y - minY) / cellH)));
-      return cy * side + cx;
-    };
-    const start = new Int32Array(side * side + 1);
-    for (let i = 0; i < count; i++) if (placed[i]) start[cellOf(wx[i], wy[i]) + 1]++;
-    for (let c = 0; c < side * side; c++) start[c + 1] += start[c];
-    const fill = start.slice(0, side * side);
-    const items = new Int32Array(start[side * side]);
-    for (let i = 0; i < count; i++) if (placed[i]) items[fill[cellOf(wx[i], wy[i])]++] = i;
-    return { side, cellW, cellH, start, items };
-  })();
-
-  // ---- view state
-  const canvas = $('canvas');
-  const ctx = canvas.getContext('2d', { alpha: false });
-  const view = { cx: 0, cy: 0, scale: 1, width: 1, height: 1, dpr: 1 };
   const state = {
-    start: -1,                 // node index of the depth colouring, -1 for none
-    depth: new Int32Array(count).fill(-1),
-    deepest: 0,
-    highlighted: [],           // node indices
+    start: -1,               // slot chosen: depths from it (or towards it), -1 for none
+    towards: false,          // "reaches here": depths of the links to the chosen node
+    routeTo: -1,             // slot of the route's end, -1 for none
+    route: null,             // {slots, length, links} or null
+    depth: null, deepest: 0,
+    colourBy: 'depth',
+    highlighted: [],         // slots
     selectedFinding: -1,
-    heightLow: minZ, heightHigh: maxZ,
-    hover: -1,
+    heightLow: -Infinity, heightHigh: Infinity,
+    editing: false, tool: 'link',
   };
-  const sx = new Float32Array(count), sy = new Float32Array(count);
-  // Frame times, from the start of a draw to the next animation frame (so
-  // that the browser's rasterisation counts), in a ring of the latest ones.
-  const frameTimes = new Float64Array(240), frameQuick = new Uint8Array(240);
-  let frameCount = 0, firstRenderMs = -1, drawPending = false, drawBegan = 0, drewQuick = false;
-  // A scene whose full frames take longer than this is panned and zoomed by
-  // moving the picture of its last full frame, and redrawn once the view rests.
-  const HEAVY_FRAME_MS = 30, REST_MS = 120;
-  let lastFullFrameMs = 0, quickPending = false, restTimer = 0;
-  const snapshot = document.createElement('canvas');
-  const snapshotContext = snapshot.getContext('2d', { alpha: false });
-  const snapshotView = { cx: 0, cy: 0, scale: 1 }, drawnView = { cx: 0, cy: 0, scale: 1 };
+  let bounds = null;
 
-  // ---- colour buckets: segments and nodes sorted by the colour they are drawn in
-  const ramp = colours.depth;
-  const segOrder = new Int32Array(segments), nodeOrder = new Int32Array(count);
-  let segBuckets = [], nodeBuckets = [];  // runs of segOrder / nodeOrder: {colour, begin, end}
-
-  function rampIndex(depth) {
-    return state.deepest > 0 ? Math.round((depth * (ramp.length - 1)) / state.deepest) : 0;
+  function rebuild() {
+    doc.model = Graph.build(doc.bytes);
+    doc.areas = Graph.areas(doc.model);
+    bounds = modelBounds(doc.model);
+    refreshSelection();
+    // The tint of the areas follows at once; the rings once the findings are in.
+    tinted = Int32Array.from(doc.areas.pieces.flatMap((piece) => piece.members));
+    if (worstOn.length !== doc.model.count) worstOn = new Uint8Array(doc.model.count).fill(3);
   }
-  function inWindow(i) { return wz[i] >= state.heightLow && wz[i] <= state.heightHigh; }
 
-  // Sorts the items 0..items-1 into `order` by the palette entry `keyOf`
-  // gives each (counting sort); returns the non-empty runs with their colours.
+  // The findings of the last check; after an edit, those of the kinds the
+  // page recomputes are replaced, the others kept as stale. In the order of
+  // check: by severity, then kind, each kind in the order found.
+  let staleFindings = null;
+  function currentFindings() {
+    if (!doc.edited) return data.findings;
+    if (!staleFindings) {
+      const recomputed = new Set(LinkFindings.KINDS);
+      staleFindings = data.findings.filter((f) => !recomputed.has(f.kind)).map((f) => Object.assign({}, f, { stale: true }));
+    }
+    const all = LinkFindings.compute(doc.model, doc.areas, (kind) => kinds.severity(kind)).concat(staleFindings);
+    const names = [...new Set(all.map((f) => f.kind))].sort();
+    const group = new Map(names.map((kind, k) => [kind, k]));
+    const key = (f) => severityRank[f.severity] * names.length + group.get(f.kind);
+    const begin = new Int32Array(3 * names.length + 1);
+    for (const f of all) begin[key(f) + 1]++;
+    for (let k = 0; k < 3 * names.length; k++) begin[k + 1] += begin[k];
+    const sorted = new Array(all.length);
+    for (const f of all) sorted[begin[key(f)]++] = f;
+    return sorted;
+  }
+
+  function modelBounds(model) {
+    const b = { x: [Infinity, -Infinity], y: [Infinity, -Infinity], z: [Infinity, -Infinity] };
+    for (let i = 0; i < model.count; i++) {
+      if (!model.placed[i]) continue;
+      b.x[0] = Math.min(b.x[0], model.wx[i]); b.x[1] = Math.max(b.x[1], model.wx[i]);
+      b.y[0] = Math.min(b.y[0], model.wy[i]); b.y[1] = Math.max(b.y[1], model.wy[i]);
+      b.z[0] = Math.min(b.z[0], model.wz[i]); b.z[1] = Math.max(b.z[1], model.wz[i]);
+    }
+    for (const axis of ['x', 'y', 'z']) if (b[axis][0] > b[axis][1]) b[axis] = [-1, 1];
+    return b;
+  }
+
+  const indexOf = (slot) => (slot >= 0 && slot < 4096 ? doc.model.indexOfSlot[slot] : -1);
+  const inWindow = (i) => doc.model.wz[i] >= state.heightLow && doc.model.wz[i] <= state.heightHigh;
+
+  // Depths and the route follow the chosen slots through edits; a slot that
+  // no longer holds a node drops out.
+  function refreshSelection() {
+    if (state.start >= 0 && indexOf(state.start) < 0) { state.start = -1; state.routeTo = -1; }
+    if (state.routeTo >= 0 && indexOf(state.routeTo) < 0) state.routeTo = -1;
+    const found = Graph.depths(doc.model, indexOf(state.start), state.towards);
+    state.depth = found.depth; state.deepest = found.deepest;
+    state.route = null;
+    if (state.start >= 0 && state.routeTo >= 0) {
+      const way = Graph.route(doc.model, indexOf(state.start), indexOf(state.routeTo));
+      if (way) state.route = { slots: way.nodes.map((i) => doc.model.slots[i]), length: way.length, links: way.nodes.length - 1 };
+    }
+    state.highlighted = state.highlighted.filter((slot) => indexOf(slot) >= 0);
+  }
+
+  // ---- panes: the top view (x-y) and the side view (x-z or y-z)
+  const panes = [Pane('top', $('canvas'), 'xy'), Pane('side', $('side-canvas'), 'xz')];
+  const [top, side] = panes;
+  const frameTimes = new Float64Array(240), frameQuick = new Uint8Array(240);
+  let frameCount = 0, firstRenderMs = -1;
+
+  function Pane(name, canvas, axis) {
+    const snapshot = document.createElement('canvas');
+    return {
+      name, canvas, axis, ctx: canvas.getContext('2d', { alpha: false }),
+      view: { cx: 0, cy: 0, scale: 1, width: 1, height: 1, dpr: 1 },
+      sx: new Float32Array(0), sy: new Float32Array(0),
+      drawPending: false, quickPending: false, restTimer: 0, lastFullMs: 0, lastQuick: false, began: 0,
+      snapshot, snapshotContext: snapshot.getContext('2d', { alpha: false }),
+      snapshotView: { cx: 0, cy: 0, scale: 1 }, drawnView: { cx: 0, cy: 0, scale: 1 },
+    };
+  }
+  const visible = (pane) => pane.canvas.offsetParent !== null;
+  // The world coordinates a pane shows across and up.
+  function axes(pane) {
+    const m = doc.model;
+    return pane.axis === 'xy' ? [m.wx, m.wy] : pane.axis === 'xz' ? [m.wx, m.wz] : [m.wy, m.wz];
+  }
+  function axisBounds(pane) {
+    return pane.axis === 'xy' ? [bounds.x, bounds.y] : pane.axis === 'xz' ? [bounds.x, bounds.z] : [bounds.y, bounds.z];
+  }
+  function toScreen(pane, u, v) {
+    const w = pane.view;
+    return [(u - w.cx) * w.scale + w.width / 2, w.height / 2 - (v - w.cy) * w.scale];
+  }
+  function toWorld(pane, px, py) {
+    const w = pane.view;
+    return [w.cx + (px - w.width / 2) / w.scale, w.cy - (py - w.height / 2) / w.scale];
+  }
+
+  // ---- colours: segments and nodes sorted into runs by the colour they are drawn in
+  let segOrder = new Int32Array(0), nodeOrder = new Int32Array(0), segRuns = [], nodeRuns = [];
+  const rampIndex = (value, top) => (top > 0 ? Math.max(0, Math.min(ramp.length - 1, Math.round((value * (ramp.length - 1)) / top))) : 0);
+  function heightKey(i) {
+    const low = Math.max(state.heightLow, bounds.z[0]), high = Math.min(state.heightHigh, bounds.z[1]);
+    return 3 + rampIndex(doc.model.wz[i] - low, high - low);
+  }
+  // Palette of both kinds of run: 0 faint, 1 plain, 2 unreachable, 3.. the ramp.
+  function nodeKey(i) {
+    if (!inWindow(i)) return 0;
+    if (state.colourBy === 'height') return heightKey(i);
+    if (state.start < 0) return 1;
+    return state.depth[i] < 0 ? 2 : 3 + rampIndex(state.depth[i], state.deepest);
+  }
+  // A segment takes the depth of the end the walk leaves it from.
+  function segmentKey(s) {
+    const m = doc.model, a = m.segA[s], b = m.segB[s];
+    if (!inWindow(a) || !inWindow(b)) return 0;
+    if (state.colourBy === 'height') return 1;
+    if (state.start < 0) return 1;
+    const da = state.depth[state.towards ? b : a], db = state.depth[state.towards ? a : b];
+    let depth = da;
+    if (m.segBoth[s] && db >= 0 && (depth < 0 || db < depth)) depth = db;
+    return depth < 0 ? 2 : 3 + rampIndex(depth, state.deepest);
+  }
   function sortByColour(order, items, keyOf, palette) {
-    const begin = new Int32Array(palette.length + 1);
-    const keys = new Int32Array(items);
+    const begin = new Int32Array(palette.length + 1), keys = new Int32Array(items);
     for (let k = 0; k < items; k++) { keys[k] = keyOf(k); begin[keys[k] + 1]++; }
     for (let b = 0; b < palette.length; b++) begin[b + 1] += begin[b];
     const runs = palette.map((colour, b) => ({ colour, begin: begin[b], end: begin[b + 1] }));
     for (let k = 0; k < items; k++) order[begin[keys[k]]++] = k;
     return runs.filter((run) => run.end > run.begin);
   }
-
-  // Palette layout of both kinds of bucket: 0 faint, 1 plain, 2 unreachable, 3.. the depth ramp.
-  const bucketPalette = (plain, unreachable) => [colours.faint, plain, unreachable].concat(ramp);
-
-  function nodeKey(i) {
-    if (!inWindow(i)) return 0;
-    if (state.start < 0) return 1;
-    return state.depth[i] < 0 ? 2 : 3 + rampIndex(state.depth[i]);
-  }
-  // A segment takes the depth of the end the walk leaves it from.
-  function segmentKey(s) {
-    const a = segA[s], b = segB[s];
-    if (!inWindow(a) || !inWindow(b)) return 0;
-    if (state.start < 0) return 1;
-    let depth = state.depth[a];
-    if (segBoth[s] && state.depth[b] >= 0 && (depth < 0 || state.depth[b] < depth)) depth = state.depth[b];
-    return depth < 0 ? 2 : 3 + rampIndex(depth);
-  }
   function recolour() {
-    segBuckets = sortByColour(segOrder, segments, segmentKey, bucketPalette(colours.link, colours.link));
-    nodeBuckets = sortByColour(nodeOrder, count, nodeKey, bucketPalette(colours.node, colours.unreachable));
+    const m = doc.model;
+    if (segOrder.length !== m.segments) segOrder = new Int32Array(m.segments);
+    if (nodeOrder.length !== m.count) nodeOrder = new Int32Array(m.count);
+    segRuns = sortByColour(segOrder, m.segments, segmentKey, [colours.faint, colours.link, colours.link].concat(ramp));
+    nodeRuns = sortByColour(nodeOrder, m.count, nodeKey, [colours.faint, colours.node, colours.unreachable].concat(ramp));
+    showLegend();
     requestDraw();
   }
 
-  // ---- breadth-first depths along the links, as `draw --from` colours them
-  const queue = new Int32Array(count);
-  function colourFrom(index) {
-    state.depth.fill(-1);
-    state.start = index;
-    state.deepest = 0;
-    if (index >= 0) {
-      let head = 0, tail = 0;
-      state.depth[index] = 0;
-      queue[tail++] = index;
-      while (head < tail) {
-        const i = queue[head++];
-        const next = state.depth[i] + 1;
-        for (let k = out.start[i]; k < out.start[i + 1]; k++) {
-          const j = out.list[k];
-          if (state.depth[j] < 0) { state.depth[j] = next; queue[tail++] = j; state.deepest = next; }
-        }
+  // ---- finding rings: the worst shown severity on nodes of findings over a few slots
+  const MARKED_SLOTS = 4;
+  let worstOn = new Uint8Array(0), tinted = new Int32Array(0);  // tinted: nodes of the areas outside the main one
+  const markColours = [colours.error, colours.warning, colours.note];
+  function remark() {
+    worstOn = new Uint8Array(doc.model.count).fill(3);
+    for (const finding of doc.findings) {
+      if (finding.slots.length > MARKED_SLOTS || !panel.shown(finding)) continue;
+      const rank = severityRank[finding.severity];
+      for (const slot of finding.slots) {
+        const i = indexOf(slot);
+        if (i >= 0 && rank < worstOn[i]) worstOn[i] = rank;
       }
     }
-    showLegend();
-    recolour();
+    requestDraw();
   }
-
-  function showLegend() {
-    const legend = $('legend');
-    legend.hidden = state.start < 0;
-    if (state.start < 0) return;
-    let unreachable = 0;
-    for (let i = 0; i < count; i++) if (state.depth[i] < 0) unreachable++;
-    $('legend-start').textContent = String(slots[state.start]);
-    $('legend-deepest').textContent = String(state.deepest);
-    const stops = [];
-    for (let k = 0; k <= 16; k++) stops.push(ramp[Math.round((k * (ramp.length - 1)) / 16)]);
-    $('legend-ramp').style.background = 'linear-gradient(to right, ' + stops.join(', ') + ')';
-    $('legend-unreachable-swatch').style.background = colours.unreachable;
-    $('legend-unreachable').textContent = unreachable + ' unreachable';
+  // The findings on a node, for its tooltip.
+  function findingsOn(slot) {
+    return doc.findings.filter((f) => f.slots.includes(slot));
   }
 
   // ---- drawing
-  function requestDraw() {
-    if (drawPending) return;
-    drawPending = true;
-    requestAnimationFrame(draw);
+  function requestDraw() { for (const pane of panes) requestPaneDraw(pane); }
+  function requestPaneDraw(pane) {
+    if (pane.drawPending || !visible(pane)) return;
+    pane.drawPending = true;
+    requestAnimationFrame(() => draw(pane));
   }
   // For view moves: a full frame, or on a heavy scene the last one moved.
-  function requestMove() {
-    if (lastFullFrameMs <= HEAVY_FRAME_MS || snapshot.width !== canvas.width || snapshot.height !== canvas.height) {
-      requestDraw();
+  const HEAVY_FRAME_MS = 30, REST_MS = 120;
+  function requestMove(pane) {
+    const c = pane.canvas;
+    if (pane.lastFullMs <= HEAVY_FRAME_MS || pane.snapshot.width !== c.width || pane.snapshot.height !== c.height) {
+      requestPaneDraw(pane);
       return;
     }
-    clearTimeout(restTimer);
-    restTimer = setTimeout(requestDraw, REST_MS);
-    if (quickPending || drawPending) return;
-    quickPending = true;
-    requestAnimationFrame(drawQuick);
+    clearTimeout(pane.restTimer);
+    pane.restTimer = setTimeout(() => requestPaneDraw(pane), REST_MS);
+    if (pane.quickPending || pane.drawPending) return;
+    pane.quickPending = true;
+    requestAnimationFrame(() => drawQuick(pane));
   }
-  function framePresented() {
+  function framePresented(pane, quick) {
     const now = performance.now(), k = frameCount % frameTimes.length;
-    frameTimes[k] = now - drawBegan;
-    frameQuick[k] = drewQuick ? 1 : 0;
-    frameCount++;
+    frameTimes[k] = now - pane.began;
+    frameQuick[k] = quick ? 1 : 0;
+    if (pane === top || !visible(top)) frameCount++;
+    pane.lastQuick = quick;
     if (firstRenderMs < 0) firstRenderMs = now;
-    if (drewQuick) return;
-    lastFullFrameMs = frameTimes[k];
-    if (lastFullFrameMs > HEAVY_FRAME_MS) keepSnapshot();
+    if (quick) return;
+    pane.lastFullMs = frameTimes[k];
+    if (pane.lastFullMs > HEAVY_FRAME_MS) keepSnapshot(pane);
   }
 
-  function project() {
-    const halfW = view.width / 2, halfH = view.height / 2, scale = view.scale, cx = view.cx, cy = view.cy;
-    for (let i = 0; i < count; i++) {
-      sx[i] = (wx[i] - cx) * scale + halfW;
-      sy[i] = halfH - (wy[i] - cy) * scale;
+  function project(pane) {
+    const m = doc.model, [U, V] = axes(pane), w = pane.view;
+    if (pane.sx.length !== m.count) { pane.sx = new Float32Array(m.count); pane.sy = new Float32Array(m.count); }
+    const halfW = w.width / 2, halfH = w.height / 2;
+    for (let i = 0; i < m.count; i++) {
+      pane.sx[i] = (U[i] - w.cx) * w.scale + halfW;
+      pane.sy[i] = halfH - (V[i] - w.cy) * w.scale;
     }
   }
+  const nodeSize = (pane) => Math.min(6, Math.max(2, pane.view.scale * 12));
 
-  function drawSegments() {
-    const w = view.width, h = view.height;
+  function drawSegments(pane) {
+    const m = doc.model, ctx = pane.ctx, w = pane.view.width, h = pane.view.height, sx = pane.sx, sy = pane.sy;
     ctx.lineWidth = 1;
-    for (let b = 0; b < segBuckets.length; b++) {
-      const bucket = segBuckets[b];
-      ctx.strokeStyle = bucket.colour;
+    for (const run of segRuns) {
+      ctx.strokeStyle = run.colour;
       ctx.beginPath();
-      for (let k = bucket.begin; k < bucket.end; k++) {
-        const s = segOrder[k], a = segA[s], c = segB[s];
-        if (!placed[a] || !placed[c]) continue;
+      for (let k = run.begin; k < run.end; k++) {
+        const s = segOrder[k], a = m.segA[s], c = m.segB[s];
+        if (!m.placed[a] || !m.placed[c]) continue;
         const x1 = sx[a], y1 = sy[a], x2 = sx[c], y2 = sy[c];
         if ((x1 < 0 && x2 < 0) || (x1 > w && x2 > w) || (y1 < 0 && y2 < 0) || (y1 > h && y2 > h)) continue;
         ctx.moveTo(x1, y1);
@@ -263,389 +250,648 @@
       ctx.stroke();
     }
   }
-
-  function nodeSize() { return Math.min(6, Math.max(2, view.scale * 12)); }
-
-  // The tint under the nodes of unreachable areas.
   // Fills squares of side `size` on the nodes list[begin..end) that are in view.
-  function fillSquares(list, begin, end, size, colour) {
-    const w = view.width, h = view.height, half = size / 2;
+  function fillSquares(pane, list, begin, end, size, colour) {
+    const m = doc.model, ctx = pane.ctx, w = pane.view.width, h = pane.view.height, half = size / 2;
     ctx.fillStyle = colour;
     ctx.beginPath();
     for (let k = begin; k < end; k++) {
-      const i = list[k];
-      const x = sx[i], y = sy[i];
-      if (!placed[i] || x < -half || y < -half || x > w + half || y > h + half) continue;
+      const i = list[k], x = pane.sx[i], y = pane.sy[i];
+      if (!m.placed[i] || x < -half || y < -half || x > w + half || y > h + half) continue;
       ctx.rect(x - half, y - half, size, size);
     }
     ctx.fill();
   }
-
-  function drawTint() {
-    fillSquares(tintedNodes, 0, tintedNodes.length, nodeSize() + 10, colours.area);
-  }
-
-  function drawNodes() {
-    for (const bucket of nodeBuckets) fillSquares(nodeOrder, bucket.begin, bucket.end, nodeSize(), bucket.colour);
-  }
-
-  // Rings around nodes that carry findings, one path per severity.
-  function drawMarks() {
-    const w = view.width, h = view.height, radius = nodeSize() / 2 + 3;
-    ctx.lineWidth = 1;
+  // Rings around nodes with findings, one path per severity; notes thin and
+  // light, drawn first, so warnings and errors stand out over them.
+  function drawMarks(pane) {
+    const m = doc.model, ctx = pane.ctx, w = pane.view.width, h = pane.view.height, radius = nodeSize(pane) / 2 + 3;
     for (let rank = 2; rank >= 0; rank--) {
       ctx.strokeStyle = markColours[rank];
+      ctx.lineWidth = rank === 2 ? 1 : 1.5;
+      ctx.globalAlpha = rank === 2 ? 0.4 : 1;
       ctx.beginPath();
-      for (let i = 0; i < count; i++) {
-        if (worstOn[i] !== rank || !placed[i]) continue;
-        const x = sx[i], y = sy[i];
+      for (let i = 0; i < m.count; i++) {
+        if (worstOn[i] !== rank || !m.placed[i]) continue;
+        const x = pane.sx[i], y = pane.sy[i];
         if (x < -radius || y < -radius || x > w + radius || y > h + radius) continue;
         ctx.moveTo(x + radius, y);
         ctx.arc(x, y, radius, 0, 2 * Math.PI);
       }
       ctx.stroke();
     }
+    ctx.globalAlpha = 1;
   }
-
-  function drawRings(indices, colour, radius, width) {
+  function drawRings(pane, slotList, colour, radius, width) {
+    const ctx = pane.ctx;
     ctx.strokeStyle = colour;
     ctx.lineWidth = width;
     ctx.beginPath();
-    for (let k = 0; k < indices.length; k++) {
-      const i = indices[k];
-      if (!placed[i]) continue;
-      ctx.moveTo(sx[i] + radius, sy[i]);
-      ctx.arc(sx[i], sy[i], radius, 0, 2 * Math.PI);
+    for (const slot of slotList) {
+      const i = indexOf(slot);
+      if (i < 0 || !doc.model.placed[i]) continue;
+      ctx.moveTo(pane.sx[i] + radius, pane.sy[i]);
+      ctx.arc(pane.sx[i], pane.sy[i], radius, 0, 2 * Math.PI);
     }
     ctx.stroke();
   }
-
-  const startRing = [0];
-  // The last full frame, scaled and moved to the current view.
-  function drawQuick() {
-    quickPending = false;
-    if (drawPending) return;
-    drawBegan = performance.now();
-    drewQuick = true;
-    const ratio = view.scale / snapshotView.scale;
-    const left = view.width / 2 * (1 - ratio) + (snapshotView.cx - view.cx) * view.scale;
-    const top = view.height / 2 * (1 - ratio) - (snapshotView.cy - view.cy) * view.scale;
-    ctx.setTransform(view.dpr, 0, 0, view.dpr, 0, 0);
-    ctx.fillStyle = colours.background;
-    ctx.fillRect(0, 0, view.width, view.height);
-    ctx.drawImage(snapshot, left, top, view.width * ratio, view.height * ratio);
-    requestAnimationFrame(framePresented);
+  function drawRoute(pane) {
+    const ctx = pane.ctx;
+    ctx.strokeStyle = colours.route || colours.start;
+    ctx.lineWidth = 3;
+    ctx.lineJoin = 'round';
+    ctx.beginPath();
+    state.route.slots.forEach((slot, k) => {
+      const i = indexOf(slot);
+      if (k === 0) ctx.moveTo(pane.sx[i], pane.sy[i]); else ctx.lineTo(pane.sx[i], pane.sy[i]);
+    });
+    ctx.stroke();
   }
-
-  function keepSnapshot() {
-    if (snapshot.width !== canvas.width || snapshot.height !== canvas.height) {
-      snapshot.width = canvas.width;
-      snapshot.height = canvas.height;
+  // The height window as two lines across the side view.
+  function drawHeightWindow(pane) {
+    if (pane.axis === 'xy' || !(bounds.z[0] < bounds.z[1])) return;
+    const ctx = pane.ctx;
+    ctx.strokeStyle = colours.faint;
+    ctx.lineWidth = 1;
+    ctx.setLineDash([4, 4]);
+    ctx.beginPath();
+    for (const z of [state.heightLow, state.heightHigh]) {
+      if (!Number.isFinite(z)) continue;
+      const y = toScreen(pane, 0, z)[1];
+      ctx.moveTo(0, y); ctx.lineTo(pane.view.width, y);
     }
-    snapshotContext.drawImage(canvas, 0, 0);
-    snapshotView.cx = drawnView.cx; snapshotView.cy = drawnView.cy; snapshotView.scale = drawnView.scale;
+    ctx.stroke();
+    ctx.setLineDash([]);
+  }
+  // What an edit drag would do, drawn as it goes.
+  function drawDragged(pane) {
+    if (!drag || drag.pane !== pane || drag.mode !== 'edit' || !drag.moved) return;
+    const i = indexOf(drag.slot), ctx = pane.ctx;
+    ctx.strokeStyle = colours.start;
+    ctx.lineWidth = 1.5;
+    ctx.setLineDash([5, 3]);
+    ctx.beginPath();
+    ctx.moveTo(pane.sx[i], pane.sy[i]);
+    ctx.lineTo(drag.x, drag.y);
+    ctx.stroke();
+    ctx.setLineDash([]);
+    if (state.tool === 'move') {
+      const size = nodeSize(pane);
+      ctx.fillStyle = colours.start;
+      ctx.fillRect(drag.x - size / 2, drag.y - size / 2, size, size);
+    }
   }
 
-  function draw() {
-    drawPending = false;
-    const began = performance.now();
-    drawBegan = began;
-    drewQuick = false;
-    clearTimeout(restTimer);
-    drawnView.cx = view.cx; drawnView.cy = view.cy; drawnView.scale = view.scale;
-    ctx.setTransform(view.dpr, 0, 0, view.dpr, 0, 0);
+  function clear(pane) {
+    const ctx = pane.ctx;
+    ctx.setTransform(pane.view.dpr, 0, 0, pane.view.dpr, 0, 0);
     ctx.fillStyle = colours.background;
-    ctx.fillRect(0, 0, view.width, view.height);
-    project();
-    if (tintedNodes.length > 0) drawTint();
-    drawSegments();
-    drawNodes();
-    drawMarks();
-    if (state.start >= 0) { startRing[0] = state.start; drawRings(startRing, colours.start, nodeSize() / 2 + 6, 2.5); }
-    if (state.highlighted.length > 0) drawRings(state.highlighted, colours.highlight, nodeSize() / 2 + 9, 2.5);
-    requestAnimationFrame(framePresented);
+    ctx.fillRect(0, 0, pane.view.width, pane.view.height);
+  }
+  function draw(pane) {
+    pane.drawPending = false;
+    if (!visible(pane)) return;
+    pane.began = performance.now();
+    clearTimeout(pane.restTimer);
+    Object.assign(pane.drawnView, { cx: pane.view.cx, cy: pane.view.cy, scale: pane.view.scale });
+    clear(pane);
+    project(pane);
+    drawHeightWindow(pane);
+    if (tinted.length > 0) fillSquares(pane, tinted, 0, tinted.length, nodeSize(pane) + 10, colours.area);
+    drawSegments(pane);
+    if (state.route) drawRoute(pane);
+    for (const run of nodeRuns) fillSquares(pane, nodeOrder, run.begin, run.end, nodeSize(pane), run.colour);
+    drawMarks(pane);
+    if (state.start >= 0) drawRings(pane, [state.start], colours.start, nodeSize(pane) / 2 + 6, 2.5);
+    if (state.routeTo >= 0) drawRings(pane, [state.routeTo], colours.start, nodeSize(pane) / 2 + 6, 2.5);
+    if (state.highlighted.length > 0) drawRings(pane, state.highlighted, colours.highlight, nodeSize(pane) / 2 + 9, 2.5);
+    drawDragged(pane);
+    requestAnimationFrame(() => framePresented(pane, false));
+  }
+  // The last full frame, scaled and moved to the current view.
+  function drawQuick(pane) {
+    pane.quickPending = false;
+    if (pane.drawPending) return;
+    pane.began = performance.now();
+    const v = pane.view, s = pane.snapshotView, ratio = v.scale / s.scale;
+    const left = (v.width / 2) * (1 - ratio) + (s.cx - v.cx) * v.scale;
+    const topEdge = (v.height / 2) * (1 - ratio) - (s.cy - v.cy) * v.scale;
+    clear(pane);
+    pane.ctx.drawImage(pane.snapshot, left, topEdge, v.width * ratio, v.height * ratio);
+    requestAnimationFrame(() => framePresented(pane, true));
+  }
+  function keepSnapshot(pane) {
+    if (pane.snapshot.width !== pane.canvas.width || pane.snapshot.height !== pane.canvas.height) {
+      pane.snapshot.width = pane.canvas.width;
+      pane.snapshot.height = pane.canvas.height;
+    }
+    pane.snapshotContext.drawImage(pane.canvas, 0, 0);
+    Object.assign(pane.snapshotView, pane.drawnView);
   }
 
   // ---- view changes
   function resize() {
-    const rect = canvas.getBoundingClientRect();
-    view.dpr = window.devicePixelRatio || 1;
-    view.width = Math.max(1, rect.width);
-    view.height = Math.max(1, rect.height);
-    canvas.width = Math.round(view.width * view.dpr);
-    canvas.height = Math.round(view.height * view.dpr);
-    requestDraw();
-  }
-
-  // Fits the world box [x0,x1]×[y0,y1] into the canvas with a margin.
-  function fitBox(x0, y0, x1, y1) {
-    const spanX = Math.max(x1 - x0, 1), spanY = Math.max(y1 - y0, 1);
-    view.scale = 0.92 * Math.min(view.width / spanX, view.height / spanY);
-    view.cx = (x0 + x1) / 2;
-    view.cy = (y0 + y1) / 2;
-    requestDraw();
-  }
-  function fit() { fitBox(minX, minY, maxX, maxY); }
-
-  function zoomAt(factor, px, py) {
-    const scale = Math.min(1e4, Math.max(1e-6, view.scale * factor));
-    const worldX = view.cx + (px - view.width / 2) / view.scale;
-    const worldY = view.cy - (py - view.height / 2) / view.scale;
-    view.scale = scale;
-    view.cx = worldX - (px - view.width / 2) / scale;
-    view.cy = worldY + (py - view.height / 2) / scale;
-    requestMove();
-  }
-  function panBy(dx, dy) {
-    view.cx -= dx / view.scale;
-    view.cy += dy / view.scale;
-    requestMove();
-  }
-
-  // Centres the view on the given nodes, zooming out when they do not fit.
-  function centreOn(indices) {
-    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
-    for (const i of indices) {
-      if (!placed[i]) continue;
-      x0 = Math.min(x0, wx[i]); x1 = Math.max(x1, wx[i]); y0 = Math.min(y0, wy[i]); y1 = Math.max(y1, wy[i]);
+    for (const pane of panes) {
+      const rect = pane.canvas.getBoundingClientRect(), v = pane.view;
+      v.dpr = window.devicePixelRatio || 1;
+      v.width = Math.max(1, rect.width);
+      v.height = Math.max(1, rect.height);
+      pane.canvas.width = Math.round(v.width * v.dpr);
+      pane.canvas.height = Math.round(v.height * v.dpr);
     }
-    if (x0 > x1) return false;
-    const fits = (x1 - x0) * view.scale < 0.8 * view.width && (y1 - y0) * view.scale < 0.8 * view.height;
-    if (fits) { view.cx = (x0 + x1) / 2; view.cy = (y0 + y1) / 2; requestDraw(); }
-    else fitBox(x0, y0, x1, y1);
-    return true;
+    requestDraw();
+  }
+  // Fits the world box [u0,u1]×[v0,v1] into a pane with a margin.
+  function fitBox(pane, u0, v0, u1, v1) {
+    const v = pane.view, spanU = Math.max(u1 - u0, 1), spanV = Math.max(v1 - v0, 1);
+    v.scale = 0.92 * Math.min(v.width / spanU, v.height / spanV);
+    v.cx = (u0 + u1) / 2;
+    v.cy = (v0 + v1) / 2;
+    requestPaneDraw(pane);
+  }
+  function fitPane(pane) {
+    const [bu, bv] = axisBounds(pane);
+    fitBox(pane, bu[0], bv[0], bu[1], bv[1]);
+  }
+  function fit() { panes.forEach(fitPane); }
+  function zoomAt(pane, factor, px, py) {
+    const v = pane.view, scale = Math.min(1e4, Math.max(1e-6, v.scale * factor));
+    const [u, w] = toWorld(pane, px, py);
+    v.scale = scale;
+    v.cx = u - (px - v.width / 2) / scale;
+    v.cy = w + (py - v.height / 2) / scale;
+    requestMove(pane);
+  }
+  function panBy(pane, dx, dy) {
+    pane.view.cx -= dx / pane.view.scale;
+    pane.view.cy += dy / pane.view.scale;
+    requestMove(pane);
+  }
+  // Shows the given nodes in every pane, zoomed in on them with a margin
+  // (at least MIN_SPAN world units across, so that a lone node shows its
+  // surroundings), centred on their box.
+  const MIN_SPAN = 160;
+  function showNodes(slotList) {
+    let shown = false;
+    for (const pane of panes) {
+      const [U, V] = axes(pane);
+      let u0 = Infinity, v0 = Infinity, u1 = -Infinity, v1 = -Infinity;
+      for (const slot of slotList) {
+        const i = indexOf(slot);
+        if (i < 0 || !doc.model.placed[i]) continue;
+        u0 = Math.min(u0, U[i]); u1 = Math.max(u1, U[i]); v0 = Math.min(v0, V[i]); v1 = Math.max(v1, V[i]);
+      }
+      if (u0 > u1) continue;
+      shown = true;
+      const v = pane.view, spanU = Math.max(u1 - u0, MIN_SPAN) * 1.25, spanV = Math.max(v1 - v0, MIN_SPAN) * 1.25;
+      v.scale = Math.min(v.width / spanU, v.height / spanV);
+      v.cx = (u0 + u1) / 2;
+      v.cy = (v0 + v1) / 2;
+      requestPaneDraw(pane);
+    }
+    return shown;
   }
 
   // ---- hit test: the nearest placed node within a few pixels of (px, py)
-  function nodeAt(px, py) {
-    const worldX = view.cx + (px - view.width / 2) / view.scale;
-    const worldY = view.cy - (py - view.height / 2) / view.scale;
-    const reach = Math.max(6, nodeSize()) / view.scale;
-    const side = grid.side;
-    const c0 = Math.max(0, Math.floor((worldX - reach - minX) / grid.cellW));
-    const c1 = Math.min(side - 1, Math.floor((worldX + reach - minX) / grid.cellW));
-    const r0 = Math.max(0, Math.floor((worldY - reach - minY) / grid.cellH));
-    const r1 = Math.min(side - 1, Math.floor((worldY + reach - minY) / grid.cellH));
+  function nodeAt(pane, px, py) {
+    const m = doc.model, [U, V] = axes(pane), v = pane.view;
+    const reach = Math.max(6, nodeSize(pane)), halfW = v.width / 2, halfH = v.height / 2;
     let best = -1, bestDistance = reach * reach;
-    for (let r = r0; r <= r1; r++) {
-      for (let c = c0; c <= c1; c++) {
-        const cell = r * side + c;
-        for (let k = grid.start[cell]; k < grid.start[cell + 1]; k++) {
-          const i = grid.items[k];
-          const dx = wx[i] - worldX, dy = wy[i] - worldY, d = dx * dx + dy * dy;
-          if (d < bestDistance || (d === bestDistance && best >= 0 && slots[i] < slots[best])) { best = i; bestDistance = d; }
-        }
-      }
+    for (let i = 0; i < m.count; i++) {
+      if (!m.placed[i]) continue;
+      const dx = (U[i] - v.cx) * v.scale + halfW - px, dy = halfH - (V[i] - v.cy) * v.scale - py;
+      const d = dx * dx + dy * dy;
+      if (d < bestDistance) { best = i; bestDistance = d; }
     }
     return best;
   }
 
-  // ---- tooltip
+  // ---- tooltip and status
   const tooltip = $('tooltip');
+  const floatText = NodeFile.floatText;
   function slotList(indices, limit) {
-    const shown = indices.slice(0, limit).map((i) => slots[i]).join(', ');
+    const shown = indices.slice(0, limit).map((i) => doc.model.slots[i]).join(', ');
     return indices.length > limit ? shown + ', … (' + indices.length + ')' : shown || '—';
   }
   function nodeText(i) {
-    const outs = Array.from(out.list.subarray(out.start[i], out.start[i + 1]));
-    const ins = Array.from(into.list.subarray(into.start[i], into.start[i + 1]));
-    const kinds = [...new Set(findingsOf[i].map((f) => data.findings[f].severity + ' ' + data.findings[f].kind))];
-    const position = placed[i] ? data.nodes.x[i] + ', ' + data.nodes.y[i] + ', ' + data.nodes.z[i] : 'not a finite position';
-    const lines = ['slot ' + slots[i], 'position ' + position,
+    const m = doc.model;
+    const outs = Array.from(m.out.list.subarray(m.out.start[i], m.out.start[i + 1]));
+    const ins = Array.from(m.into.list.subarray(m.into.start[i], m.into.start[i + 1]));
+    const named = [...new Set(findingsOn(m.slots[i]).map((f) => f.severity + ' ' + f.kind + (f.stale ? ' (stale)' : '')))];
+    const position = m.placed[i] ? [m.wx[i], m.wy[i], m.wz[i]].map(floatText).join(', ') : 'not a finite position';
+    const lines = ['slot ' + m.slots[i], 'position ' + position,
       'links out (' + outs.length + '): ' + slotList(outs, 16), 'links in (' + ins.length + '): ' + slotList(ins, 24)];
-    if (state.start >= 0) lines.push(state.depth[i] >= 0 ? 'depth ' + state.depth[i] : 'unreachable from ' + slots[state.start]);
-    if (kinds.length > 0) lines.push('findings: ' + kinds.join(', '));
+    if (state.start >= 0) {
+      const d = state.depth[i];
+      if (state.towards) lines.push(d >= 0 ? d + ' links to slot ' + state.start : 'cannot reach slot ' + state.start);
+      else lines.push(d >= 0 ? 'depth ' + d : 'unreachable from ' + state.start);
+    }
+    if (named.length > 0) lines.push('findings: ' + named.join(', '));
     return lines.join('\n');
   }
-  function showTooltip(i, px, py) {
-    state.hover = i;
+  function showTooltip(pane, i, px, py) {
     if (i < 0) { tooltip.hidden = true; return; }
     tooltip.textContent = nodeText(i);
     tooltip.hidden = false;
-    const left = px + 14 + tooltip.offsetWidth > view.width ? px - 14 - tooltip.offsetWidth : px + 14;
-    const top = py + 14 + tooltip.offsetHeight > view.height ? py - 14 - tooltip.offsetHeight : py + 14;
+    const rect = pane.canvas.getBoundingClientRect(), box = $('map').getBoundingClientRect();
+    const x = px + rect.left - box.left, y = py + rect.top - box.top;
+    const left = x + 14 + tooltip.offsetWidth > box.width ? x - 14 - tooltip.offsetWidth : x + 14;
+    const topEdge = y + 14 + tooltip.offsetHeight > box.height ? y - 14 - tooltip.offsetHeight : y + 14;
     tooltip.style.left = Math.max(0, left) + 'px';
-    tooltip.style.top = Math.max(0, top) + 'px';
+    tooltip.style.top = Math.max(0, topEdge) + 'px';
   }
+  function setStatus(text) { $('status').textContent = text; }
+  const units = (length) => length.toFixed(1) + ' units';
 
-  // ---- pointer and keys
-  let drag = null;  // {x, y, moved}
-  let pointer = { x: 0, y: 0, pending: false };
-  function localPoint(event) {
-    const rect = canvas.getBoundingClientRect();
-    return { x: event.clientX - rect.left, y: event.clientY - rect.top };
+  // ---- choosing nodes: depths from (or towards) one, a route to a second
+  function choose(slot) {
+    state.start = slot;
+    state.routeTo = -1;
+    refreshSelection();
+    recolour();
+    describeChoice();
   }
-  canvas.addEventListener('pointerdown', (event) => {
-    if (event.button !== 0) return;
-    const p = localPoint(event);
-    drag = { x: p.x, y: p.y, moved: false };
-    canvas.setPointerCapture(event.pointerId);
-  });
-  canvas.addEventListener('pointermove', (event) => {
-    const p = localPoint(event);
-    if (drag) {
-      const dx = p.x - drag.x, dy = p.y - drag.y;
-      if (drag.moved || Math.abs(dx) + Math.abs(dy) > 3) {
-        if (!drag.moved) { drag.moved = true; canvas.classList.add('dragging'); showTooltip(-1); }
-        panBy(dx, dy);
-        drag.x = p.x; drag.y = p.y;
-      }
+  function chooseRouteEnd(slot) {
+    state.routeTo = slot;
+    refreshSelection();
+    recolour();
+    describeChoice();
+  }
+  function describeChoice() {
+    if (state.start < 0) { setStatus(''); return; }
+    if (state.routeTo >= 0) {
+      setStatus(state.route
+        ? 'route ' + state.start + ' → ' + state.routeTo + ': ' + state.route.links + (state.route.links === 1 ? ' link, ' : ' links, ') + units(state.route.length)
+        : 'no route from slot ' + state.start + ' to slot ' + state.routeTo);
       return;
     }
-    pointer.x = p.x; pointer.y = p.y;
-    if (!pointer.pending) {
-      pointer.pending = true;
-      requestAnimationFrame(() => { pointer.pending = false; showTooltip(nodeAt(pointer.x, pointer.y), pointer.x, pointer.y); });
+    setStatus(state.towards ? 'nodes that reach slot ' + state.start + ' (farthest ' + state.deepest + ' links)'
+      : 'depths from slot ' + state.start + ' (deepest ' + state.deepest + ')');
+  }
+
+  function showLegend() {
+    const legend = $('legend'), height = state.colourBy === 'height';
+    legend.hidden = !height && state.start < 0;
+    if (legend.hidden) return;
+    const stops = [];
+    for (let k = 0; k <= 16; k++) stops.push(ramp[Math.round((k * (ramp.length - 1)) / 16)]);
+    $('legend-ramp').style.background = 'linear-gradient(to right, ' + stops.join(', ') + ')';
+    $('legend-unreachable-swatch').style.background = colours.unreachable;
+    const row = $('legend-unreachable').parentElement;
+    row.hidden = height;
+    if (height) {
+      const low = Math.max(state.heightLow, bounds.z[0]), high = Math.min(state.heightHigh, bounds.z[1]);
+      $('legend-title').textContent = 'height';
+      $('legend-low').textContent = floatText(low);
+      $('legend-deepest').textContent = floatText(high);
+    } else {
+      let unreachable = 0;
+      for (let i = 0; i < doc.model.count; i++) if (state.depth[i] < 0) unreachable++;
+      $('legend-title').textContent = (state.towards ? 'links to slot ' : 'depth from slot ') + state.start;
+      $('legend-low').textContent = '0';
+      $('legend-deepest').textContent = String(state.deepest);
+      $('legend-unreachable').textContent = unreachable + (state.towards ? ' cannot reach it' : ' unreachable');
     }
-  });
-  canvas.addEventListener('pointerup', (event) => {
-    if (!drag) return;
-    const moved = drag.moved;
-    drag = null;
-    canvas.classList.remove('dragging');
-    if (moved) { requestDraw(); return; }
-    const p = localPoint(event);
-    const i = nodeAt(p.x, p.y);
-    if (i < 0) highlight([], -1);
-    colourFrom(i);
-    setStatus(i >= 0 ? 'depths from slot ' + slots[i] + ' (deepest ' + state.deepest + ')' : '');
-    showTooltip(i, p.x, p.y);
-  });
-  canvas.addEventListener('pointerleave', () => { if (!drag) showTooltip(-1); });
-  canvas.addEventListener('wheel', (event) => {
-    event.preventDefault();
-    const p = localPoint(event);
-    zoomAt(Math.exp(-event.deltaY * 0.0015), p.x, p.y);
-  }, { passive: false });
+    const route = $('legend-route');
+    route.hidden = !state.route;
+    if (state.route) route.textContent = 'route to ' + state.routeTo + ': ' + state.route.links + ' links, ' + units(state.route.length);
+  }
+
+  // ---- pointer and keys, on both panes
+  let drag = null;  // {pane, mode: 'pan' | 'edit', slot, x, y, moved}
+  const pointer = { pane: null, x: 0, y: 0, pending: false };
+  const DRAG_TOOLS = new Set(['link', 'link-both', 'unlink', 'unlink-both', 'move', 'merge']);
+  function localPoint(pane, event) {
+    const rect = pane.canvas.getBoundingClientRect();
+    return { x: event.clientX - rect.left, y: event.clientY - rect.top };
+  }
+  for (const pane of panes) {
+    const canvas = pane.canvas;
+    canvas.addEventListener('pointerdown', (event) => {
+      if (event.button !== 0) return;
+      const p = localPoint(pane, event), i = nodeAt(pane, p.x, p.y);
+      const editDrag = state.editing && i >= 0 && DRAG_TOOLS.has(state.tool);
+      drag = { pane, mode: editDrag ? 'edit' : 'pan', slot: i >= 0 ? doc.model.slots[i] : -1, x: p.x, y: p.y, moved: false,
+        startX: p.x, startY: p.y };
+      canvas.setPointerCapture(event.pointerId);
+    });
+    canvas.addEventListener('pointermove', (event) => {
+      const p = localPoint(pane, event);
+      if (drag && drag.pane === pane) {
+        const dx = p.x - drag.x, dy = p.y - drag.y;
+        if (drag.moved || Math.abs(p.x - drag.startX) + Math.abs(p.y - drag.startY) > 3) {
+          if (!drag.moved) { drag.moved = true; canvas.classList.add('dragging'); showTooltip(pane, -1); }
+          drag.x = p.x; drag.y = p.y;
+          if (drag.mode === 'pan') panBy(pane, dx, dy); else requestPaneDraw(pane);
+        }
+        return;
+      }
+      Object.assign(pointer, { pane, x: p.x, y: p.y });
+      if (!pointer.pending) {
+        pointer.pending = true;
+        requestAnimationFrame(() => {
+          pointer.pending = false;
+          showTooltip(pointer.pane, nodeAt(pointer.pane, pointer.x, pointer.y), pointer.x, pointer.y);
+        });
+      }
+    });
+    canvas.addEventListener('pointerup', (event) => {
+      if (!drag || drag.pane !== pane) return;
+      const done = drag;
+      drag = null;
+      canvas.classList.remove('dragging');
+      const p = localPoint(pane, event), i = nodeAt(pane, p.x, p.y);
+      if (done.mode === 'edit' && done.moved) { finishEditDrag(pane, done, p, i); return; }
+      if (done.moved) { requestPaneDraw(pane); return; }
+      clicked(pane, p, i, event.shiftKey);
+    });
+    canvas.addEventListener('pointerleave', () => { if (!drag) showTooltip(pane, -1); });
+    canvas.addEventListener('wheel', (event) => {
+      event.preventDefault();
+      const p = localPoint(pane, event);
+      zoomAt(pane, Math.exp(-event.deltaY * 0.0015), p.x, p.y);
+    }, { passive: false });
+  }
+
+  function clicked(pane, p, i, shift) {
+    const slot = i >= 0 ? doc.model.slots[i] : -1;
+    if (state.editing && state.tool === 'add' && i < 0) { edit('add ' + newPosition(pane, p).join(' ')); return; }
+    if (state.editing && state.tool === 'delete' && i >= 0) { edit('delete ' + slot); return; }
+    if (shift && i >= 0 && state.start >= 0 && slot !== state.start) chooseRouteEnd(slot);
+    else {
+      if (i < 0) highlight([], -1);
+      choose(slot);
+    }
+    showTooltip(pane, i, p.x, p.y);
+  }
+
+  // A coordinate typed by hand would be short: positions placed with the
+  // mouse are rounded to hundredths.
+  const rounded = (value) => String(Math.round(value * 100) / 100);
+  // The position under the pointer; the coordinate the pane does not show
+  // comes from `keep` (a node's own), else from the nearest node on screen.
+  function newPosition(pane, p, keep) {
+    const [u, v] = toWorld(pane, p.x, p.y).map(rounded);
+    const m = doc.model;
+    let other = keep;
+    if (other === undefined) {
+      const [U, V] = axes(pane);
+      let best = -1, bestDistance = Infinity;
+      for (let i = 0; i < m.count; i++) {
+        if (!m.placed[i]) continue;
+        const d = (U[i] - Number(u)) ** 2 + (V[i] - Number(v)) ** 2;
+        if (d < bestDistance) { best = i; bestDistance = d; }
+      }
+      other = best < 0 ? 0 : pane.axis === 'xy' ? m.wz[best] : pane.axis === 'xz' ? m.wy[best] : m.wx[best];
+    }
+    const hidden = floatText(other);
+    return pane.axis === 'xy' ? [u, v, hidden] : pane.axis === 'xz' ? [u, hidden, v] : [hidden, u, v];
+  }
+
+  function finishEditDrag(pane, done, p, i) {
+    const from = done.slot, to = i >= 0 ? doc.model.slots[i] : -1;
+    if (state.tool === 'move') {
+      const j = indexOf(from), m = doc.model;
+      const keep = pane.axis === 'xy' ? m.wz[j] : pane.axis === 'xz' ? m.wy[j] : m.wx[j];
+      edit('move ' + from + ' ' + newPosition(pane, p, keep).join(' '));
+      return;
+    }
+    if (to < 0 || to === from) { requestPaneDraw(pane); return; }
+    // Merge: the node dragged goes into the one it is dropped on.
+    edit(state.tool === 'merge' ? 'merge ' + to + ' ' + from : state.tool + ' ' + from + ' ' + to);
+  }
+
   window.addEventListener('keydown', (event) => {
-    if (event.target instanceof HTMLInputElement || event.ctrlKey || event.metaKey || event.altKey) return;
-    const step = 80;
+    if (event.target instanceof HTMLInputElement || event.target instanceof HTMLTextAreaElement ||
+        event.target instanceof HTMLSelectElement) return;
+    if ((event.ctrlKey || event.metaKey) && !event.altKey) {
+      const key = event.key.toLowerCase();
+      if (key === 'z' && !event.shiftKey) { event.preventDefault(); undo(); } else if (key === 'y' || (key === 'z' && event.shiftKey)) { event.preventDefault(); redo(); }
+      return;
+    }
+    if (event.ctrlKey || event.metaKey || event.altKey) return;
+    const pane = visible(top) ? top : side, step = 80, mid = () => [pane.view.width / 2, pane.view.height / 2];
     const actions = {
-      '+': () => zoomAt(1.25, view.width / 2, view.height / 2), '=': () => zoomAt(1.25, view.width / 2, view.height / 2),
-      '-': () => zoomAt(0.8, view.width / 2, view.height / 2), f: fit, F: fit, 0: fit,
-      ArrowLeft: () => panBy(step, 0), ArrowRight: () => panBy(-step, 0),
-      ArrowUp: () => panBy(0, step), ArrowDown: () => panBy(0, -step),
-      Escape: () => { colourFrom(-1); highlight([], -1); },
+      '+': () => zoomAt(pane, 1.25, ...mid()), '=': () => zoomAt(pane, 1.25, ...mid()),
+      '-': () => zoomAt(pane, 0.8, ...mid()), f: fit, F: fit, 0: fit,
+      ArrowLeft: () => panBy(pane, step, 0), ArrowRight: () => panBy(pane, -step, 0),
+      ArrowUp: () => panBy(pane, 0, step), ArrowDown: () => panBy(pane, 0, -step),
+      Escape: () => { choose(-1); highlight([], -1); },
     };
     const action = actions[event.key];
     if (action) { event.preventDefault(); action(); }
   });
   window.addEventListener('resize', resize);
   $('fit').addEventListener('click', fit);
-  $('zoom-in').addEventListener('click', () => zoomAt(1.25, view.width / 2, view.height / 2));
-  $('zoom-out').addEventListener('click', () => zoomAt(0.8, view.width / 2, view.height / 2));
+  $('zoom-in').addEventListener('click', () => panes.forEach((p) => zoomAt(p, 1.25, p.view.width / 2, p.view.height / 2)));
+  $('zoom-out').addEventListener('click', () => panes.forEach((p) => zoomAt(p, 0.8, p.view.width / 2, p.view.height / 2)));
 
-  // ---- highlight, slot box, status
-  function setStatus(text) { $('status').textContent = text; }
-  function highlight(indices, finding) {
-    state.highlighted = indices;
+  // ---- layout, side axis, colouring, reaches here
+  function setLayout(layout) {
+    $('map').dataset.layout = layout;
+    $('side-axis-label').hidden = layout === 'top';
+    resize();
+    fit();
+  }
+  $('layout').addEventListener('change', (event) => setLayout(event.target.value));
+  $('side-axis').addEventListener('change', (event) => {
+    side.axis = event.target.value;
+    const name = side.axis[0] + '-' + side.axis[1];
+    $('side-canvas').setAttribute('aria-label', 'Side view (' + name + ') of the node graph');
+    $('side-label').textContent = 'side ' + name;
+    fitPane(side);
+  });
+  $('colour-by').addEventListener('change', (event) => { state.colourBy = event.target.value; recolour(); });
+  $('towards').addEventListener('change', (event) => {
+    state.towards = event.target.checked;
+    refreshSelection();
+    recolour();
+    describeChoice();
+  });
+
+  // ---- highlight and slot box
+  function highlight(slotsShown, finding) {
+    state.highlighted = slotsShown;
     state.selectedFinding = finding;
-    document.querySelectorAll('.findings li button.selected').forEach((b) => b.classList.remove('selected'));
-    if (finding >= 0 && findingButtons[finding]) findingButtons[finding].classList.add('selected');
+    panel.select(finding);
     requestDraw();
   }
   $('jump').addEventListener('submit', (event) => {
     event.preventDefault();
-    const text = $('slot').value.trim();
-    const slot = Number(text);
-    const i = Number.isInteger(slot) && slot >= 0 && slot < 4096 ? indexOfSlot[slot] : -1;
+    const text = $('slot').value.trim(), slot = Number(text);
+    const i = Number.isInteger(slot) ? indexOf(slot) : -1;
     if (i < 0) { setStatus(text === '' ? '' : 'slot ' + text + ' holds no node'); return; }
-    highlight([i], -1);
-    setStatus(centreOn([i]) ? nodeText(i).split('\n').slice(0, 2).join(' · ') : 'slot ' + slot + ' has no finite position');
+    highlight([slot], -1);
+    setStatus(showNodes([slot]) ? nodeText(i).split('\n').slice(0, 2).join(' · ') : 'slot ' + slot + ' has no finite position');
   });
 
   // ---- height window
   function setupHeights() {
-    if (!(minZ < maxZ)) return;
-    $('heights').hidden = false;
     const low = $('height-low'), high = $('height-high');
     const apply = () => {
       const lo = Number(low.value), hi = Number(high.value);
-      state.heightLow = low.value === '' || !Number.isFinite(lo) ? minZ : lo;
-      state.heightHigh = high.value === '' || !Number.isFinite(hi) ? maxZ : hi;
+      state.heightLow = low.value === '' || !Number.isFinite(lo) ? -Infinity : lo;
+      state.heightHigh = high.value === '' || !Number.isFinite(hi) ? Infinity : hi;
       recolour();
     };
-    const reset = () => { low.value = String(minZ); high.value = String(maxZ); apply(); };
+    const reset = () => { low.value = floatText(bounds.z[0]); high.value = floatText(bounds.z[1]); apply(); };
     low.addEventListener('input', apply);
     high.addEventListener('input', apply);
     $('height-all').addEventListener('click', reset);
-    low.value = String(minZ); high.value = String(maxZ);
+    $('heights').hidden = !(bounds.z[0] < bounds.z[1]);
+    low.value = floatText(bounds.z[0]); high.value = floatText(bounds.z[1]);
   }
 
-  // ---- findings panel, grouped by severity and kind
-  const findingButtons = [];
-  const ITEMS_PER_GROUP = 500;
-  function buildFindings() {
-    const panel = $('findings');
-    if (data.findings.length === 0) { panel.textContent = 'none'; return; }
-    const groups = new Map();
-    data.findings.forEach((finding, f) => {
-      const key = finding.severity + ' ' + finding.kind;
-      if (!groups.has(key)) groups.set(key, []);
-      groups.get(key).push(f);
-    });
-    for (const [key, members] of groups) {
-      const first = data.findings[members[0]];
-      const details = document.createElement('details');
-      details.open = members.length <= 50;
-      const summary = document.createElement('summary');
-      const dot = document.createElement('span');
-      dot.className = 'severity';
-      dot.style.background = markColours[severityRank[first.severity]];
-      summary.append(dot, key + ' (' + members.length + ')');
-      const list = document.createElement('ul');
-      for (const f of members.slice(0, ITEMS_PER_GROUP)) {
-        const finding = data.findings[f];
-        const button = document.createElement('button');
-        button.type = 'button';
-        button.dataset.finding = String(f);
-        button.textContent = slotLabel(finding.slots) + ': ' + finding.message;
-        button.addEventListener('click', () => selectFinding(f));
-        findingButtons[f] = button;
-        const item = document.createElement('li');
-        item.append(button);
-        list.append(item);
-      }
-      if (members.length > ITEMS_PER_GROUP) {
-        const more = document.createElement('li');
-        more.className = 'more';
-        more.textContent = '… ' + (members.length - ITEMS_PER_GROUP) + ' more';
-        list.append(more);
-      }
-      details.append(summary, list);
-      panel.append(details);
-    }
-  }
-  function slotLabel(list) {
-    if (list.length === 1) return 'slot ' + list[0];
-    const shown = list.slice(0, 6).join(', ');
-    return 'slots ' + (list.length > 6 ? shown + ', … (' + list.length + ')' : shown);
-  }
+  // ---- findings panel
+  const panel = FindingsPanel({
+    container: $('findings'), severities: $('severities'), kinds, markColours, severityRank,
+    findings: () => doc.findings,
+    onSelect: selectFinding,
+    onFilter: remark,
+  });
   function selectFinding(f) {
-    const finding = data.findings[f];
-    const indices = finding.slots.map((slot) => (slot >= 0 && slot < 4096 ? indexOfSlot[slot] : -1)).filter((i) => i >= 0);
-    highlight(indices, f);
-    const centred = centreOn(indices);
-    setStatus(finding.severity + ' ' + finding.kind + ': ' + finding.message + (centred ? '' : ' (no position to show)'));
+    const finding = doc.findings[f];
+    const shown = finding.slots.filter((slot) => indexOf(slot) >= 0);
+    highlight(shown, f);
+    const placed = showNodes(shown);
+    setStatus(finding.severity + ' ' + finding.kind + ': ' + finding.message + (finding.stale ? ' (stale: from before the edits)' : '') +
+      (placed ? '' : ' (no position to show)'));
   }
 
-  // ---- summary and start
+  // ---- edits: each line applied to the bytes as `nodetools edit` applies it
+  function edit(line) {
+    let result;
+    try {
+      result = NodeFile.apply(doc.bytes, line);
+    } catch (error) {
+      setStatus('not done: ' + line + ': ' + error.message);
+      requestDraw();
+      return { done: false, reason: error.message };
+    }
+    if (!result.changed) {
+      setStatus(result.note || 'nothing to do');
+      requestDraw();
+      return { done: false, reason: result.note };
+    }
+    const began = performance.now();
+    doc.lines.push(line.replace(/#.*/, '').trim().split(/\s+/).join(' '));
+    doc.redo = [];
+    doc.bytes = result.bytes;
+    afterEdit(began);
+    setStatus(line + (result.note ? ': ' + result.note : ''));
+    return { done: true, note: result.note };
+  }
+  // After an edit the map is redrawn at once; the findings follow in a
+  // task of their own, so that a map with many of them still answers quickly.
+  let lastEditMs = -1, lastFindingsMs = -1, findingsTask = 0, findingsDone = Promise.resolve();
+  function afterEdit(began) {
+    doc.edited = doc.lines.length > 0;
+    rebuild();
+    recolour();
+    showEdits();
+    lastEditMs = performance.now() - began;
+    clearTimeout(findingsTask);
+    $('findings').classList.add('updating');
+    findingsDone = new Promise((resolve) => {
+      findingsTask = setTimeout(() => {
+        const start = performance.now();
+        doc.findings = currentFindings();
+        panel.rebuild();
+        remark();
+        $('summary').textContent = summaryText();
+        $('findings').classList.remove('updating');
+        lastFindingsMs = performance.now() - start;
+        resolve();
+      }, 0);
+    });
+  }
+  // Undo replays the lines before the last one on the unedited bytes.
+  function replay(lines) {
+    let bytes = original;
+    for (const line of lines) bytes = NodeFile.apply(bytes, line).bytes;
+    return bytes;
+  }
+  function undo() {
+    if (doc.lines.length === 0) return;
+    const began = performance.now();
+    doc.redo.push(doc.lines.pop());
+    doc.bytes = replay(doc.lines);
+    afterEdit(began);
+    setStatus('undone: ' + doc.redo[doc.redo.length - 1]);
+  }
+  function redo() {
+    if (doc.redo.length === 0) return;
+    const began = performance.now(), line = doc.redo.pop();
+    doc.bytes = NodeFile.apply(doc.bytes, line).bytes;
+    doc.lines.push(line);
+    afterEdit(began);
+    setStatus('redone: ' + line);
+  }
+  function showEdits() {
+    $('edit-lines').value = doc.lines.join('\n');
+    $('undo').disabled = doc.lines.length === 0;
+    $('redo').disabled = doc.redo.length === 0;
+    $('edit-count').textContent = doc.lines.length === 0 ? 'no edits' : doc.lines.length + (doc.lines.length === 1 ? ' edit' : ' edits');
+    $('summary').textContent = summaryText();
+  }
+  function setEditing(on) {
+    state.editing = on;
+    $('edit-mode').checked = on;
+    $('tools').hidden = !on;
+    panes.forEach((pane) => pane.canvas.classList.toggle('editing', on));
+  }
+  $('edit-mode').addEventListener('change', (event) => setEditing(event.target.checked));
+  document.querySelectorAll('input[name="tool"]').forEach((input) => {
+    input.addEventListener('change', () => { if (input.checked) state.tool = input.value; });
+  });
+  $('undo').addEventListener('click', undo);
+  $('redo').addEventListener('click', redo);
+  $('copy-edits').addEventListener('click', () => {
+    const text = doc.lines.join('\n') + (doc.lines.length > 0 ? '\n' : '');
+    const area = $('edit-lines');
+    area.focus();
+    area.select();
+    const copied = () => setStatus('copied ' + doc.lines.length + (doc.lines.length === 1 ? ' line' : ' lines'));
+    if (navigator.clipboard && window.isSecureContext) navigator.clipboard.writeText(text).then(copied, () => setStatus('select the lines and copy them'));
+    else setStatus(document.execCommand('copy') ? 'copied ' + doc.lines.length + ' lines' : 'select the lines and copy them');
+  });
+  $('save').addEventListener('click', () => {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([doc.bytes], { type: 'application/octet-stream' }));
+    link.download = data.title;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    setStatus('saved ' + data.title + ' with ' + doc.lines.length + (doc.lines.length === 1 ? ' edit' : ' edits'));
+  });
+
+  // ---- summary
   function plural(n, word) { return n + ' ' + word + (n === 1 ? '' : 's'); }
   function summaryText() {
-    const s = data.summary;
-    return plural(s.nodes, 'node') + ', ' + plural(s.links, 'link') + ' · findings: ' + plural(s.errors, 'error') +
-      ', ' + plural(s.warnings, 'warning') + ', ' + plural(s.notes, 'note');
+    if (!doc.edited) {
+      const s = data.summary;
+      return plural(s.nodes, 'node') + ', ' + plural(s.links, 'link') + ' · findings: ' + plural(s.errors, 'error') +
+        ', ' + plural(s.warnings, 'warning') + ', ' + plural(s.notes, 'note');
+    }
+    const count = [0, 0, 0];
+    let stale = 0;
+    for (const f of doc.findings) { count[severityRank[f.severity]]++; if (f.stale) stale++; }
+    return plural(doc.model.count, 'node') + ', ' + plural(doc.model.linkEntries, 'link') + ' · findings: ' +
+      plural(count[0], 'error') + ', ' + plural(count[1], 'warning') + ', ' + plural(count[2], 'note') +
+      (stale > 0 ? ' (' + stale + ' stale, from before the edits)' : '');
   }
 
-  // Read-only view of the page's state for tests and for the curious.
+  // Read-only view of the page's state for tests and scripts.
   window.nodeView = Object.freeze({
     inspect() {
       const recent = Math.min(frameCount, frameTimes.length);
+      const settled = (pane) => !visible(pane) || (!pane.drawPending && !pane.quickPending && !pane.lastQuick && pane.lastFullMs > 0 &&
+        pane.drawnView.cx === pane.view.cx && pane.drawnView.cy === pane.view.cy && pane.drawnView.scale === pane.view.scale);
       return {
         ready: firstRenderMs >= 0,
-        // Nothing left to draw: the canvas shows a full frame of the current view.
-        settled: !drawPending && !quickPending && frameCount > 0 && frameQuick[(frameCount - 1) % frameTimes.length] === 0 &&
-          drawnView.cx === view.cx && drawnView.cy === view.cy && drawnView.scale === view.scale,
+        // Nothing left to draw: the canvases show full frames of the current views.
+        settled: frameCount > 0 && panes.every(settled),
         firstRenderMs,
         frames: frameCount,
         // The latest frames, oldest first: {ms, quick} (quick: the last full frame moved).
@@ -654,36 +900,58 @@
           return { ms: frameTimes[k], quick: frameQuick[k] === 1 };
         }),
         summary: $('summary').textContent,
-        centre: { x: view.cx, y: view.cy },
-        scale: view.scale,
-        start: state.start >= 0 ? slots[state.start] : null,
+        centre: { x: top.view.cx, y: top.view.cy },
+        scale: top.view.scale,
+        side: { axis: side.axis, centre: { x: side.view.cx, y: side.view.cy }, scale: side.view.scale, shown: visible(side) },
+        layout: $('map').dataset.layout,
+        start: state.start >= 0 ? state.start : null,
+        towards: state.towards,
+        colourBy: state.colourBy,
         deepest: state.deepest,
-        depths: state.start >= 0 ? Object.fromEntries(Array.from(slots, (slot, i) => [slot, state.depth[i]])) : null,
-        highlighted: state.highlighted.map((i) => slots[i]),
+        depths: state.start >= 0 ? Object.fromEntries(Array.from(doc.model.slots, (slot, i) => [slot, state.depth[i]])) : null,
+        route: state.route,
+        routeTo: state.routeTo >= 0 ? state.routeTo : null,
+        highlighted: state.highlighted.slice(),
         tooltip: tooltip.hidden ? null : tooltip.textContent,
         status: $('status').textContent,
+        edits: doc.lines.slice(),
+        redo: doc.redo.slice().reverse(),
+        lastEditMs,
+        lastFindingsMs,
+        findings: doc.findings.length,
+        staleFindings: doc.findings.filter((f) => f.stale).length,
+        kindsShown: panel.kindsShown(),
       };
     },
-    // Where a node is drawn, in the page's CSS pixels (null when it is not drawn).
-    screenPosition(slot) {
-      const i = slot >= 0 && slot < 4096 ? indexOfSlot[slot] : -1;
-      if (i < 0 || !placed[i]) return null;
-      const rect = canvas.getBoundingClientRect();
-      return {
-        x: rect.left + (wx[i] - view.cx) * view.scale + view.width / 2,
-        y: rect.top + view.height / 2 - (wy[i] - view.cy) * view.scale,
-      };
+    // Where a node is drawn in a pane ('top' or 'side'), in the page's CSS
+    // pixels (null when it is not drawn there).
+    screenPosition(slot, paneName = 'top') {
+      const pane = paneName === 'side' ? side : top, i = indexOf(slot);
+      if (i < 0 || !doc.model.placed[i] || !visible(pane)) return null;
+      const [U, V] = axes(pane), rect = pane.canvas.getBoundingClientRect(), [x, y] = toScreen(pane, U[i], V[i]);
+      return { x: rect.left + x, y: rect.top + y };
     },
+    // Applies one line of the edit grammar as the mouse would; resolves once
+    // it is drawn with {done, note} or {done: false, reason}.
+    apply(line) {
+      const result = edit(String(line));
+      return findingsDone.then(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(result)))));
+    },
+    // The bytes Save downloads.
+    fileBytes() { return doc.bytes.slice(); },
   });
 
   document.title = data.title + ' · nodetools view';
   $('title').textContent = data.path;
-  $('summary').textContent = summaryText();
-  buildFindings();
+  rebuild();
+  doc.findings = currentFindings();
+  panel.rebuild();
+  remark();
   setupHeights();
-  resize();
-  fit();
-  const from = data.from !== null && data.from >= 0 && data.from < 4096 ? indexOfSlot[data.from] : -1;
-  colourFrom(from);
-  if (from >= 0) setStatus('depths from slot ' + data.from + ' (deepest ' + state.deepest + ')');
+  showEdits();
+  setEditing(false);
+  $('side-label').textContent = 'side x-z';
+  setLayout('top');
+  const from = data.from !== null && indexOf(data.from) >= 0 ? data.from : -1;
+  choose(from);
 })();

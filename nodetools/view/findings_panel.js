@@ -1,0 +1,166 @@
+// nodetools view: the findings panel: the kinds of the check's registry,
+// switches for each severity and kind, and the findings grouped by severity
+// and kind, each group opened whole a page at a time.
+
+// The registry of finding kinds the page carries: each kind's severity and
+// summary. A kind missing from it takes the severity of its findings.
+function Kinds(data) {
+  const entries = new Map();
+  const registry = data.kinds || [];
+  for (const entry of Array.isArray(registry) ? registry : Object.entries(registry).map(([name, e]) => Object.assign({ name }, e))) {
+    entries.set(entry.name || entry.id || entry.kind, entry);
+  }
+  const seen = new Map(data.findings.map((f) => [f.kind, f.severity]));
+  return {
+    severity: (kind) => (entries.get(kind) || {}).severity || seen.get(kind) || 'note',
+    summary: (kind) => (entries.get(kind) || {}).summary || '',
+  };
+}
+
+function FindingsPanel({ container, severities, kinds, markColours, severityRank, findings, onSelect, onFilter }) {
+  const PAGE = 200;
+  const hiddenKinds = new Set(), hiddenSeverities = new Set();
+  const pageOf = new Map(), openGroups = new Set(), closedGroups = new Set();
+  let buttons = new Map(), selected = -1;
+
+  const shown = (finding) => !hiddenKinds.has(finding.kind) && !hiddenSeverities.has(finding.severity);
+
+  function checkbox(checked, label, onChange) {
+    const input = document.createElement('input');
+    input.type = 'checkbox';
+    input.checked = checked;
+    input.setAttribute('aria-label', label);
+    input.addEventListener('change', () => onChange(input.checked));
+    return input;
+  }
+  function toggle(set, key, on) {
+    if (on) set.delete(key); else set.add(key);
+    rebuild();
+    onFilter();
+  }
+
+  function severitySwitches(counts) {
+    severities.textContent = '';
+    for (const severity of Object.keys(severityRank)) {
+      const count = counts[severity] || 0;
+      const label = document.createElement('label');
+      label.className = 'switch';
+      label.dataset.severity = severity;
+      const dot = document.createElement('span');
+      dot.className = 'severity';
+      dot.style.background = markColours[severityRank[severity]];
+      label.append(checkbox(!hiddenSeverities.has(severity), 'show ' + severity + 's', (on) => toggle(hiddenSeverities, severity, on)),
+        dot, severity + 's (' + count + ')');
+      severities.append(label);
+    }
+  }
+
+  function slotLabel(list) {
+    if (list.length === 1) return 'slot ' + list[0];
+    const first = list.slice(0, 6).join(', ');
+    return 'slots ' + (list.length > 6 ? first + ', … (' + list.length + ')' : first);
+  }
+
+  function findingButton(list, f) {
+    const finding = list[f];
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.dataset.finding = String(f);
+    button.textContent = slotLabel(finding.slots) + ': ' + finding.message + (finding.stale ? ' (stale)' : '');
+    if (finding.stale) button.classList.add('stale');
+    if (f === selected) button.classList.add('selected');
+    button.addEventListener('click', () => onSelect(f));
+    buttons.set(f, button);
+    const item = document.createElement('li');
+    item.append(button);
+    return item;
+  }
+
+  // One page of a group's findings, with buttons to the other pages.
+  function fillGroup(body, key, members, list) {
+    body.textContent = '';
+    const pages = Math.ceil(members.length / PAGE);
+    const page = Math.min(pageOf.get(key) || 0, pages - 1);
+    const items = document.createElement('ul');
+    for (const f of members.slice(page * PAGE, (page + 1) * PAGE)) items.append(findingButton(list, f));
+    body.append(items);
+    if (pages <= 1) return;
+    const pager = document.createElement('div');
+    pager.className = 'pager';
+    const go = (to) => { pageOf.set(key, to); fillGroup(body, key, members, list); };
+    const button = (text, to, title) => {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.textContent = text;
+      b.title = title;
+      b.disabled = to < 0 || to >= pages || to === page;
+      b.addEventListener('click', () => go(to));
+      return b;
+    };
+    const where = document.createElement('span');
+    where.textContent = (page * PAGE + 1) + '–' + Math.min(members.length, (page + 1) * PAGE) + ' of ' + members.length;
+    pager.append(button('«', 0, 'first page'), button('‹', page - 1, 'previous page'), where,
+      button('›', page + 1, 'next page'), button('»', pages - 1, 'last page'));
+    body.append(pager);
+  }
+
+  function rebuild() {
+    const list = findings();
+    buttons = new Map();
+    const groups = new Map(), count = {};
+    list.forEach((finding, f) => {
+      count[finding.severity] = (count[finding.severity] || 0) + 1;
+      const key = finding.severity + ' ' + finding.kind;
+      if (!groups.has(key)) groups.set(key, []);
+      groups.get(key).push(f);
+    });
+    severitySwitches(count);
+    container.textContent = '';
+    if (list.length === 0) { container.textContent = 'none'; return; }
+    for (const [key, members] of groups) container.append(group(key, members, list));
+  }
+
+  // A group's heading with its switch; its findings are listed once it is open.
+  function group(key, members, list) {
+    const first = list[members[0]], on = shown(first);
+    const details = document.createElement('details');
+    details.dataset.kind = first.kind;
+    details.dataset.severity = first.severity;
+    details.classList.toggle('off', !on);
+    const summary = document.createElement('summary');
+    summary.title = kinds.summary(first.kind);
+    const dot = document.createElement('span');
+    dot.className = 'severity';
+    dot.style.background = markColours[severityRank[first.severity]];
+    const stale = first.stale ? ', stale' : '';
+    summary.append(checkbox(!hiddenKinds.has(first.kind), 'show ' + first.kind, (show) => toggle(hiddenKinds, first.kind, show)),
+      dot, key + ' (' + members.length + stale + ')');
+    details.append(summary);
+    if (!on) return details;
+    const body = document.createElement('div');
+    details.append(body);
+    const fill = () => { if (details.open && !body.firstChild) fillGroup(body, key, members, list); };
+    details.addEventListener('toggle', () => {
+      (details.open ? openGroups : closedGroups).add(key);
+      (details.open ? closedGroups : openGroups).delete(key);
+      fill();
+    });
+    details.open = !closedGroups.has(key) && (members.length <= 50 || openGroups.has(key));
+    fill();
+    return details;
+  }
+
+  function select(f) {
+    for (const button of container.querySelectorAll('button.selected')) button.classList.remove('selected');
+    selected = f;
+    if (buttons.has(f)) buttons.get(f).classList.add('selected');
+  }
+
+  function kindsShown() {
+    const result = {};
+    for (const f of findings()) result[f.kind] = !hiddenKinds.has(f.kind) && !hiddenSeverities.has(f.severity);
+    return result;
+  }
+
+  return { rebuild, select, shown, kindsShown };
+}
