@@ -104,58 +104,72 @@ const Graph = (function () {
     return { depth, deepest };
   }
 
-  // 3-D length of the link i -> j in double from the stored floats.
+  // 3-D length between nodes i and j in double from the stored floats.
   function linkLength(model, i, j) {
-    const dx = model.wx[j] - model.wx[i], dy = model.wy[j] - model.wy[i], dz = model.wz[j] - model.wz[i];
+    const dx = model.wx[i] - model.wx[j], dy = model.wy[i] - model.wy[j], dz = model.wz[i] - model.wz[j];
     return Math.sqrt(dx * dx + dy * dy + dz * dz);
   }
 
-  // The shortest way from `from` to `to` along links by 3-D length
-  // (Dijkstra on a binary heap): {nodes, length} or null when there is none.
-  function route(model, from, to) {
-    const n = model.count, distance = new Float64Array(n).fill(Infinity), previous = new Int32Array(n).fill(-1);
-    const done = new Uint8Array(n);
-    const heap = [];  // [distance, node]
-    const push = (d, i) => {
-      heap.push([d, i]);
-      for (let c = heap.length - 1; c > 0;) {
-        const p = (c - 1) >> 1;
-        if (heap[p][0] <= heap[c][0]) break;
-        [heap[p], heap[c]] = [heap[c], heap[p]]; c = p;
-      }
-    };
-    const pop = () => {
-      const top = heap[0], last = heap.pop();
-      if (heap.length > 0) {
+  // A binary heap of routes found so far, [length, links, node], the
+  // shortest on top, then the one of fewer links, then the lower slot.
+  function RouteQueue() {
+    const heap = [];
+    const before = (p, q) => p[0] < q[0] || (p[0] === q[0] && (p[1] < q[1] || (p[1] === q[1] && p[2] < q[2])));
+    return {
+      get size() { return heap.length; },
+      push(item) {
+        heap.push(item);
+        for (let c = heap.length - 1; c > 0;) {
+          const p = (c - 1) >> 1;
+          if (!before(heap[c], heap[p])) break;
+          [heap[p], heap[c]] = [heap[c], heap[p]]; c = p;
+        }
+      },
+      pop() {
+        const top = heap[0], last = heap.pop();
+        if (heap.length === 0) return top;
         heap[0] = last;
         for (let p = 0; ;) {
           const l = 2 * p + 1, r = l + 1;
           let m = p;
-          if (l < heap.length && heap[l][0] < heap[m][0]) m = l;
-          if (r < heap.length && heap[r][0] < heap[m][0]) m = r;
-          if (m === p) break;
+          if (l < heap.length && before(heap[l], heap[m])) m = l;
+          if (r < heap.length && before(heap[r], heap[m])) m = r;
+          if (m === p) return top;
           [heap[p], heap[m]] = [heap[m], heap[p]]; p = m;
         }
-      }
-      return top;
+      },
     };
-    distance[from] = 0;
-    push(0, from);
-    while (heap.length > 0) {
-      const [d, i] = pop();
+  }
+
+  // The shortest way from `from` to `to` along links by 3-D length
+  // (Dijkstra; of equal lengths the one of fewer links), through nodes with
+  // finite positions only, as `nodetools route` finds it: {nodes, length}
+  // or null when there is none.
+  function route(model, from, to) {
+    if (from === to) return { nodes: [from], length: 0 };
+    const n = model.count, length = new Float64Array(n).fill(Infinity), links = new Int32Array(n).fill(-1);
+    const previous = new Int32Array(n).fill(-1), done = new Uint8Array(n), queue = RouteQueue();
+    if (!model.placed[from]) return null;
+    length[from] = 0; links[from] = 0;
+    queue.push([0, 0, from]);
+    while (queue.size > 0) {
+      const [d, l, i] = queue.pop();
       if (done[i]) continue;
       done[i] = 1;
       if (i === to) break;
       for (let k = model.out.start[i]; k < model.out.start[i + 1]; k++) {
-        const j = model.out.list[k], next = d + linkLength(model, i, j);
-        if (next < distance[j]) { distance[j] = next; previous[j] = i; push(next, j); }
+        const j = model.out.list[k];
+        if (done[j] || !model.placed[j]) continue;
+        const offer = d + linkLength(model, i, j);
+        if (links[j] >= 0 && !(offer < length[j] || (offer === length[j] && l + 1 < links[j]))) continue;
+        length[j] = offer; links[j] = l + 1; previous[j] = i;
+        queue.push([offer, l + 1, j]);
       }
     }
     if (!done[to]) return null;
     const nodes = [];
     for (let i = to; i >= 0; i = previous[i]) nodes.push(i);
-    nodes.reverse();
-    return { nodes, length: distance[to] };
+    return { nodes: nodes.reverse(), length: length[to] };
   }
 
   // Strongly connected components (Tarjan, without recursion): component of

@@ -39,139 +39,147 @@ const NodeFile = (function () {
   }
   function setBits(bytes, slot, bits) { viewOf(bytes).setInt32(at(slot) + 76, bits, true); }
 
-  // ---- the rules of each operation on the bytes
+  // ---- the rules of each operation on the bytes (docs/edit.md)
 
-  // Removes the entries of `slot` before its list's end for which `drop`
-  // holds: the later entries shift left, the end fills with -1.
-  function removeEntries(bytes, slot, drop) {
-    const all = entries(bytes, slot), end = all.findIndex((e) => e < 0), length = end < 0 ? ENTRIES : end;
-    const kept = [];
-    for (let k = 0; k < ENTRIES; k++) if (k >= length || !drop(all[k])) kept.push(all[k]);
-    if (kept.length === ENTRIES) return false;
-    while (kept.length < ENTRIES) kept.push(-1);
-    kept.forEach((value, k) => setEntry(bytes, slot, k, value));
-    return true;
+  // Gives `slot` the list `list` in place of its list: the places freed
+  // become -1; a list that grows ends with -1 when the entry after it was
+  // not negative (so that no entry stored after the old end joins it);
+  // every other entry stays as stored.
+  function writeList(bytes, slot, list) {
+    const old = links(bytes, slot).length, all = entries(bytes, slot);
+    list.forEach((value, k) => setEntry(bytes, slot, k, value));
+    for (let k = list.length; k < old; k++) setEntry(bytes, slot, k, -1);
+    if (list.length > old && list.length < ENTRIES && all[list.length] >= 0) setEntry(bytes, slot, list.length, -1);
   }
-  function appendEntry(bytes, slot, target) { setEntry(bytes, slot, links(bytes, slot).length, target); }
+  const without = (list, value) => list.filter((e) => e !== value);
+  // The record of an unused slot: the unused origin, every entry -1, bits 0.
   function clearSlot(bytes, slot) {
     setOrigin(bytes, slot, UNUSED, UNUSED, UNUSED);
     for (let k = 0; k < ENTRIES; k++) setEntry(bytes, slot, k, -1);
     setBits(bytes, slot, 0);
   }
-  function removeLinksTo(bytes, target) {
-    for (let s = 0; s < SLOTS; s++) if (isUsed(bytes, s)) removeEntries(bytes, s, (e) => e === target);
-  }
-  function lowestUnused(bytes) {
-    for (let s = 0; s < SLOTS; s++) if (!isUsed(bytes, s)) return s;
-    return -1;
+  // Every used slot but `except` whose list holds `target`: its list goes through `change`.
+  function changeListsHolding(bytes, target, except, change) {
+    for (let s = 0; s < SLOTS; s++) {
+      if (except.includes(s) || !isUsed(bytes, s)) continue;
+      const list = links(bytes, s);
+      if (list.includes(target)) writeList(bytes, s, change(list));
+    }
   }
 
-  // ---- parsing and checking a line; each check throws its reason
+  // ---- parsing a line (the checks that need no map); each check throws its reason
 
-  const NUMBER = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
+  const DECIMAL = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
   const SHAPES = {
-    link: ['slot', 'slot'], 'link-both': ['slot', 'slot'], unlink: ['slot', 'slot'], 'unlink-both': ['slot', 'slot'],
-    delete: ['slot'], add: ['number', 'number', 'number'], move: ['slot', 'number', 'number', 'number'],
-    merge: ['slot', 'slot'],
+    link: [2, false], 'link-both': [2, false], unlink: [2, false], 'unlink-both': [2, false],
+    delete: [1, false], add: [0, true], move: [1, true], merge: [2, false],
   };
+  const words = (line) => line.split('#')[0].split(/[ \t\r]+/).filter((w) => w !== '');
 
-  // {op, args} of one line; null for a blank line or a comment.
+  function parseSlot(word) {
+    if (!/^\d+$/.test(word)) throw new Error("'" + word + "' is not a slot number");
+    const digits = word.replace(/^0+(?=.)/, '');
+    if (digits.length > 4 || Number(digits) >= SLOTS) throw new Error('slot ' + digits + ' is outside the table (0-' + (SLOTS - 1) + ')');
+    return Number(digits);
+  }
+  // The nearest double, then the nearest float.
+  function parseCoordinate(word) {
+    if (!DECIMAL.test(word)) throw new Error("'" + word + "' is not a coordinate");
+    const value = Math.fround(Number(word));
+    if (!Number.isFinite(value)) throw new Error("coordinate '" + word + "' is not finite as a float");
+    return value;
+  }
+
+  // {op, slots, position} of one line; null for a blank line or a comment.
   function parse(line) {
-    const text = line.replace(/#.*/, '').trim();
-    if (text === '') return null;
-    const [op, ...words] = text.split(/\s+/);
-    const shape = SHAPES[op];
-    if (!shape) throw new Error('unknown operation "' + op + '"');
-    if (words.length !== shape.length) throw new Error(op + ' takes ' + shape.length + ' values, got ' + words.length);
-    const args = words.map((word, k) => {
-      if (shape[k] === 'slot') {
-        if (!/^\d+$/.test(word)) throw new Error('"' + word + '" is not a slot number');
-        const slot = Number(word);
-        if (slot >= SLOTS) throw new Error('slot ' + word + ' is outside the table (0 to ' + (SLOTS - 1) + ')');
-        return slot;
-      }
-      if (!NUMBER.test(word)) throw new Error('"' + word + '" is not a number');
-      const value = Math.fround(Number(word));
-      if (!Number.isFinite(value)) throw new Error('"' + word + '" is too large for a coordinate');
-      return value;
-    });
-    return { op, args };
+    const [op, ...rest] = words(line);
+    if (op === undefined) return null;
+    if (!Object.prototype.hasOwnProperty.call(SHAPES, op)) throw new Error("unknown operation '" + op + "'");
+    const [slotCount, hasPosition] = SHAPES[op], count = slotCount + (hasPosition ? 3 : 0);
+    if (rest.length !== count) throw new Error(op + ' takes ' + count + (count === 1 ? ' argument' : ' arguments'));
+    const slots = rest.slice(0, slotCount).map(parseSlot);
+    const position = hasPosition ? rest.slice(slotCount).map(parseCoordinate) : null;
+    if (position && position.every((v) => v === UNUSED)) throw new Error('(9999, 9999, 9999) is the position of an unused slot');
+    return { op, slots, position };
   }
 
-  function needUsed(bytes, slot) { if (!isUsed(bytes, slot)) throw new Error('slot ' + slot + ' holds no node'); }
-  function needOther(a, b) { if (a === b) throw new Error('slot ' + a + ' cannot be linked or merged with itself'); }
-  function needRoom(bytes, slot, more) {
-    if (links(bytes, slot).length + more > ENTRIES) throw new Error('slot ' + slot + ' would have more than ' + ENTRIES + ' links');
-  }
+  // ---- the operations, each checked against the map before it writes
 
-  // Adds a -> b unless it is there; returns whether it was added.
-  function link(bytes, a, b) {
-    if (links(bytes, a).includes(b)) return false;
-    needRoom(bytes, a, 1);
-    appendEntry(bytes, a, b);
-    return true;
+  const refuse = (reason) => { throw new Error(reason); };
+  function needUsed(bytes, list) { for (const slot of list) if (!isUsed(bytes, slot)) refuse('slot ' + slot + ' is unused'); }
+
+  function linkPairs(bytes, pairs) {
+    const [a, b] = pairs[0];
+    needUsed(bytes, [a, b]);
+    if (a === b) refuse('a node cannot link to itself');
+    const notes = [], planned = [];
+    for (const [from, to] of pairs) {
+      const list = links(bytes, from);
+      if (list.includes(to)) notes.push('note: ' + from + ' already links to ' + to);
+      else if (list.length === ENTRIES) refuse('slot ' + from + ' already has 16 links');
+      else planned.push([from, to]);
+    }
+    for (const [from, to] of planned) writeList(bytes, from, links(bytes, from).concat([to]));
+    return notes;
+  }
+  function unlinkPairs(bytes, pairs) {
+    needUsed(bytes, pairs.map(([from]) => from));
+    const notes = [];
+    for (const [from, to] of pairs) {
+      const list = links(bytes, from);
+      if (!list.includes(to)) notes.push('note: ' + from + ' does not link to ' + to);
+      else writeList(bytes, from, without(list, to));
+    }
+    return notes;
+  }
+  // An entry for B goes to A: the first becomes A unless A is there, the others go.
+  function redirected(list, a, b) {
+    const out = [];
+    let holdsA = list.includes(a);
+    for (const e of list) {
+      if (e !== b) out.push(e);
+      else if (!holdsA) { out.push(a); holdsA = true; }
+    }
+    return out;
   }
 
   const OPERATIONS = {
-    link(bytes, [a, b]) {
-      needUsed(bytes, a); needUsed(bytes, b); needOther(a, b);
-      return link(bytes, a, b) ? '' : 'link ' + a + ' -> ' + b + ' exists';
-    },
-    'link-both'(bytes, [a, b]) {
-      needUsed(bytes, a); needUsed(bytes, b); needOther(a, b);
-      const hasAB = links(bytes, a).includes(b), hasBA = links(bytes, b).includes(a);
-      if (!hasAB) needRoom(bytes, a, 1);
-      if (!hasBA) needRoom(bytes, b, 1);
-      link(bytes, a, b); link(bytes, b, a);
-      return hasAB && hasBA ? 'links ' + a + ' <-> ' + b + ' exist' : '';
-    },
-    unlink(bytes, [a, b]) {
-      needUsed(bytes, a); needUsed(bytes, b);
-      return removeEntries(bytes, a, (e) => e === b) ? '' : 'no link ' + a + ' -> ' + b;
-    },
-    'unlink-both'(bytes, [a, b]) {
-      needUsed(bytes, a); needUsed(bytes, b);
-      const removed = [removeEntries(bytes, a, (e) => e === b), removeEntries(bytes, b, (e) => e === a)];
-      return removed[0] || removed[1] ? '' : 'no link between ' + a + ' and ' + b;
-    },
+    link: (bytes, [a, b]) => linkPairs(bytes, [[a, b]]),
+    'link-both': (bytes, [a, b]) => linkPairs(bytes, [[a, b], [b, a]]),
+    unlink: (bytes, [a, b]) => unlinkPairs(bytes, [[a, b]]),
+    'unlink-both': (bytes, [a, b]) => unlinkPairs(bytes, [[a, b], [b, a]]),
     delete(bytes, [n]) {
-      needUsed(bytes, n);
+      needUsed(bytes, [n]);
+      changeListsHolding(bytes, n, [n], (list) => without(list, n));
       clearSlot(bytes, n);
-      removeLinksTo(bytes, n);
-      return '';
+      return [];
     },
-    add(bytes, [x, y, z]) {
-      const slot = lowestUnused(bytes);
-      if (slot < 0) throw new Error('no unused slot left');
-      if (x === UNUSED && y === UNUSED && z === UNUSED) throw new Error('9999 9999 9999 marks an unused slot');
+    add(bytes, [], [x, y, z]) {
+      let slot = 0;
+      while (slot < SLOTS && isUsed(bytes, slot)) slot++;
+      if (slot === SLOTS) refuse('every slot is used');
+      clearSlot(bytes, slot);
       setOrigin(bytes, slot, x, y, z);
-      for (let k = 0; k < ENTRIES; k++) setEntry(bytes, slot, k, -1);
-      return 'added slot ' + slot;
+      return ['added slot ' + slot];
     },
-    move(bytes, [n, x, y, z]) {
-      needUsed(bytes, n);
-      if (x === UNUSED && y === UNUSED && z === UNUSED) throw new Error('9999 9999 9999 marks an unused slot');
+    move(bytes, [n], [x, y, z]) {
+      needUsed(bytes, [n]);
       setOrigin(bytes, n, x, y, z);
-      return '';
+      return [];
     },
     merge(bytes, [a, b]) {
-      needUsed(bytes, a); needUsed(bytes, b); needOther(a, b);
-      const own = links(bytes, a);
-      const moved = links(bytes, b).filter((e, k, list) => e !== a && e !== b && !own.includes(e) && list.indexOf(e) === k);
-      const kept = own.filter((e) => e !== b);
-      if (kept.length + moved.length > ENTRIES) throw new Error('merging ' + b + ' into ' + a + ' needs more than ' + ENTRIES + ' links');
-      removeEntries(bytes, a, (e) => e === b);
-      for (const target of moved) appendEntry(bytes, a, target);
-      for (let s = 0; s < SLOTS; s++) {
-        if (s === a || s === b || !isUsed(bytes, s)) continue;
-        const list = links(bytes, s);
-        if (!list.includes(b)) continue;
-        if (list.includes(a)) removeEntries(bytes, s, (e) => e === b);
-        else list.forEach((e, k) => { if (e === b) setEntry(bytes, s, k, a); });
+      needUsed(bytes, [a, b]);
+      if (a === b) refuse('a node cannot be merged into itself');
+      const merged = without(links(bytes, a), b);
+      for (const e of links(bytes, b)) {
+        const target = e === b ? a : e;
+        if (target !== a && !merged.includes(target)) merged.push(target);
       }
+      if (merged.length > ENTRIES) refuse('merging ' + b + ' into ' + a + ' would give ' + a + ' ' + merged.length + ' links (at most 16)');
+      writeList(bytes, a, merged);
+      changeListsHolding(bytes, b, [a, b], (list) => redirected(list, a, b));
       clearSlot(bytes, b);
-      removeLinksTo(bytes, b);
-      return '';
+      return [];
     },
   };
 
@@ -181,7 +189,7 @@ const NodeFile = (function () {
     const parsed = parse(line);
     if (!parsed) return { bytes, note: '', changed: false };
     const copy = bytes.slice();
-    const note = OPERATIONS[parsed.op](copy, parsed.args);
+    const note = OPERATIONS[parsed.op](copy, parsed.slots, parsed.position).join('; ');
     let changed = false;
     for (let k = 0; k < copy.length && !changed; k++) changed = copy[k] !== bytes[k];
     return { bytes: copy, note, changed };
@@ -198,7 +206,10 @@ const NodeFile = (function () {
     return value.toString();
   }
 
-  const api = { SLOTS, ENTRIES, SIZE, UNUSED, fromBase64, origin, isUsed, entries, links, parse, apply, floatText };
+  // A line as the edit list shows it: its words, one space apart, without the comment.
+  const normalize = (line) => words(line).join(' ');
+
+  const api = { SLOTS, ENTRIES, SIZE, UNUSED, fromBase64, origin, isUsed, entries, links, parse, apply, normalize, floatText };
   return Object.freeze(api);
 })();
 if (typeof module !== 'undefined') module.exports = NodeFile;

@@ -774,7 +774,7 @@
       return { done: false, reason: result.note };
     }
     const began = performance.now();
-    doc.lines.push(line.replace(/#.*/, '').trim().split(/\s+/).join(' '));
+    doc.lines.push(NodeFile.normalize(line));
     doc.redo = [];
     doc.bytes = result.bytes;
     afterEdit(began);
