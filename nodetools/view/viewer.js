@@ -378,6 +378,9 @@
     const topEdge = (v.height / 2) * (1 - ratio) - (s.cy - v.cy) * v.scale;
     clear(pane);
     pane.ctx.drawImage(pane.snapshot, left, topEdge, v.width * ratio, v.height * ratio);
+    // A full frame follows once the view rests, even after a full one drawn just before.
+    clearTimeout(pane.restTimer);
+    pane.restTimer = setTimeout(() => requestPaneDraw(pane), REST_MS);
     requestAnimationFrame(() => framePresented(pane, true));
   }
   function keepSnapshot(pane) {

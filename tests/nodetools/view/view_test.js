@@ -7,28 +7,17 @@
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { execFileSync, spawnSync } = require('node:child_process');
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { startBrowser, openPage } = require('./browser.js');
-
-const NODETOOLS = process.env.NODETOOLS;
-const WORK = process.env.VIEW_WORK_DIR;
-const run = (program, args, options = {}) => execFileSync(program, args, { encoding: 'utf8', ...options });
+const {
+  NODETOOLS, WORK, run, prepare, inspect, screenPosition, frames, settle, pixels, loneSlots, expectedColour, summaryLine,
+  nodeFileBytes, pageData,
+} = require('./page_helpers.js');
 
 let browser;
 const maps = {};  // name -> { tzk, html, check }
-
-// A map file, its page, and what `check --json` says of it.
-function prepare(name, write, viewArgs = []) {
-  const dir = path.join(WORK, name);
-  fs.mkdirSync(dir, { recursive: true });
-  const tzk = path.join(dir, name + '.tzk');
-  write(tzk);
-  run(NODETOOLS, ['view', ...viewArgs, name + '.tzk'], { cwd: dir });
-  const check = JSON.parse(spawnSync(NODETOOLS, ['check', '--json', tzk], { encoding: 'utf8', maxBuffer: 1 << 28 }).stdout).files[0];
-  return { tzk, dir, html: path.join(dir, name + '.html'), check };
-}
 
 function cppDepths(tzk, slot) {
   const depths = {};
@@ -37,67 +26,6 @@ function cppDepths(tzk, slot) {
     depths[s] = d;
   }
   return depths;
-}
-
-const inspect = (page) => page.evaluate(() => window.nodeView.inspect());
-const screenPosition = (page, slot) => page.evaluate((s) => window.nodeView.screenPosition(s), slot);
-// Waits until the page has drawn what the last event asked for.
-const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-// Waits until the canvas shows a full frame of the current view.
-async function settle(page) {
-  await frames(page);
-  await page.waitForFunction(() => window.nodeView.inspect().settled, { timeout: 20000, polling: 'raf' });
-}
-
-// The canvas pixel under each slot, as "#rrggbb" (null when off the canvas).
-function pixels(page, slotList) {
-  return page.evaluate((list) => {
-    const canvas = document.getElementById('canvas');
-    const rect = canvas.getBoundingClientRect();
-    const ctx = canvas.getContext('2d');
-    return list.map((slot) => {
-      const at = window.nodeView.screenPosition(slot);
-      const x = Math.floor(at.x - rect.left), y = Math.floor(at.y - rect.top);
-      if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return null;
-      const [r, g, b] = ctx.getImageData(x, y, 1, 1).data;
-      return '#' + [r, g, b].map((v) => v.toString(16).padStart(2, '0')).join('');
-    });
-  }, slotList);
-}
-
-// Slots whose node stands alone on screen (no other node within `clearance`
-// pixels, none within 24 pixels of `away`, where the start ring lies), so
-// that the pixel at its centre is its own.
-function loneSlots(page, candidates, clearance, limit, away) {
-  return page.evaluate((list, clear, max, avoid) => {
-    const rect = document.getElementById('canvas').getBoundingClientRect();
-    const at = list.map((slot) => [slot, window.nodeView.screenPosition(slot)]).filter(([, p]) => p);
-    const lone = [];
-    for (const [slot, p] of at) {
-      if (p.x < rect.left + 10 || p.y < rect.top + 10 || p.x > rect.right - 10 || p.y > rect.bottom - 10) continue;
-      if (Math.hypot(p.x - avoid.x, p.y - avoid.y) <= 24) continue;
-      if (at.every(([other, q]) => other === slot || Math.hypot(p.x - q.x, p.y - q.y) > clear)) lone.push(slot);
-      if (lone.length >= max) break;
-    }
-    return lone;
-  }, candidates, clearance, limit, away);
-}
-
-function expectedColour(colours, depth, deepest) {
-  if (depth < 0) return colours.unreachable;
-  const ramp = colours.depth;
-  return ramp[deepest > 0 ? Math.round((depth * (ramp.length - 1)) / deepest) : 0];
-}
-
-// The summary line the page should show for what `check --json` reported.
-function summaryLine(c) {
-  const plural = (n, word) => n + ' ' + word + (n === 1 ? '' : 's');
-  return `${plural(c.nodes, 'node')}, ${plural(c.links, 'link')} · findings: ` +
-    `${plural(c.errors, 'error')}, ${plural(c.warnings, 'warning')}, ${plural(c.notes, 'note')}`;
-}
-
-async function pageData(page) {
-  return page.evaluate(() => JSON.parse(document.getElementById('map-data').textContent));
 }
 
 before(async () => {
@@ -170,7 +98,17 @@ async function explore(t, name, slot) {
     assert.equal(state.depths, null);
   });
 
-  await t.test('clicking a finding centres and highlights its slots', async () => {
+  // Where the page draws a slot: the stored float, which the JSON's shortest decimal names.
+  const world = (slot) => {
+    const i = data.nodes.slot.indexOf(slot);
+    return { x: Math.fround(data.nodes.x[i]), y: Math.fround(data.nodes.y[i]) };
+  };
+  const canvasRect = () => page.evaluate(() => document.getElementById('canvas').getBoundingClientRect().toJSON());
+
+  await t.test('clicking a finding zooms in on its slots, centred, and rings them', async () => {
+    await page.click('#fit');
+    await settle(page);
+    const fitScale = (await inspect(page)).scale;
     await page.$$eval('.findings details', (groups) => groups.forEach((group) => { group.open = true; }));
     const buttons = await page.$$('.findings li button');
     assert.ok(buttons.length > 0, 'no finding listed');
@@ -181,28 +119,35 @@ async function explore(t, name, slot) {
       state = await inspect(page);
       const finding = data.findings[f];
       assert.deepEqual(state.highlighted, finding.slots);
-      const xs = finding.slots.map((s) => data.nodes.x[data.nodes.slot.indexOf(s)]);
-      const ys = finding.slots.map((s) => data.nodes.y[data.nodes.slot.indexOf(s)]);
+      const xs = finding.slots.map((s) => world(s).x), ys = finding.slots.map((s) => world(s).y);
       const centre = { x: (Math.min(...xs) + Math.max(...xs)) / 2, y: (Math.min(...ys) + Math.max(...ys)) / 2 };
-      assert.ok(Math.abs(state.centre.x - centre.x) < 1e-6 && Math.abs(state.centre.y - centre.y) < 1e-6,
-        `centre ${JSON.stringify(state.centre)}, finding at ${JSON.stringify(centre)}`);
-      const rect = await page.evaluate(() => document.getElementById('canvas').getBoundingClientRect().toJSON());
+      assert.deepEqual(state.centre, centre);
+      const rect = await canvasRect();
       for (const s of finding.slots) {
         const p = await screenPosition(page, s);
         assert.ok(p.x >= rect.left && p.x <= rect.right && p.y >= rect.top && p.y <= rect.bottom, `slot ${s} off screen`);
       }
+      // Zoomed in as far as the slots allow with a margin: their box fills
+      // at least half the view across or up, unless it is smaller than the least span shown.
+      const spanX = (Math.max(...xs) - Math.min(...xs)) * state.scale, spanY = (Math.max(...ys) - Math.min(...ys)) * state.scale;
+      assert.ok(spanX > rect.width / 2 || spanY > rect.height / 2 || state.scale > fitScale,
+        `scale ${state.scale} for a box of ${spanX} x ${spanY} pixels (fitted map: ${fitScale})`);
+      assert.ok(spanX < rect.width && spanY < rect.height, 'no margin');
     }
   });
 
-  await t.test('the slot box jumps to a node; an unused slot is named', async () => {
+  await t.test('the slot box zooms in on a node; an unused slot is named', async () => {
+    await page.click('#fit');
+    await settle(page);
+    const fitScale = (await inspect(page)).scale;
     const target = data.nodes.slot[Math.floor(data.nodes.slot.length / 3)];
     await page.click('#slot', { clickCount: 3 });
     await page.type('#slot', String(target));
     await page.keyboard.press('Enter');
     await settle(page);
     state = await inspect(page);
-    const i = data.nodes.slot.indexOf(target);
-    assert.deepEqual(state.centre, { x: data.nodes.x[i], y: data.nodes.y[i] });
+    assert.deepEqual(state.centre, world(target));
+    assert.ok(state.scale > fitScale, `scale ${state.scale}, fitted ${fitScale}`);
     assert.deepEqual(state.highlighted, [target]);
     const unused = [...Array(4096).keys()].find((s) => !data.nodes.slot.includes(s));
     if (unused !== undefined) {
@@ -324,19 +269,6 @@ test('hostile names are shown as text and run no script', async (t) => {
     });
   }
 });
-
-// A node file from {slot: [x, y, z, [links]]}; the other slots unused.
-function nodeFileBytes(nodes) {
-  const bytes = Buffer.alloc(4 + 4096 * 80);
-  bytes.writeInt32LE(1, 0);
-  for (let slot = 0; slot < 4096; slot++) {
-    const [x, y, z, links] = nodes[slot] || [9999, 9999, 9999, []];
-    const at = 4 + slot * 80;
-    [x, y, z].forEach((v, k) => bytes.writeFloatLE(v, at + 4 * k));
-    for (let k = 0; k < 16; k++) bytes.writeInt32LE(k < links.length ? links[k] : -1, at + 12 + 4 * k);
-  }
-  return bytes;
-}
 
 test('odd maps load and answer without errors', async (t) => {
   const cases = [

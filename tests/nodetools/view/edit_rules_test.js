@@ -1,0 +1,93 @@
+// The page's edit rules (nodetools/view/nodefile.js) against `nodetools
+// edit --ops` on generated odd maps, in Node.js: random lines, accepted and
+// refused, give the same bytes and the same reasons.
+// Environment: NODETOOLS (program), VIEW_WORK_DIR.
+'use strict';
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const NodeFile = require('../../../nodetools/view/nodefile.js');
+
+const WORK = process.env.VIEW_WORK_DIR;
+
+// xorshift32, so that a failing seed can be run again.
+function Random(seed) {
+  let x = seed >>> 0 || 1;
+  const next = () => { x ^= x << 13; x >>>= 0; x ^= x >>> 17; x ^= x << 5; x >>>= 0; return x; };
+  return { below: (n) => next() % n, chance: (p) => next() / 4294967296 < p };
+}
+
+// A map of a few dozen used slots among the first 64, the rest unused: lists
+// with duplicates, self-links, entries to unused slots and outside the
+// table, entries stored after a list's end, bits, NaN, -0, unused slots
+// with stored entries.
+function oddMap(random) {
+  const bytes = Buffer.alloc(NodeFile.SIZE);
+  bytes.writeInt32LE(1, 0);
+  for (let slot = 0; slot < 4096; slot++) {
+    const at = 4 + slot * 80, used = slot < 64 && random.chance(0.7);
+    const coordinates = used ? [random.below(2000) - 1000, random.below(2000) - 1000, random.below(300)] : [9999, 9999, 9999];
+    coordinates.forEach((v, k) => bytes.writeFloatLE(v, at + 4 * k));
+    if (used && random.chance(0.05)) bytes.writeUInt32LE(0x7fa00001, at);        // a signalling NaN
+    if (used && random.chance(0.05)) bytes.writeUInt32LE(0x80000000, at + 8);    // -0
+    for (let k = 0; k < 16; k++) {
+      const entry = !used && !random.chance(0.02) ? -1
+        : random.chance(0.1) ? -1 - random.below(3) : random.chance(0.03) ? 4096 + random.below(100) : random.below(70);
+      bytes.writeInt32LE(entry, at + 12 + 4 * k);
+    }
+    bytes.writeInt32LE(used ? random.below(1 << 30) : 0, at + 76);
+  }
+  return new Uint8Array(bytes);
+}
+
+const OPERATIONS = ['link', 'link-both', 'unlink', 'unlink-both', 'delete', 'add', 'move', 'merge'];
+function randomLine(random) {
+  const slot = () => (random.chance(0.02) ? String(4096 + random.below(10)) : random.chance(0.02) ? 'x' : String(random.below(70)));
+  const coordinate = () => (random.chance(0.02) ? '1e39' : random.chance(0.02) ? '9999' : String((random.below(40000) - 20000) / 8));
+  const op = OPERATIONS[random.below(OPERATIONS.length)];
+  const words = {
+    link: [slot(), slot()], 'link-both': [slot(), slot()], unlink: [slot(), slot()], 'unlink-both': [slot(), slot()],
+    delete: [slot()], add: [coordinate(), coordinate(), coordinate()], move: [slot(), coordinate(), coordinate(), coordinate()],
+    merge: [slot(), slot()],
+  }[op];
+  if (random.chance(0.02)) words.pop();
+  return [op, ...words].join(random.chance(0.1) ? '\t' : ' ') + (random.chance(0.05) ? ' # a comment' : '');
+}
+
+function edit(map, lines) {
+  const ops = path.join(WORK, 'ops.txt'), out = path.join(WORK, 'out.tzk');
+  fs.writeFileSync(ops, lines.join('\n') + '\n');
+  fs.rmSync(out, { force: true });
+  const result = spawnSync(process.env.NODETOOLS, ['edit', map, '--ops', ops, '-o', out], { encoding: 'utf8' });
+  return { status: result.status, stderr: result.stderr, bytes: result.status === 0 ? fs.readFileSync(out) : null };
+}
+
+test('random lines on odd maps: the bytes and the refusals of nodetools edit', async (t) => {
+  fs.mkdirSync(WORK, { recursive: true });
+  for (let seed = 1; seed <= 12; seed++) {
+    await t.test(`seed ${seed}`, () => {
+      const random = Random(seed * 2654435761);
+      const original = oddMap(random), map = path.join(WORK, `odd-${seed}.tzk`);
+      fs.writeFileSync(map, original);
+      let bytes = original;
+      const accepted = [];
+      for (let n = 0; n < 40; n++) {
+        const line = randomLine(random);
+        try {
+          bytes = NodeFile.apply(bytes, line).bytes;
+          accepted.push(line);
+        } catch (error) {
+          // The command refuses it too, with the same reason, at the same line.
+          const refused = edit(map, accepted.concat([line]));
+          assert.equal(refused.status, 1, line);
+          assert.equal(refused.stderr.trim().split('\n').pop(), `nodetools edit: ${path.join(WORK, 'ops.txt')}:${accepted.length + 1}: ${error.message}`);
+        }
+      }
+      const done = edit(map, accepted);
+      assert.equal(done.status, 0, done.stderr);
+      assert.ok(done.bytes.equals(Buffer.from(bytes)), 'bytes differ after:\n' + accepted.join('\n'));
+    });
+  }
+});

@@ -1,0 +1,216 @@
+// Browser tests of the page's edit mode: every kind of edit done with real
+// mouse events on the canvas gives the lines shown and the bytes that
+// `nodetools edit --ops` writes from them (also the file Save downloads);
+// undo and redo; hostile lines and names stay inert; the time of an edit on
+// the 4096 × 16 random map (printed).
+// Environment: NODETOOLS, VIEW_TEST_MAPS (programs), VIEW_WORK_DIR.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { startBrowser, openPage } = require('./browser.js');
+const { NODETOOLS, WORK, run, inspect, screenPosition, settle, nodeFileBytes } = require('./page_helpers.js');
+
+let browser;
+
+// A 3 × 3 grid 100 units apart (slots 0-8) and a lone node (9), with bytes
+// an edit must keep: node bits, entries stored after a list's end, a NaN
+// position with a payload (11) and an unused slot with stored entries (10).
+function fixtureBytes() {
+  const nodes = {};
+  for (let k = 0; k < 9; k++) nodes[k] = [100 * (k % 3), 100 * Math.floor(k / 3), 10 * k, []];
+  nodes[9] = [500, 500, 0, []];
+  nodes[11] = [0, 0, 0, []];
+  const links = { 0: [1, 3], 1: [0, 2, 4], 2: [1], 3: [4], 4: [5, 7], 5: [8], 7: [6, 8], 8: [5] };
+  for (const [slot, list] of Object.entries(links)) nodes[slot][3] = list;
+  const bytes = nodeFileBytes(nodes);
+  const at = (slot) => 4 + slot * 80;
+  for (let slot = 0; slot < 12; slot++) bytes.writeInt32LE(0x1000 * (slot + 1) + 7, at(slot) + 76);
+  bytes.writeInt32LE(7, at(0) + 12 + 4 * 3);   // slot 0: 1 3 -1 7: 7 stored after the end
+  bytes.writeInt32LE(-5, at(4) + 12 + 4 * 2);  // slot 4: 5 7 -5 2
+  bytes.writeInt32LE(2, at(4) + 12 + 4 * 3);
+  bytes.writeInt32LE(3, at(10) + 12);          // unused slot 10 names slot 3
+  bytes.writeUInt32LE(0x7fc00123, at(11));     // slot 11: x is a NaN with a payload
+  return bytes;
+}
+
+before(async () => {
+  fs.rmSync(WORK, { recursive: true, force: true });
+  fs.mkdirSync(WORK, { recursive: true });
+  browser = await startBrowser();
+});
+after(async () => { if (browser) await browser.closeAndClean(); });
+
+// `nodetools edit MAP --ops LINES -o OUT`: the bytes written.
+function editedByCommand(tzk, lines, name) {
+  const ops = path.join(WORK, name + '.ops'), out = path.join(WORK, name + '.out.tzk');
+  fs.writeFileSync(ops, lines.join('\n') + '\n');
+  fs.rmSync(out, { force: true });
+  const result = spawnSync(NODETOOLS, ['edit', tzk, '--ops', ops, '-o', out], { encoding: 'utf8' });
+  assert.equal(result.status, 0, `nodetools edit: ${result.stderr}`);
+  return fs.readFileSync(out);
+}
+const pageBytes = async (page) => Buffer.from(await page.evaluate(() => Array.from(window.nodeView.fileBytes())));
+
+async function drag(page, from, to) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 8 });
+  await page.mouse.up();
+  await settle(page);
+}
+async function useTool(page, tool) {
+  await page.click(`input[name="tool"][value="${tool}"]`);
+}
+// Where the world point (x, y) is on the top view.
+const screenOf = (page, x, y) => page.evaluate((wx, wy) => {
+  const rect = document.getElementById('canvas').getBoundingClientRect(), state = window.nodeView.inspect();
+  return { x: rect.left + rect.width / 2 + (wx - state.centre.x) * state.scale, y: rect.top + rect.height / 2 - (wy - state.centre.y) * state.scale };
+}, x, y);
+
+// Downloads of the page land in `dir`; resolves with the name and bytes of the next one.
+async function nextDownload(page, dir) {
+  const session = await page.browser().target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir, eventsEnabled: true });
+  return new Promise((resolve, reject) => {
+    let name = null;
+    session.on('Browser.downloadWillBegin', (event) => { name = event.suggestedFilename; });
+    session.on('Browser.downloadProgress', (event) => {
+      if (event.state === 'completed') resolve({ name, bytes: fs.readFileSync(path.join(dir, name)) });
+      if (event.state === 'canceled') reject(new Error('download canceled'));
+    });
+  });
+}
+
+test('every kind of edit by mouse gives the bytes of nodetools edit --ops; undo and redo; Save', async (t) => {
+  const tzk = path.join(WORK, 'grid.tzk');
+  fs.writeFileSync(tzk, fixtureBytes());
+  run(NODETOOLS, ['view', tzk, '-o', path.join(WORK, 'grid.html')]);
+  const original = fs.readFileSync(tzk);
+  const { page, problems } = await openPage(browser, path.join(WORK, 'grid.html'));
+  assert.ok((await pageBytes(page)).equals(original), 'the page holds the file as it is on disk');
+  await page.click('#edit-mode');
+  const at = (slot) => screenPosition(page, slot);
+  const steps = [
+    ['link', async () => drag(page, await at(0), await at(4)), 'link 0 4'],
+    ['link-both', async () => drag(page, await at(2), await at(5)), 'link-both 2 5'],
+    ['unlink', async () => drag(page, await at(0), await at(1)), 'unlink 0 1'],
+    ['unlink-both', async () => drag(page, await at(1), await at(2)), 'unlink-both 1 2'],
+    ['move', async () => drag(page, await at(8), await screenOf(page, 260, 150)), /^move 8 2[56]\d(\.\d+)? 1[45]\d(\.\d+)? 80$/],
+    ['add', async () => { const p = await screenOf(page, 440, 440); await page.mouse.click(p.x, p.y); await settle(page); },
+      /^add 4[34]\d(\.\d+)? 4[34]\d(\.\d+)? 0$/],
+    ['delete', async () => { const p = await at(6); await page.mouse.click(p.x, p.y); await settle(page); }, 'delete 6'],
+    ['merge', async () => drag(page, await at(7), await at(4)), 'merge 4 7'],
+  ];
+  const lines = [];
+  for (const [tool, act, expected] of steps) {
+    await t.test(tool, async () => {
+      await useTool(page, tool);
+      await act();
+      const state = await inspect(page);
+      assert.equal(state.edits.length, lines.length + 1, `${tool}: no edit (${state.status})`);
+      const line = state.edits[state.edits.length - 1];
+      if (typeof expected === 'string') assert.equal(line, expected); else assert.match(line, expected);
+      lines.push(line);
+      assert.equal(await page.$eval('#edit-lines', (area) => area.value), lines.join('\n'));
+      assert.ok((await pageBytes(page)).equals(editedByCommand(tzk, lines, 'grid-' + lines.length)), 'bytes differ from nodetools edit');
+    });
+  }
+  const edited = editedByCommand(tzk, lines, 'grid-all');
+
+  await t.test('Save downloads the edited file under the map\'s name', async () => {
+    const dir = path.join(WORK, 'downloads');
+    fs.mkdirSync(dir, { recursive: true });
+    const download = nextDownload(page, dir);
+    await page.click('#save');
+    const { name, bytes } = await download;
+    assert.equal(name, 'grid.tzk');
+    assert.ok(bytes.equals(edited));
+  });
+
+  await t.test('undo back to the unedited bytes, redo to the edited ones', async () => {
+    for (let k = 0; k < lines.length; k++) await page.click('#undo');
+    await settle(page);
+    assert.ok((await pageBytes(page)).equals(original));
+    assert.deepEqual((await inspect(page)).redo, lines);
+    await page.keyboard.down('Control');
+    for (let k = 0; k < lines.length; k++) await page.keyboard.press('y');
+    await page.keyboard.up('Control');
+    await settle(page);
+    assert.ok((await pageBytes(page)).equals(edited));
+    assert.deepEqual((await inspect(page)).edits, lines);
+  });
+
+  await t.test('an edit the command would refuse is refused, with its reason', async () => {
+    const state = await inspect(page);
+    for (const [line, reason] of [['link 4 4', 'a node cannot link to itself'], ['delete 6', 'slot 6 is unused'],
+      ['move 5 1 2', 'move takes 4 arguments'], ['add 9999 9999 9999', '(9999, 9999, 9999) is the position of an unused slot']]) {
+      const result = await page.evaluate((l) => window.nodeView.apply(l), line);
+      assert.deepEqual(result, { done: false, reason });
+      assert.equal((await inspect(page)).status, `not done: ${line}: ${reason}`);
+    }
+    assert.deepEqual((await inspect(page)).edits, state.edits);
+  });
+
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('hostile lines and names stay inert in the edit list, the status and the saved file name', async () => {
+  const dir = path.join(WORK, 'hostile');
+  const name = 'x<img src=q onerror=alert(1)>.tzk';
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, name), fixtureBytes());
+  run(NODETOOLS, ['view', name], { cwd: dir });
+  const { page, problems } = await openPage(browser, path.join(dir, 'x<img src=q onerror=alert(1)>.html'));
+  const lines = ['<img src=x onerror=alert(2)>', 'link 3 5 # <img src=x onerror=alert(3)>', 'move 3 1 2 <script>alert(4)</script>'];
+  const results = [];
+  for (const line of lines) results.push(await page.evaluate((l) => window.nodeView.apply(l), line));
+  assert.deepEqual(results, [
+    { done: false, reason: "unknown operation '<img'" }, { done: true, note: '' }, { done: false, reason: 'move takes 4 arguments' }]);
+  const shown = await page.evaluate(() => ({
+    lines: document.getElementById('edit-lines').value,
+    images: document.querySelectorAll('img').length,
+    scripts: document.scripts.length,
+  }));
+  assert.deepEqual(shown, { lines: 'link 3 5', images: 0, scripts: 2 });
+  const downloads = path.join(WORK, 'hostile-downloads');
+  fs.mkdirSync(downloads, { recursive: true });
+  const download = nextDownload(page, downloads);
+  await page.click('#save');
+  const saved = await download;
+  assert.ok(!saved.name.includes('/') && saved.name.endsWith('.tzk'), saved.name);
+  assert.ok(saved.bytes.equals(editedByCommand(path.join(dir, name), ['link 3 5'], 'hostile')));
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('an edit on the 4096 × 16 random map (times printed)', async () => {
+  const tzk = path.join(WORK, 'random.tzk');
+  run(process.env.VIEW_TEST_MAPS, ['random', tzk]);
+  run(NODETOOLS, ['view', tzk, '-o', path.join(WORK, 'random.html')]);
+  const { page, problems } = await openPage(browser, path.join(WORK, 'random.html'));
+  let state = await inspect(page);
+  console.log(`random: first render ${state.firstRenderMs.toFixed(0)} ms after navigation start`);
+  await page.click('#edit-mode');
+  await useTool(page, 'move');
+  await page.click('#slot', { clickCount: 3 });
+  await page.type('#slot', '2080');
+  await page.keyboard.press('Enter');
+  await settle(page);
+  const began = Date.now(), at = await screenPosition(page, 2080);
+  await drag(page, at, { x: at.x + 40, y: at.y + 10 });
+  const settledMs = Date.now() - began;
+  state = await inspect(page);
+  assert.equal(state.edits.length, 1);
+  assert.match(state.edits[0], /^move 2080 /);
+  const frame = state.frameTimes[state.frameTimes.length - 1].ms;
+  console.log(`random: edit (move) ${state.lastEditMs.toFixed(1)} ms to update links, reach, depths and areas; ` +
+    `findings ${state.lastFindingsMs.toFixed(1)} ms after; the frame ${frame.toFixed(0)} ms; ` +
+    `mouse up to a settled page ${settledMs} ms by the test's clock`);
+  assert.ok((await pageBytes(page)).equals(editedByCommand(tzk, state.edits, 'random')));
+  assert.deepEqual(problems, []);
+  await page.close();
+});
