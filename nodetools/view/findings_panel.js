@@ -2,18 +2,18 @@
 // switches for each severity and kind, and the findings grouped by severity
 // and kind, each group opened whole a page at a time.
 
-// The registry of finding kinds the page carries: each kind's severity and
-// summary. A kind missing from it takes the severity of its findings.
+// The registry of finding kinds the page carries: each kind's severity, how
+// it is marked (node, area, cell, link, none) and its summary. A kind the
+// registry lacks takes the severity of its findings and a mark at its node.
 function Kinds(data) {
-  const entries = new Map();
-  const registry = data.kinds || [];
-  for (const entry of Array.isArray(registry) ? registry : Object.entries(registry).map(([name, e]) => Object.assign({ name }, e))) {
-    entries.set(entry.name || entry.id || entry.kind, entry);
-  }
+  const registry = data.kinds || {};
+  const entry = (kind) => (Object.prototype.hasOwnProperty.call(registry, kind) ? registry[kind] : null);
   const seen = new Map(data.findings.map((f) => [f.kind, f.severity]));
   return {
-    severity: (kind) => (entries.get(kind) || {}).severity || seen.get(kind) || 'note',
-    summary: (kind) => (entries.get(kind) || {}).summary || '',
+    known: (kind) => entry(kind) !== null,
+    severity: (kind) => (entry(kind) || {}).severity || seen.get(kind) || 'note',
+    mark: (kind) => (entry(kind) || {}).mark || 'node',
+    summary: (kind) => (entry(kind) || {}).summary || '',
   };
 }
 

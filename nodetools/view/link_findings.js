@@ -5,12 +5,14 @@
 const LinkFindings = (function () {
   const plural = (n, word) => n + ' ' + word + (n === 1 ? '' : 's');
 
-  // Each piece outside the main area, named by what a bot meets there.
-  function pieceFindings(model, areas, add) {
+  // Each piece outside the main area, named by what a bot meets there (on
+  // a registry without these names, one unreachable-area for all).
+  function pieceFindings(model, areas, add, known) {
     for (const { members, entered, leaves } of areas.pieces) {
-      const kind = entered === members.length && leaves === 0 ? 'trap-area'
-        : leaves === members.length && entered === 0 ? 'unreached-area'
-          : entered === 0 && leaves === 0 ? 'detached-area' : 'mixed-area';
+      const kind = !known('trap-area') ? 'unreachable-area'
+        : entered === members.length && leaves === 0 ? 'trap-area'
+          : leaves === members.length && entered === 0 ? 'unreached-area'
+            : entered === 0 && leaves === 0 ? 'detached-area' : 'mixed-area';
       const slots = members.map((i) => model.slots[i]);
       add(kind, slots, plural(members.length, 'node') + ', ' + entered + ' reached from the main area, ' +
         leaves + ' reaching it');
@@ -43,7 +45,7 @@ const LinkFindings = (function () {
   // Consecutive one-way links in one direction: a path goes on through a
   // node with exactly one one-way link in and one out. Edges are numbered
   // by their place in model.out.list.
-  function oneWayPaths(model, add) {
+  function oneWayPaths(model, add, known) {
     const { start, list } = model.out, n = model.count;
     const oneWay = new Uint8Array(list.length), outs = new Int32Array(n), ins = new Int32Array(n), next = new Int32Array(n).fill(-1);
     for (let i = 0; i < n; i++) {
@@ -53,7 +55,8 @@ const LinkFindings = (function () {
         oneWay[k] = 1; outs[i]++; ins[j]++; next[i] = k;
       }
     }
-    const through = (i) => ins[i] === 1 && outs[i] === 1;
+    // A registry without one-way paths has a one-way-link per link.
+    const through = known('one-way-path') ? (i) => ins[i] === 1 && outs[i] === 1 : () => false;
     const used = new Uint8Array(list.length);
     const source = (k) => { let lo = 0, hi = n; while (hi - lo > 1) { const mid = (lo + hi) >> 1; if (start[mid] <= k) lo = mid; else hi = mid; } return lo; };
     const follow = (i, k) => {
@@ -66,7 +69,7 @@ const LinkFindings = (function () {
         k = next[j];
       }
       const last = model.indexOfSlot[path[path.length - 1]], rise = model.wz[last] - model.wz[i];
-      add('one-way-path', path, plural(path.length - 1, 'one-way link') +
+      add(known('one-way-path') ? 'one-way-path' : 'one-way-link', path, plural(path.length - 1, 'one-way link') +
         (Number.isFinite(rise) ? ', ' + (rise >= 0 ? 'rises ' : 'falls ') + Math.abs(rise).toFixed(1) : ''));
     };
     for (let i = 0; i < n; i++) {
@@ -76,17 +79,18 @@ const LinkFindings = (function () {
     for (let k = 0; k < list.length; k++) if (oneWay[k] && !used[k]) follow(source(k), k);  // loops
   }
 
-  const KINDS = ['trap-area', 'unreached-area', 'detached-area', 'mixed-area', 'isolated', 'dead-end', 'one-way-path',
-    'link-out-of-table', 'link-to-empty-slot', 'self-link', 'duplicate-link'];
+  const KINDS = ['trap-area', 'unreached-area', 'detached-area', 'mixed-area', 'unreachable-area', 'isolated', 'dead-end',
+    'one-way-path', 'one-way-link', 'link-out-of-table', 'link-to-empty-slot', 'self-link', 'duplicate-link'];
 
-  // The findings of the kinds above; `severityOf(kind)` gives each its severity.
-  function compute(model, areas, severityOf) {
+  // The findings of the kinds above; `kinds` (the registry) gives each its
+  // severity and says which names it knows.
+  function compute(model, areas, kinds) {
     const found = [];
-    const add = (kind, slots, message) => found.push({ severity: severityOf(kind), kind, slots, message });
+    const add = (kind, slots, message) => found.push({ severity: kinds.severity(kind), kind, slots, message });
     entryFindings(model, add);
     nodeFindings(model, add);
-    pieceFindings(model, areas, add);
-    oneWayPaths(model, add);
+    pieceFindings(model, areas, add, kinds.known);
+    oneWayPaths(model, add, kinds.known);
     return found;
   }
 

@@ -33,9 +33,8 @@
     doc.areas = Graph.areas(doc.model);
     bounds = modelBounds(doc.model);
     refreshSelection();
-    // The tint of the areas follows at once; the rings once the findings are in.
-    tinted = Int32Array.from(doc.areas.pieces.flatMap((piece) => piece.members));
-    if (worstOn.length !== doc.model.count) worstOn = new Uint8Array(doc.model.count).fill(3);
+    // Node indices change when nodes come and go: the marks wait for the findings.
+    if (worstOn.length !== doc.model.count) { worstOn = new Uint8Array(doc.model.count).fill(3); tinted = new Int32Array(0); markedLinks = []; }
   }
 
   // The findings of the last check; after an edit, those of the kinds the
@@ -48,7 +47,7 @@
       const recomputed = new Set(LinkFindings.KINDS);
       staleFindings = data.findings.filter((f) => !recomputed.has(f.kind)).map((f) => Object.assign({}, f, { stale: true }));
     }
-    const all = LinkFindings.compute(doc.model, doc.areas, (kind) => kinds.severity(kind)).concat(staleFindings);
+    const all = LinkFindings.compute(doc.model, doc.areas, kinds).concat(staleFindings);
     const names = [...new Set(all.map((f) => f.kind))].sort();
     const group = new Map(names.map((kind, k) => [kind, k]));
     const key = (f) => severityRank[f.severity] * names.length + group.get(f.kind);
@@ -168,21 +167,42 @@
     requestDraw();
   }
 
-  // ---- finding rings: the worst shown severity on nodes of findings over a few slots
-  const MARKED_SLOTS = 4;
-  let worstOn = new Uint8Array(0), tinted = new Int32Array(0);  // tinted: nodes of the areas outside the main one
+  // ---- marks of the findings shown, as the registry says: a ring of its
+  // severity at the node it is reported at (every node of a note), a tint
+  // under an area, a wide line under a link
+  let worstOn = new Uint8Array(0), tinted = new Int32Array(0), markedLinks = [];
   const markColours = [colours.error, colours.warning, colours.note];
   function remark() {
     worstOn = new Uint8Array(doc.model.count).fill(3);
+    const tint = [];
+    markedLinks = [];
     for (const finding of doc.findings) {
-      if (finding.slots.length > MARKED_SLOTS || !panel.shown(finding)) continue;
-      const rank = severityRank[finding.severity];
-      for (const slot of finding.slots) {
-        const i = indexOf(slot);
-        if (i >= 0 && rank < worstOn[i]) worstOn[i] = rank;
+      if (!panel.shown(finding) || finding.slots.length === 0) continue;
+      const rank = severityRank[finding.severity], mark = kinds.mark(finding.kind);
+      const nodes = finding.slots.map(indexOf).filter((i) => i >= 0);
+      if (mark === 'area') tint.push(...nodes);
+      else if (mark === 'link' && nodes.length === 2) markedLinks.push([nodes[0], nodes[1], rank]);
+      else if (mark === 'node') {
+        for (const i of rank === 2 ? nodes : nodes.slice(0, 1)) if (rank < worstOn[i]) worstOn[i] = rank;
       }
     }
+    tinted = Int32Array.from(tint);
     requestDraw();
+  }
+  // Wide lines of their severity under the links that findings are about.
+  function drawMarkedLinks(pane) {
+    const ctx = pane.ctx;
+    ctx.lineWidth = 5;
+    ctx.globalAlpha = 0.45;
+    for (const [a, b, rank] of markedLinks) {
+      if (!doc.model.placed[a] || !doc.model.placed[b]) continue;
+      ctx.strokeStyle = markColours[rank];
+      ctx.beginPath();
+      ctx.moveTo(pane.sx[a], pane.sy[a]);
+      ctx.lineTo(pane.sx[b], pane.sy[b]);
+      ctx.stroke();
+    }
+    ctx.globalAlpha = 1;
   }
   // The findings on a node, for its tooltip.
   function findingsOn(slot) {
@@ -358,6 +378,7 @@
     project(pane);
     drawHeightWindow(pane);
     if (tinted.length > 0) fillSquares(pane, tinted, 0, tinted.length, nodeSize(pane) + 10, colours.area);
+    if (markedLinks.length > 0) drawMarkedLinks(pane);
     drawSegments(pane);
     if (state.route) drawRoute(pane);
     for (const run of nodeRuns) fillSquares(pane, nodeOrder, run.begin, run.end, nodeSize(pane), run.colour);

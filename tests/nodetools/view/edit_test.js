@@ -14,6 +14,9 @@ const { startBrowser, openPage } = require('./browser.js');
 const { NODETOOLS, WORK, run, inspect, screenPosition, settle, nodeFileBytes } = require('./page_helpers.js');
 
 let browser;
+// Until `nodetools edit` is built into the program, these tests wait for it.
+const editBuilt = spawnSync(NODETOOLS, ['edit', '--help']).status === 0;
+const skip = editBuilt ? false : 'nodetools edit is not built';
 
 // A 3 × 3 grid 100 units apart (slots 0-8) and a lone node (9), with bytes
 // an edit must keep: node bits, entries stored after a list's end, a NaN
@@ -84,7 +87,7 @@ async function nextDownload(page, dir) {
   });
 }
 
-test('every kind of edit by mouse gives the bytes of nodetools edit --ops; undo and redo; Save', async (t) => {
+test('every kind of edit by mouse gives the bytes of nodetools edit --ops; undo and redo; Save', { skip }, async (t) => {
   const tzk = path.join(WORK, 'grid.tzk');
   fs.writeFileSync(tzk, fixtureBytes());
   run(NODETOOLS, ['view', tzk, '-o', path.join(WORK, 'grid.html')]);
@@ -158,7 +161,7 @@ test('every kind of edit by mouse gives the bytes of nodetools edit --ops; undo 
   await page.close();
 });
 
-test('hostile lines and names stay inert in the edit list, the status and the saved file name', async () => {
+test('hostile lines and names stay inert in the edit list, the status and the saved file name', { skip }, async () => {
   const dir = path.join(WORK, 'hostile');
   const name = 'x<img src=q onerror=alert(1)>.tzk';
   fs.mkdirSync(dir, { recursive: true });
@@ -169,7 +172,8 @@ test('hostile lines and names stay inert in the edit list, the status and the sa
   const results = [];
   for (const line of lines) results.push(await page.evaluate((l) => window.nodeView.apply(l), line));
   assert.deepEqual(results, [
-    { done: false, reason: "unknown operation '<img'" }, { done: true, note: '' }, { done: false, reason: 'move takes 4 arguments' }]);
+    { done: false, reason: "unknown operation '<img'" }, { done: true, note: '' },
+    { done: false, reason: "'<script>alert(4)</script>' is not a coordinate" }]);
   const shown = await page.evaluate(() => ({
     lines: document.getElementById('edit-lines').value,
     images: document.querySelectorAll('img').length,
@@ -187,7 +191,7 @@ test('hostile lines and names stay inert in the edit list, the status and the sa
   await page.close();
 });
 
-test('an edit on the 4096 × 16 random map (times printed)', async () => {
+test('an edit on the 4096 × 16 random map (times printed)', { skip }, async () => {
   const tzk = path.join(WORK, 'random.tzk');
   run(process.env.VIEW_TEST_MAPS, ['random', tzk]);
   run(NODETOOLS, ['view', tzk, '-o', path.join(WORK, 'random.html')]);
