@@ -65,7 +65,8 @@ function edit(map, lines) {
 }
 
 // Until `nodetools edit` is built into the program, this test waits for it.
-const skip = spawnSync(process.env.NODETOOLS, ['edit', '--help']).status === 0 ? false : 'nodetools edit is not built';
+const editBuilt = spawnSync(process.env.NODETOOLS, ['edit', '--help'], { encoding: 'utf8' }).stdout.includes('nodetools edit');
+const skip = editBuilt ? false : 'nodetools edit is not built';
 
 test('random lines on odd maps: the bytes and the refusals of nodetools edit', { skip }, async (t) => {
   fs.mkdirSync(WORK, { recursive: true });

@@ -15,7 +15,7 @@ const { NODETOOLS, WORK, run, inspect, screenPosition, settle, nodeFileBytes } =
 
 let browser;
 // Until `nodetools edit` is built into the program, these tests wait for it.
-const editBuilt = spawnSync(NODETOOLS, ['edit', '--help']).status === 0;
+const editBuilt = spawnSync(NODETOOLS, ['edit', '--help'], { encoding: 'utf8' }).stdout.includes('nodetools edit');
 const skip = editBuilt ? false : 'nodetools edit is not built';
 
 // A 3 × 3 grid 100 units apart (slots 0-8) and a lone node (9), with bytes
