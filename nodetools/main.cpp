@@ -20,5 +20,6 @@ int main(int argc, char** argv) {
   nodetools::AddReachCommand(app, exit_status);
   nodetools::AddDiffCommand(app, exit_status);
   nodetools::AddEditCommand(app, exit_status);
+  nodetools::AddFixCommand(app, exit_status);
   return nodetools::RunCommandLine(app, argc, argv, exit_status);
 }

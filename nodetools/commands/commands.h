@@ -16,5 +16,6 @@ void AddDrawLauncher(CLI::App& app, int& exit_status);
 // `draw` itself, in nodetools-draw.
 void AddDrawCommand(CLI::App& app, int& exit_status);
 void AddEditCommand(CLI::App& app, int& exit_status);
+void AddFixCommand(CLI::App& app, int& exit_status);
 
 }  // namespace nodetools

@@ -1,0 +1,98 @@
+// nodetools fix: the mends of a node file that need no human (bad entries
+// removed; on request stacked nodes merged and suggested bridges added),
+// one line per change or a JSON document, written as `edit` writes.
+#include <cstdio>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/change_options.h"
+#include "commands/command_support.h"
+#include "commands/commands.h"
+#include "commands/map_paths.h"
+#include "edit/map_file.h"
+#include "edit/map_fixes.h"
+#include "format/quoted_name.h"
+#include "stdout_check.h"
+
+namespace nodetools {
+
+namespace {
+
+struct FixSettings {
+  std::string map;
+  ChangeOptions change;
+  bool dry_run = false;
+  bool json = false;
+  bool merge_stacked = false;
+};
+
+int Fail(const std::string& message) { return nodetools::Fail("fix", message); }
+
+// What happened to the file, for the summary: nothing to fix, a dry run, or where it went.
+std::string Outcome(const FixSettings& settings, const FixRun& run, const std::string& file) {
+  if (run.fixes.empty()) return "nothing to fix";
+  const std::string count = std::to_string(run.fixes.size()) + (run.fixes.size() == 1 ? " fix" : " fixes");
+  if (settings.dry_run) return count + " (dry run: nothing written)";
+  return count + ", written to " + QuotedName(settings.change.in_place ? file : settings.change.output);
+}
+
+void PrintText(const FixSettings& settings, const FixRun& run, const std::string& file) {
+  const std::string name = QuotedName(file);
+  for (const Fix& fix : run.fixes) std::printf("%s: %s\n", name.c_str(), FixText(fix).c_str());
+  std::printf("%s: %s\n", name.c_str(), Outcome(settings, run, file).c_str());
+}
+
+void PrintJson(const FixSettings& settings, const FixRun& run, const std::string& file) {
+  nlohmann::json fixes = nlohmann::json::array();
+  for (const Fix& fix : run.fixes) fixes.push_back({{"slot", fix.slot}, {"kind", FixKindName(fix.kind)}, {"target", fix.target}});
+  nlohmann::json written = nullptr;
+  if (!run.fixes.empty() && !settings.dry_run) written = settings.change.in_place ? file : settings.change.output;
+  const nlohmann::json document = {{"map", file},
+                                   {"fixes", fixes},
+                                   {"count", run.fixes.size()},
+                                   {"dry_run", settings.dry_run},
+                                   {"written", written},
+                                   {"notes", run.notes}};
+  std::printf("%s\n", document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+}
+
+int RunFix(const FixSettings& settings) {
+  if (!settings.dry_run) {
+    if (auto missing = MissingDestination(settings.change)) return Fail(*missing);
+  }
+  auto read = ReadMapToChange(NodeFileName(settings.map));
+  if (auto* refusal = std::get_if<std::string>(&read)) return Fail(*refusal);
+  const MapSource& source = std::get<MapSource>(read);
+
+  NodeImage image(source.bytes);
+  FixOptions options;
+  options.merge_stacked = settings.merge_stacked;
+  const FixRun run = FixMap(image, options);
+  for (const std::string& note : run.notes) {
+    std::fprintf(stderr, "nodetools fix: %s: note: %s\n", QuotedName(source.path).c_str(), note.c_str());
+  }
+  if (!run.fixes.empty() && !settings.dry_run) {
+    if (auto failure = WriteChangedMap(source, image.Bytes(), DestinationOf(settings.change))) return Fail(*failure);
+  }
+  if (settings.json) PrintJson(settings, run, source.path);
+  else PrintText(settings, run, source.path);
+  return FinishOutput();
+}
+
+}  // namespace
+
+void AddFixCommand(CLI::App& app, int& exit_status) {
+  auto settings = std::make_shared<FixSettings>();
+  CLI::App* fix = app.add_subcommand("fix", "Remove the entries of a node file that cannot be links; merge stacked nodes");
+  fix->add_option("MAP", settings->map, "Node file (.tzk may be left out)")->required();
+  AddChangeOptions(*fix, settings->change);
+  fix->add_flag("--dry-run", settings->dry_run, "Print what would change; write nothing");
+  fix->add_flag("--json", settings->json, "One JSON document instead of the lines");
+  fix->add_flag("--merge-stacked", settings->merge_stacked, "Also merge nodes at exactly the same position");
+  fix->footer("Removed: entries outside the table, to unused slots, to the node itself, repeated ones.\n"
+              "See docs/fix.md.\n");
+  fix->callback([settings, &exit_status] { exit_status = RunFix(*settings); });
+}
+
+}  // namespace nodetools

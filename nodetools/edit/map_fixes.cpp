@@ -1,0 +1,126 @@
+// The fixes, each made through the same list rule as the edit operations,
+// so that an untouched entry, record or byte stays as it was.
+#include "edit/map_fixes.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "edit/node_edits.h"
+
+namespace nodetools {
+
+namespace {
+
+// Used slots grouped by position, exactly equal as floats (-0 equals 0, a
+// NaN equals nothing); groups of two or more, slots increasing.
+std::vector<std::vector<int32_t>> StackedGroups(const NodeImage& image) {
+  std::map<std::tuple<float, float, float>, std::vector<int32_t>> at;
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    const NodeRecord node = image.Record(slot);
+    if (node.Unused()) continue;
+    const float x = std::bit_cast<float>(node.origin[0]) + 0.0f;  // + 0 turns -0 into 0
+    const float y = std::bit_cast<float>(node.origin[1]) + 0.0f;
+    const float z = std::bit_cast<float>(node.origin[2]) + 0.0f;
+    if (std::isnan(x) || std::isnan(y) || std::isnan(z)) continue;
+    at[{x, y, z}].push_back(slot);
+  }
+  std::vector<std::vector<int32_t>> groups;
+  for (auto& [position, slots] : at) {
+    if (slots.size() > 1) groups.push_back(std::move(slots));
+  }
+  std::sort(groups.begin(), groups.end());
+  return groups;
+}
+
+void MergeStacked(NodeImage& image, FixRun& run) {
+  for (const std::vector<int32_t>& group : StackedGroups(image)) {
+    for (std::size_t n = 1; n < group.size(); n++) {
+      EditOperation merge{EditKind::Merge, {group[0], group[n]}, {}};
+      const EditOutcome outcome = ApplyEdit(image, merge);
+      if (outcome.refusal.empty()) {
+        run.fixes.push_back({FixKind::MergedStacked, group[0], group[n]});
+      } else {
+        run.notes.push_back("slots " + std::to_string(group[0]) + " and " + std::to_string(group[n]) +
+                            " share a position, left apart: " + outcome.refusal);
+      }
+    }
+  }
+}
+
+void RemoveBadEntries(NodeImage& image, FixRun& run) {
+  std::vector<char> used(NODE_SLOTS);
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) used[static_cast<std::size_t>(slot)] = !image.Record(slot).Unused();
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    if (!used[static_cast<std::size_t>(slot)]) continue;
+    NodeRecord node = image.Record(slot);
+    std::vector<int32_t> kept;
+    const std::size_t before = run.fixes.size();
+    for (int32_t entry : ListOf(node)) {
+      FixKind kind = FixKind::Repeated;
+      if (entry >= NODE_SLOTS) kind = FixKind::OutsideTable;
+      else if (!used[static_cast<std::size_t>(entry)]) kind = FixKind::UnusedTarget;
+      else if (entry == slot) kind = FixKind::SelfLink;
+      else if (std::find(kept.begin(), kept.end(), entry) == kept.end()) {
+        kept.push_back(entry);
+        continue;
+      }
+      run.fixes.push_back({kind, slot, entry});
+    }
+    if (run.fixes.size() == before) continue;
+    WriteList(node, kept);
+    image.SetRecord(slot, node);
+  }
+}
+
+void AddBridges(NodeImage& image, const std::vector<std::pair<int32_t, int32_t>>& bridges, FixRun& run) {
+  for (const auto& [from, to] : bridges) {
+    EditOperation link{EditKind::Link, {from, to}, {}};
+    const EditOutcome outcome = ApplyEdit(image, link);
+    if (!outcome.refusal.empty()) {
+      run.notes.push_back("bridge " + std::to_string(from) + " -> " + std::to_string(to) + " left out: " + outcome.refusal);
+    } else if (outcome.notes.empty()) {
+      run.fixes.push_back({FixKind::Bridge, from, to});
+    }
+  }
+}
+
+}  // namespace
+
+FixRun FixMap(NodeImage& image, const FixOptions& options) {
+  FixRun run;
+  if (options.merge_stacked) MergeStacked(image, run);
+  RemoveBadEntries(image, run);
+  if (options.bridges) AddBridges(image, options.bridges(image), run);
+  return run;
+}
+
+const char* FixKindName(FixKind kind) {
+  switch (kind) {
+    case FixKind::OutsideTable: return "outside-table";
+    case FixKind::UnusedTarget: return "unused-slot";
+    case FixKind::SelfLink: return "self-link";
+    case FixKind::Repeated: return "repeated";
+    case FixKind::MergedStacked: return "merged-stacked";
+    case FixKind::Bridge: return "bridge";
+  }
+  return "";
+}
+
+std::string FixText(const Fix& fix) {
+  const std::string slot = "slot " + std::to_string(fix.slot) + ": ";
+  const std::string target = std::to_string(fix.target);
+  switch (fix.kind) {
+    case FixKind::OutsideTable: return slot + "removed entry " + target + " (outside the table)";
+    case FixKind::UnusedTarget: return slot + "removed entry " + target + " (an unused slot)";
+    case FixKind::SelfLink: return slot + "removed entry " + target + " (a link to itself)";
+    case FixKind::Repeated: return slot + "removed entry " + target + " (repeated)";
+    case FixKind::MergedStacked: return slot + "merged slot " + target + " into it (same position)";
+    case FixKind::Bridge: return slot + "added a link to " + target + " (suggested bridge)";
+  }
+  return "";
+}
+
+}  // namespace nodetools
