@@ -1,0 +1,124 @@
+#!/usr/bin/python3
+"""nodetools fix end to end: bad entries appended to clean maps are removed
+to give the clean file back byte for byte, a second fix finds nothing and
+writes nothing, the graph stays NetworkX's, stacked nodes merge as NetworkX
+contracts them, and the dry run and the JSON.
+
+Usage: fix_test.py NODETOOLS VARKEL TUMBRIN [--only NAME]
+"""
+import json
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+import networkx as nx
+
+sys.path.insert(0, str(Path(__file__).parent))
+from node_files import ENTRIES, SLOTS, NodeFile, Record, same_graph  # noqa: E402
+
+ARGS = sys.argv[1:]
+ONLY = None
+if "--only" in ARGS:
+    ONLY = ARGS[ARGS.index("--only") + 1]
+    del ARGS[ARGS.index("--only"):ARGS.index("--only") + 2]
+NODETOOLS, VARKEL, TUMBRIN = ARGS[:3]
+
+
+def nodetools(*args, cwd):
+    return subprocess.run([NODETOOLS, *args], cwd=cwd, capture_output=True, timeout=600)
+
+
+def clean_map(rng):
+    """Distinct links between used slots; entries after each list's end -1."""
+    m = NodeFile()
+    slots = sorted(rng.sample(range(SLOTS), rng.randrange(5, 60)))
+    for slot in slots:
+        links = rng.sample([s for s in slots if s != slot], min(len(slots) - 1, rng.randrange(0, 8)))
+        m.records[slot] = Record.at(rng.randrange(-3000, 3000), rng.randrange(-3000, 3000), 0, links,
+                                    bits=rng.randrange(0, 2**31))
+    return m, slots
+
+
+def damage(rng, m, slots):
+    """Appends bad entries after some lists (into their -1 tail)."""
+    free = [s for s in range(SLOTS) if s not in slots]
+    for slot in rng.sample(slots, max(1, len(slots) // 3)):
+        links = m.records[slot].links()
+        room = ENTRIES - len(links)
+        bad = [rng.choice([4096, 70000, 2**31 - 1, slot, rng.choice(free)] + links[:1]) for _ in range(rng.randrange(0, room + 1))]
+        m.records[slot].entries[len(links):len(links) + len(bad)] = bad
+
+
+class FixTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = Path(tempfile.mkdtemp(prefix="fix-test-"))
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def test_appended_bad_entries_removed_to_the_clean_file(self):
+        rng = random.Random(15)
+        for number in range(12):
+            clean, slots = clean_map(rng)
+            damaged = NodeFile.parse(clean.bytes())
+            damage(rng, damaged, slots)
+            damaged.write(self.dir / "damaged.tzk")
+            result = nodetools("fix", "damaged.tzk", "-o", "fixed.tzk", cwd=self.dir)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual((self.dir / "fixed.tzk").read_bytes(), clean.bytes(), f"map {number}")
+            self.assertTrue(same_graph(damaged.graph(), NodeFile.read(self.dir / "fixed.tzk").graph()))
+            again = nodetools("fix", "fixed.tzk", "-o", "twice.tzk", cwd=self.dir)
+            self.assertEqual((again.returncode, again.stdout), (0, b"fixed.tzk: nothing to fix\n"))
+            self.assertFalse((self.dir / "twice.tzk").exists())
+        for program in (VARKEL, TUMBRIN):
+            loaded = subprocess.run([program, "fixed"], cwd=self.dir, capture_output=True, timeout=600)
+            self.assertIn(b"nodes loaded out of 4096.", loaded.stdout)
+        self.assertIn(nodetools("check", "fixed.tzk", cwd=self.dir).returncode, (0, 2))
+
+    def test_each_kind_of_entry_one_line_and_json(self):
+        m = NodeFile()
+        m.records[0] = Record.at(0, 0, 0, [1, 5000, 9, 0, 1, -3, 4096])  # after -3: not a list entry
+        m.records[1] = Record.at(100, 0, 0, [0])
+        m.write(self.dir / "m.tzk")
+        expected = ["m.tzk: slot 0: removed entry 5000 (outside the table)",
+                    "m.tzk: slot 0: removed entry 9 (an unused slot)",
+                    "m.tzk: slot 0: removed entry 0 (a link to itself)",
+                    "m.tzk: slot 0: removed entry 1 (repeated)",
+                    "m.tzk: 4 fixes (dry run: nothing written)"]
+        result = nodetools("fix", "m.tzk", "--dry-run", cwd=self.dir)
+        self.assertEqual(result.stdout.decode().splitlines(), expected)
+        document = json.loads(nodetools("fix", "m.tzk", "--json", "-o", "out.tzk", cwd=self.dir).stdout)
+        self.assertEqual([(f["kind"], f["target"]) for f in document["fixes"]],
+                         [("outside-table", 5000), ("unused-slot", 9), ("self-link", 0), ("repeated", 1)])
+        self.assertEqual((document["count"], document["written"], document["dry_run"]), (4, "out.tzk", False))
+        self.assertEqual(NodeFile.read(self.dir / "out.tzk").records[0].entries[:8], [1, -1, -1, -1, -1, -3, 4096, -1])
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["m.tzk", "out.tzk"])
+
+    def test_merge_stacked_contracts_like_networkx(self):
+        rng = random.Random(7)
+        for number in range(8):
+            m, slots = clean_map(rng)
+            stacked = rng.sample(slots, 3)
+            for slot in stacked[1:]:
+                m.records[slot].origin = list(m.records[stacked[0]].origin)
+            for slot in slots:  # at most 5 links each: room for the merges
+                m.records[slot].entries = (m.records[slot].links()[:5] + [-1] * ENTRIES)[:ENTRIES]
+            m.write(self.dir / "m.tzk")
+            expected = m.graph()
+            keep = min(stacked)
+            for slot in sorted(stacked)[1:]:
+                expected = nx.DiGraph(nx.contracted_nodes(expected, keep, slot, self_loops=False))
+            for _, data in expected.nodes(data=True):
+                data.pop("contraction", None)
+            result = nodetools("fix", "m.tzk", "--merge-stacked", "--in-place", "--no-backup", cwd=self.dir)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertTrue(same_graph(NodeFile.read(self.dir / "m.tzk").graph(), expected), f"map {number}")
+            self.assertEqual(result.stdout.decode().count("(same position)"), 2)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1] + (["FixTest." + ONLY] if ONLY else []), verbosity=2)
