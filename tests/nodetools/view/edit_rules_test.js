@@ -64,11 +64,7 @@ function edit(map, lines) {
   return { status: result.status, stderr: result.stderr, bytes: result.status === 0 ? fs.readFileSync(out) : null };
 }
 
-// Until `nodetools edit` is built into the program, this test waits for it.
-const editBuilt = spawnSync(process.env.NODETOOLS, ['edit', '--help'], { encoding: 'utf8' }).stdout.includes('nodetools edit');
-const skip = editBuilt ? false : 'nodetools edit is not built';
-
-test('random lines on odd maps: the bytes and the refusals of nodetools edit', { skip }, async (t) => {
+test('random lines on odd maps: the bytes and the refusals of nodetools edit', async (t) => {
   fs.mkdirSync(WORK, { recursive: true });
   for (let seed = 1; seed <= 12; seed++) {
     await t.test(`seed ${seed}`, () => {

@@ -14,10 +14,6 @@ const { startBrowser, openPage } = require('./browser.js');
 const { NODETOOLS, WORK, run, inspect, screenPosition, settle, nodeFileBytes } = require('./page_helpers.js');
 
 let browser;
-// Until `nodetools edit` is built into the program, these tests wait for it.
-const editBuilt = spawnSync(NODETOOLS, ['edit', '--help'], { encoding: 'utf8' }).stdout.includes('nodetools edit');
-const skip = editBuilt ? false : 'nodetools edit is not built';
-
 // A 3 × 3 grid 100 units apart (slots 0-8) and a lone node (9), with bytes
 // an edit must keep: node bits, entries stored after a list's end, a NaN
 // position with a payload (11) and an unused slot with stored entries (10).
@@ -78,16 +74,18 @@ async function nextDownload(page, dir) {
   const session = await page.browser().target().createCDPSession();
   await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir, eventsEnabled: true });
   return new Promise((resolve, reject) => {
-    let name = null;
-    session.on('Browser.downloadWillBegin', (event) => { name = event.suggestedFilename; });
+    let guid = null, name = null;
+    session.on('Browser.downloadWillBegin', (event) => { guid = event.guid; name = event.suggestedFilename; });
     session.on('Browser.downloadProgress', (event) => {
+      if (event.guid !== guid || event.state === 'inProgress') return;
+      session.detach().catch(() => {});
       if (event.state === 'completed') resolve({ name, bytes: fs.readFileSync(path.join(dir, name)) });
-      if (event.state === 'canceled') reject(new Error('download canceled'));
+      else reject(new Error('download canceled'));
     });
   });
 }
 
-test('every kind of edit by mouse gives the bytes of nodetools edit --ops; undo and redo; Save', { skip }, async (t) => {
+test('every kind of edit by mouse gives the bytes of nodetools edit --ops; undo and redo; Save', async (t) => {
   const tzk = path.join(WORK, 'grid.tzk');
   fs.writeFileSync(tzk, fixtureBytes());
   run(NODETOOLS, ['view', tzk, '-o', path.join(WORK, 'grid.html')]);
@@ -161,7 +159,7 @@ test('every kind of edit by mouse gives the bytes of nodetools edit --ops; undo 
   await page.close();
 });
 
-test('hostile lines and names stay inert in the edit list, the status and the saved file name', { skip }, async () => {
+test('hostile lines and names stay inert in the edit list, the status and the saved file name', async () => {
   const dir = path.join(WORK, 'hostile');
   const name = 'x<img src=q onerror=alert(1)>.tzk';
   fs.mkdirSync(dir, { recursive: true });
@@ -191,7 +189,7 @@ test('hostile lines and names stay inert in the edit list, the status and the sa
   await page.close();
 });
 
-test('an edit on the 4096 × 16 random map (times printed)', { skip }, async () => {
+test('an edit on the 4096 × 16 random map (times printed)', async () => {
   const tzk = path.join(WORK, 'random.tzk');
   run(process.env.VIEW_TEST_MAPS, ['random', tzk]);
   run(NODETOOLS, ['view', tzk, '-o', path.join(WORK, 'random.html')]);
