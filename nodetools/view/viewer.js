@@ -711,11 +711,13 @@
   $('zoom-out').addEventListener('click', () => panes.forEach((p) => zoomAt(p, 0.8, p.view.width / 2, p.view.height / 2)));
 
   // ---- layout, side axis, colouring, reaches here
+  // A pane that comes into sight is fitted; one that stays keeps its view.
   function setLayout(layout) {
+    const before = panes.map(visible);
     $('map').dataset.layout = layout;
     $('side-axis-label').hidden = layout === 'top';
     resize();
-    fit();
+    panes.forEach((pane, k) => { if (!before[k] && visible(pane)) fitPane(pane); });
   }
   $('layout').addEventListener('change', (event) => setLayout(event.target.value));
   $('side-axis').addEventListener('change', (event) => {
@@ -870,14 +872,20 @@
   });
   $('undo').addEventListener('click', undo);
   $('redo').addEventListener('click', redo);
+  // The lines with a newline each, as an --ops file holds them: copied from
+  // the selected list (no permission needed), else through the clipboard API.
   $('copy-edits').addEventListener('click', () => {
-    const text = doc.lines.join('\n') + (doc.lines.length > 0 ? '\n' : '');
-    const area = $('edit-lines');
+    const text = doc.lines.map((line) => line + '\n').join('');
+    const area = $('edit-lines'), count = plural(doc.lines.length, 'line');
+    area.value = text;
     area.focus();
     area.select();
-    const copied = () => setStatus('copied ' + doc.lines.length + (doc.lines.length === 1 ? ' line' : ' lines'));
-    if (navigator.clipboard && window.isSecureContext) navigator.clipboard.writeText(text).then(copied, () => setStatus('select the lines and copy them'));
-    else setStatus(document.execCommand('copy') ? 'copied ' + doc.lines.length + ' lines' : 'select the lines and copy them');
+    let copied = false;
+    try { copied = document.execCommand('copy'); } catch { copied = false; }
+    area.value = doc.lines.join('\n');
+    if (copied) { setStatus('copied ' + count); return; }
+    if (!navigator.clipboard) { setStatus('select the lines and copy them'); return; }
+    navigator.clipboard.writeText(text).then(() => setStatus('copied ' + count), () => setStatus('select the lines and copy them'));
   });
   $('save').addEventListener('click', () => {
     const link = document.createElement('a');
@@ -976,6 +984,7 @@
   setEditing(false);
   $('side-label').textContent = 'side x-z';
   setLayout('top');
+  fit();
   const from = data.from !== null && indexOf(data.from) >= 0 ? data.from : -1;
   choose(from);
 })();

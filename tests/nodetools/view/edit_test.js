@@ -121,6 +121,12 @@ test('every kind of edit by mouse gives the bytes of nodetools edit --ops; undo 
   }
   const edited = editedByCommand(tzk, lines, 'grid-all');
 
+  await t.test('Copy edits copies the lines', async () => {
+    await page.click('#copy-edits');
+    assert.equal((await inspect(page)).status, `copied ${lines.length} lines`);
+    assert.equal(await page.$eval('#edit-lines', (area) => area.value), lines.join('\n'));
+  });
+
   await t.test('Save downloads the edited file under the map\'s name', async () => {
     const dir = path.join(WORK, 'downloads');
     fs.mkdirSync(dir, { recursive: true });
