@@ -2,6 +2,7 @@
 // links, the depth from a start node, the findings of check and a legend.
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "commands/command_support.h"
 #include "commands/commands.h"
 #include "commands/map_paths.h"
+#include "commands/route_ends.h"
 #include "format/quoted_name.h"
 #include "output/output_file.h"
 #include "render/picture.h"
@@ -22,7 +24,7 @@ struct DrawSettings {
   std::string path;
   std::string output;
   int32_t size = 2048;
-  std::string from, heights, region;
+  std::string from, heights, region, route;
   bool mark = false, labels = false, grid = false;
 };
 
@@ -80,6 +82,31 @@ std::variant<SceneOptions, std::string> ReadOptions(const DrawSettings& settings
 
 int Fail(const std::string& message) { return nodetools::Fail("draw", message); }
 
+// The ends of --route FROM:TO and the route between them; on failure the message.
+std::variant<std::optional<RouteOption>, std::string> RouteFromOption(const NodeGraph& graph, const std::string& text) {
+  if (text.empty()) return std::optional<RouteOption>();
+  const auto ends = SplitRouteEnds(text);
+  if (!ends) return "--route takes FROM:TO (each SLOT, X,Y or X,Y,Z), not " + QuotedName(text);
+  int32_t slots[2] = {-1, -1};
+  const std::string* texts[2] = {&ends->first, &ends->second};
+  for (int i = 0; i < 2; i++) {
+    auto end = ResolveEnd(graph, *texts[i], i == 0 ? "--route FROM" : "--route TO");
+    if (auto* error = std::get_if<std::string>(&end)) return *error;
+    const StartNode node = std::get<StartNode>(end);
+    if (node.from_position)
+      std::fprintf(stderr, "nodetools draw: %s\n", NearestNodeNote(graph, *texts[i], node).c_str());
+    slots[i] = node.slot;
+  }
+  return std::optional<RouteOption>(RouteOption{slots[0], slots[1], ShortestRoute(graph, slots[0], slots[1])});
+}
+
+// Says why --route found no route; the picture is still drawn.
+void ReportNoRoute(const NodeGraph& graph, const RouteOption& route) {
+  std::fprintf(stderr, "nodetools draw: no route from slot %d to slot %d\n", route.from, route.to);
+  for (const std::string& reason : NoRouteReasons(graph, route.from, route.to))
+    std::fprintf(stderr, "  %s\n", reason.c_str());
+}
+
 int RunDraw(const DrawSettings& settings) {
   auto read = ReadOptions(settings);
   if (auto* error = std::get_if<std::string>(&read)) return Fail(*error);
@@ -95,11 +122,19 @@ int RunDraw(const DrawSettings& settings) {
   auto start = StartFromOption("draw", graph, settings.from);
   if (auto* error = std::get_if<std::string>(&start)) return Fail(*error);
   options.start = std::get<0>(start);
+  auto route = RouteFromOption(graph, settings.route);
+  if (auto* error = std::get_if<std::string>(&route)) return Fail(*error);
+  options.route = std::get<0>(route);
   auto scene = BuildScene(graph, options);
   if (auto* error = std::get_if<std::string>(&scene)) return Fail(*error);
   const std::optional<std::string> failure = WritePicture(std::get<Scene>(scene), settings.size, *format, output);
   ReleaseDrawingCaches();
-  return failure ? Fail(*failure) : 0;
+  if (failure) return Fail(*failure);
+  if (options.route && !options.route->route) {
+    ReportNoRoute(graph, *options.route);
+    return 2;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -115,6 +150,8 @@ void AddDrawCommand(CLI::App& app, int& exit_status) {
       ->capture_default_str();
   draw->add_option("--from", settings->from,
                    "Colour by links from this node: SLOT, or X,Y or X,Y,Z for the nearest node");
+  draw->add_option("--route", settings->route,
+                   "Draw the shortest route FROM:TO (each SLOT, X,Y or X,Y,Z); exit 2 when there is none");
   draw->add_flag("--mark", settings->mark, "Mark the findings of check, with a key");
   draw->add_option("--z", settings->heights, "Show only nodes with MIN <= z <= MAX (links leaving it faint)");
   draw->add_option("--region", settings->region, "Show the rectangle X0,Y0,X1,Y1 of the world");

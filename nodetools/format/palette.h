@@ -33,6 +33,7 @@ inline constexpr Rgb WARNING_MARK_COLOUR = FromBytes(255, 127, 14);  // #ff7f0e
 inline constexpr Rgb NOTE_MARK_COLOUR = FromBytes(85, 85, 85);  // #555555
 inline constexpr Rgb FAINT_COLOUR = FromBytes(208, 208, 208);  // #d0d0d0: outside the height window
 inline constexpr Rgb AREA_TINT_COLOUR = FromBytes(253, 217, 181);  // #fdd9b5: under an unreachable area
+inline constexpr Rgb ROUTE_COLOUR = FromBytes(0, 114, 178);  // #0072b2: draw --route
 
 struct NamedColour {
   std::string_view name;
@@ -41,7 +42,7 @@ struct NamedColour {
 
 // Every named colour above with a short name ("background", "link", ...),
 // for the page's embedded data.
-inline constexpr std::array<NamedColour, 11> NAMED_COLOURS{{
+inline constexpr std::array<NamedColour, 12> NAMED_COLOURS{{
     {"background", BACKGROUND_COLOUR},
     {"ink", INK_COLOUR},
     {"link", LINK_COLOUR},
@@ -53,6 +54,7 @@ inline constexpr std::array<NamedColour, 11> NAMED_COLOURS{{
     {"note", NOTE_MARK_COLOUR},
     {"faint", FAINT_COLOUR},
     {"area", AREA_TINT_COLOUR},
+    {"route", ROUTE_COLOUR},
 }};
 
 }  // namespace nodetools

@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "format/text_format.h"
+#include "render/route_layer.h"
 
 namespace nodetools {
 
 namespace {
 
 enum class RowKind { title, text, gap, scale_bar, axes, depth_bar, key };
-enum class Symbol { none, two_way, one_way, faint, start, unreached, error, warning, note, area, cell, long_link };
+enum class Symbol { none, two_way, one_way, faint, start, unreached, error, warning, note, area, cell, long_link,
+                    route_line, route_start, route_end };
 
 struct Row {
   RowKind kind;
@@ -151,10 +153,24 @@ void AddMarkRows(const MapReport& report, std::vector<Row>& rows) {
   }
 }
 
+void AddRouteRows(const Scene& scene, std::vector<Row>& rows) {
+  const RouteOption& r = *scene.options.route;
+  const auto end = [&](int32_t slot) { return "slot " + std::to_string(slot) + " " + FormatPosition(scene.graph->Position(slot)); };
+  rows.push_back({RowKind::gap, ""});
+  rows.push_back({RowKind::key, "route from " + end(r.from), Symbol::route_start});
+  rows.push_back({RowKind::key, "to " + end(r.to), Symbol::route_end});
+  if (r.route)
+    rows.push_back({RowKind::key, "route: " + Plural(r.route->Links(), "link", "links") + ", " + FormatLength(r.route->length) + " units",
+                    Symbol::route_line});
+  else
+    rows.push_back({RowKind::text, "no route between them"});
+}
+
 std::vector<Row> LegendRows(const Scene& scene) {
   std::vector<Row> rows;
   AddMapRows(scene, rows);
   if (scene.options.start) AddStartRows(scene, rows);
+  if (scene.options.route) AddRouteRows(scene, rows);
   if (scene.report) AddMarkRows(*scene.report, rows);
   return rows;
 }
@@ -237,6 +253,9 @@ void DrawSymbol(const Pen& pen, Symbol symbol, double x, double y) {
       SetColour(cr, LINK_COLOUR);
       cairo_stroke(cr);
       break;
+    case Symbol::route_line: DrawRouteKey(cr, s, RouteKey::line, x, y); break;
+    case Symbol::route_start: DrawRouteKey(cr, s, RouteKey::start, x, y); break;
+    case Symbol::route_end: DrawRouteKey(cr, s, RouteKey::end, x, y); break;
     case Symbol::none: break;
   }
 }

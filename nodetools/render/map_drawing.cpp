@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "meredian.h"
+#include "render/route_layer.h"
 
 namespace nodetools {
 
@@ -313,6 +314,7 @@ void DrawMap(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& s
   if (scene.options.grid) DrawGridLines(cr, frame, style);
   if (scene.report) DrawUnderlays(cr, scene, frame, style);
   DrawLinks(cr, scene, frame, style);
+  DrawRouteLine(cr, scene, frame, style);
   DrawNodes(cr, scene, frame, style);
   if (scene.report) DrawMarks(cr, scene, frame, style);
   if (scene.options.start) {
@@ -320,6 +322,7 @@ void DrawMap(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& s
     const bool shown = scene.shown[static_cast<std::size_t>(scene.options.start->slot)];
     if (shown && VisibleArea(cr).Holds(p, 4 * style.dot + 8 * style.unit)) DrawStartRing(cr, style, p.x, p.y);
   }
+  DrawRouteEnds(cr, scene, frame, style);
   style.fonts->WaitUntilLoaded();
   if (scene.options.grid) DrawGridNumbers(cr, frame, style);
   if (scene.options.labels) DrawLabels(cr, scene, frame, style);

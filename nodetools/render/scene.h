@@ -11,6 +11,7 @@
 
 #include "checks/findings.h"
 #include "model/node_graph.h"
+#include "model/routes.h"
 #include "model/start_node.h"
 
 namespace nodetools {
@@ -24,6 +25,12 @@ struct WorldBox {
   double x0, y0, x1, y1;
 };
 
+// The two ends of --route and the shortest route between them, if any.
+struct RouteOption {
+  int32_t from, to;
+  std::optional<Route> route;
+};
+
 struct SceneOptions {
   std::optional<StartNode> start;
   bool mark = false;
@@ -31,6 +38,7 @@ struct SceneOptions {
   bool grid = false;
   std::optional<HeightWindow> heights;
   std::optional<WorldBox> region;
+  std::optional<RouteOption> route;
 };
 
 struct Scene {

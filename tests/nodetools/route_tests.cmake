@@ -1,4 +1,4 @@
-# Tests of nodetools route and reach: the shortest routes of the graph model,
+# Tests of nodetools route, reach and draw --route: the shortest routes of the graph model,
 # and the programs cross-checked with NetworkX on generated maps, one CTest
 # test per family of maps so that they run in parallel.
 add_executable(nodetools_route_tests ${CMAKE_CURRENT_LIST_DIR}/routes_test.cpp)
@@ -10,3 +10,8 @@ foreach(family random grid chain trap bad-position)
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/route_networkx_test.py --family ${family}
                    $<TARGET_FILE:nodetools> ${CMAKE_CROSSCOMPILING_EMULATOR})
 endforeach()
+
+# draw --route: the picture read back by Pillow.
+add_test(NAME nodetools_draw_route
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/draw_route_test.py $<TARGET_FILE:nodetools>
+                 ${CMAKE_CROSSCOMPILING_EMULATOR})
