@@ -20,8 +20,8 @@ echo "== Varkel demo"
 mv demo.bmp demo-plain.bmp
 echo "== Varkel demo $x $y"
 ../image_tool/Varkel demo "$x" "$y"
-echo "== nodetools check demo (one-way links left out here)"
-../nodetools/nodetools check demo | grep -v '\[one-way-link\]' || true
+echo "== nodetools check demo (one-way paths left out here)"
+../nodetools/nodetools check demo | grep -v '\[one-way-path\]' || true
 echo "== nodetools draw demo --from $x,$y --mark"
 ../nodetools/nodetools draw demo --from "$x,$y" --mark -o demo-marked.png
 echo "== nodetools view demo --from $x,$y"

@@ -19,6 +19,7 @@ MapReport CheckGraph(const NodeGraph& graph, const CheckOptions& options) {
   CheckIsolation(graph, findings);
   CheckSuspiciousPairs(graph, findings);
   CheckAreas(graph, findings);
+  CheckOneWayPaths(graph, findings);
   CheckSpacing(graph, options.min_spacing, findings);
   CheckLinkLengths(graph, options.max_link, report.thresholds, findings);
   CheckCells(graph, findings);
@@ -34,7 +35,7 @@ MapReport DamagedReport(const std::string& path, std::string message, const Chec
   report.damaged = true;
   report.thresholds.min_spacing = options.min_spacing;
   report.thresholds.max_link = options.max_link;
-  report.SetFindings({{Kind::damaged_file, InfoOf(Kind::damaged_file).severity, {}, {}, std::move(message)}});
+  report.SetFindings({{Kind::damaged_file, InfoOf(Kind::damaged_file).severity, {}, {}, std::move(message), {}}});
   return report;
 }
 

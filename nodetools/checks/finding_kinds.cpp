@@ -39,21 +39,38 @@ constexpr std::array KINDS = std::to_array<KindInfo>({
      "Repeated links add no way to go but take link entries, and make the bot pick that neighbour more often "
      "than the others. Keep one entry per target."},
     {Kind::isolated, "isolated", Severity::warning, Mark::node,
-     "no edge out and none in",
+     "no edge out and none in (left out of the pieces)",
      "No link leads to the node and none leaves it: a bot never walks through it, and one that starts on it "
      "cannot move. Link it to its neighbours, or delete it if it is a leftover."},
     {Kind::dead_end, "dead-end", Severity::warning, Mark::node,
-     "edges in, none out: a bot that arrives is stuck",
+     "edges in, none out, outside every piece (a dead end inside a piece is listed in the piece's finding)",
      "A bot that arrives here cannot go on: it waits or turns back off the graph. Add a link out, usually back "
      "to where the links in come from, unless the node is meant as an end (a camping spot) and the bot leaves "
      "it by other means."},
-    {Kind::unreachable_area, "unreachable-area", Severity::warning, Mark::area,
-     "a strongly connected part other than the main area, once per part with its size and slots; a lone "
-     "node without any edge is left to isolated",
-     "Bots cannot travel both ways between this part and the main area (the largest part they can travel "
-     "both ways, ties to the one holding the lowest slot): either they enter and never come back, or they "
-     "start there and never get in, or they never meet it at all. The message says which. Add the links that "
-     "join it both ways, or accept it where a one-way drop is intended."},
+    {Kind::trap_area, "trap-area", Severity::warning, Mark::area,
+     "a piece outside the main area that bots enter from it and cannot leave",
+     "Bots walk in from the main area (the largest part they can travel both ways, ties to the one holding the "
+     "lowest slot) and never find a way back: they end on its dead ends or circle inside it. The finding "
+     "lists the piece's nodes, its links in and out, its dead ends and where it lies, and the links to add: one "
+     "from each part of it that cannot get out to the nearest node that reaches the main area. Add them, or "
+     "accept the finding where a one-way drop is intended and another way back "
+     "exists outside the graph."},
+    {Kind::unreached_area, "unreached-area", Severity::warning, Mark::area,
+     "a piece outside the main area that reaches it but that bots in the main area never get to",
+     "Bots that start here (a spawn point) can walk into the main area, but none there can walk back in: the "
+     "piece is used once at most. Often a link into it was forgotten or made one-way by mistake. The finding "
+     "lists the links to add: one into each part the main area cannot reach, from the nearest node it reaches."},
+    {Kind::detached_area, "detached-area", Severity::warning, Mark::area,
+     "a piece outside the main area with no way to or from it",
+     "No link joins the piece to the main area in either direction: bots in the main area never enter it and "
+     "bots starting in it never leave it. Often a part of the map (a rooftop, a new room) was linked inside "
+     "but never to the rest. The finding lists the links to add, at least one each way."},
+    {Kind::mixed_area, "mixed-area", Severity::warning, Mark::area,
+     "a piece outside the main area with nodes that trap bots, that bots never reach, or neither",
+     "The piece has nodes of more than one sort: some the main area reaches but that cannot return, some that "
+     "reach it but that it cannot reach, some joined to it neither way; the counts say how many of each. Bots "
+     "get stuck in the first sort and never get to the others. The finding lists the fewest links that join "
+     "every node of the piece to the main area both ways."},
     {Kind::stacked_nodes, "stacked-nodes", Severity::warning, Mark::node,
      "nodes closer than --min-spacing (default 8) in 3D: one finding per group joined by such pairs",
      "Nodes this close are usually copies placed by mistake: the bot takes the nearest one and may miss the "
@@ -70,10 +87,12 @@ constexpr std::array KINDS = std::to_array<KindInfo>({
      "The bot keeps a list of at most 120 nodes per meredian cell (256 x 256 units): a full cell has no room "
      "left, and nodes past the limit are not found when the bot looks for the nearest node there. Spread the "
      "nodes over the neighbouring cells or remove some."},
-    {Kind::one_way_link, "one-way-link", Severity::note, Mark::none,
-     "an edge whose target has no edge back (drops and jumps are often intended)",
-     "A bot can go along the link but not back. Drops, jump pads and ladders down are often meant so; "
-     "elsewhere it is a forgotten link back. Add the link back where bots should return."},
+    {Kind::one_way_path, "one-way-path", Severity::note, Mark::none,
+     "consecutive one-way links in one direction, as one finding with its slots in order",
+     "A bot can go along the path but not back along it: a drop, a jump pad, a ladder down, or a link back "
+     "forgotten at each step. The finding gives its slots in order, its length in links and how far it rises "
+     "or falls between its ends. Where bots should return, add the links back; an intended drop is better "
+     "accepted than changed. Each one-way link lies on exactly one such path."},
     {Kind::consecutive_isolated, "consecutive-isolated", Severity::note, Mark::node,
      "Tumbrin's first pair scan: two adjacent slots, neither with any link entry",
      "Two nodes created one after the other and both left without links, as the analysis report lists them: "

@@ -19,11 +19,12 @@ std::optional<Severity> MapReport::Worst() const {
   return std::nullopt;
 }
 
-void FindingList::Add(Kind kind, std::vector<int32_t> slots, std::string message) {
+Finding& FindingList::Add(Kind kind, std::vector<int32_t> slots, std::string message) {
   std::vector<Vector> positions;
   positions.reserve(slots.size());
   for (int32_t slot : slots) positions.push_back(graph_.Position(slot));
-  findings_.push_back({kind, InfoOf(kind).severity, std::move(slots), std::move(positions), std::move(message)});
+  findings_.push_back({kind, InfoOf(kind).severity, std::move(slots), std::move(positions), std::move(message), {}});
+  return findings_.back();
 }
 
 std::vector<Finding> FindingList::TakeSorted() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "checks/finding_kinds.h"
+#include "checks/pieces.h"
 #include "model/node_graph.h"
 
 namespace nodetools {
@@ -19,6 +20,7 @@ struct Finding {
   std::vector<int32_t> slots;      // the slots concerned; the first is where it is reported
   std::vector<Vector> positions;   // their positions, in the same order
   std::string message;             // one line, without the location
+  std::vector<SuggestedLink> suggested_links;  // the links that mend a piece
 };
 
 struct CheckOptions {
@@ -57,7 +59,7 @@ class FindingList {
  public:
   explicit FindingList(const NodeGraph& graph) : graph_(graph) {}
   // A finding of `kind` at its default severity.
-  void Add(Kind kind, std::vector<int32_t> slots, std::string message);
+  Finding& Add(Kind kind, std::vector<int32_t> slots, std::string message);
   std::vector<Finding> TakeSorted();
 
  private:

@@ -1,5 +1,5 @@
-// Nodes a bot cannot leave or cannot reach, and the analysis report's
-// suspicious pairs of isolated slots created one after the other.
+// Nodes without any edge, and the analysis report's suspicious pairs of
+// slots without link entries created one after the other.
 #include "checks/checks.h"
 #include "format/text_format.h"
 
@@ -7,14 +7,8 @@ namespace nodetools {
 
 void CheckIsolation(const NodeGraph& graph, FindingList& findings) {
   for (int32_t slot : graph.Nodes()) {
-    const std::size_t out = graph.Out(slot).size();
-    const std::size_t in = graph.In(slot).size();
-    if (out == 0 && in == 0) {
+    if (graph.Out(slot).empty() && graph.In(slot).empty())
       findings.Add(Kind::isolated, {slot}, "no link to or from another node");
-    } else if (out == 0) {
-      findings.Add(Kind::dead_end,
-                   {slot}, std::to_string(in) + (in == 1 ? " link" : " links") + " in, none out");
-    }
   }
 }
 
@@ -38,15 +32,17 @@ void CheckSuspiciousPairs(const NodeGraph& graph, FindingList& findings) {
     const float distance = (graph.Position(next) - graph.Position(slot)).Length();
     const std::string apart = FormatLength(distance) + " units apart";
     if (first && second) {
+      const bool linked_to = !graph.In(slot).empty() || !graph.In(next).empty();
       findings.Add(Kind::consecutive_isolated, {slot, next},
-                   "slots " + std::to_string(slot) + " and " + std::to_string(next) +
-                       " have no links and were created one after the other, " + apart);
+                   "slots " + std::to_string(slot) + " and " + std::to_string(next) + " have no links" +
+                       (linked_to ? " out" : "") + " and were created one after the other, " + apart);
     }
     if (!(distance > CLOSE_LIMIT)) {
       const int32_t lone = first ? slot : next;
       const int32_t other = first ? next : slot;
       findings.Add(Kind::isolated_near_next, {lone, other},
-                   "slot " + std::to_string(lone) + " has no links and lies " + FormatLength(distance) +
+                   "slot " + std::to_string(lone) + (graph.In(lone).empty() ? " has no links" : " has no link out") +
+                       " and lies " + FormatLength(distance) +
                        " units from slot " + std::to_string(other) + ", created just " +
                        (other > lone ? "after" : "before") + " it");
     }

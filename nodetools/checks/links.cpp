@@ -1,4 +1,4 @@
-// Checks of each link entry: where it leads, repeats, and links with no way back.
+// Checks of each link entry: where it leads, and repeats.
 #include <algorithm>
 
 #include "checks/checks.h"
@@ -41,22 +41,12 @@ void CheckDuplicates(const NodeGraph& graph, int32_t slot, FindingList& findings
   }
 }
 
-void CheckOneWay(const NodeGraph& graph, int32_t slot, FindingList& findings) {
-  for (int32_t target : graph.Out(slot)) {
-    if (graph.HasEdge(target, slot)) continue;
-    std::string message = "one-way link to slot ";
-    message.append(std::to_string(target)).append(", which has no link back");
-    findings.Add(Kind::one_way_link, {slot, target}, std::move(message));
-  }
-}
-
 }  // namespace
 
 void CheckLinks(const NodeGraph& graph, FindingList& findings) {
   for (int32_t slot : graph.Nodes()) {
     CheckEntryTargets(graph, slot, findings);
     CheckDuplicates(graph, slot, findings);
-    CheckOneWay(graph, slot, findings);
   }
 }
 

@@ -13,17 +13,25 @@ namespace nodetools {
 
 namespace {
 
+struct Pair {
+  double distance;
+  int32_t a, b;  // a < b
+  bool operator<(const Pair& other) const {
+    return std::tie(distance, a, b) < std::tie(other.distance, other.a, other.b);
+  }
+};
+
 // Union-find over slots, each group remembering its closest pair.
 class Groups {
  public:
-  Groups() : parent_(NODE_SLOTS), closest_(NODE_SLOTS, INFINITY) {
+  Groups() : parent_(NODE_SLOTS), closest_(NODE_SLOTS, Pair{INFINITY, -1, -1}) {
     for (std::size_t slot = 0; slot < NODE_SLOTS; slot++) parent_[slot] = static_cast<int32_t>(slot);
   }
   void Join(int32_t a, int32_t b, double distance) {
     const int32_t root_a = Root(a);
     const int32_t root_b = Root(b);
     const int32_t root = std::min(root_a, root_b);
-    closest_[At(root)] = std::min({closest_[At(root_a)], closest_[At(root_b)], distance});
+    closest_[At(root)] = std::min({closest_[At(root_a)], closest_[At(root_b)], Pair{distance, std::min(a, b), std::max(a, b)}});
     parent_[At(std::max(root_a, root_b))] = root;
   }
   int32_t Root(int32_t slot) {
@@ -33,12 +41,12 @@ class Groups {
     }
     return slot;
   }
-  double Closest(int32_t root) const { return closest_[At(root)]; }
+  const Pair& Closest(int32_t root) const { return closest_[At(root)]; }
 
  private:
   static std::size_t At(int32_t slot) { return static_cast<std::size_t>(slot); }
   std::vector<int32_t> parent_;
-  std::vector<double> closest_;
+  std::vector<Pair> closest_;
 };
 
 struct Placed {
@@ -131,9 +139,11 @@ void CheckSpacing(const NodeGraph& graph, double spacing, FindingList& findings)
     stacked[static_cast<std::size_t>(index_of_root[root])].push_back(slot);
   }
   for (std::vector<int32_t>& group : stacked) {
-    std::string text = std::to_string(group.size()) + " nodes closer than " + FormatLength(spacing) +
-                       " units to one another (slots " + FormatSlotRanges(group) + "), the closest " +
-                       FormatLength(groups.Closest(group.front())) + " apart";
+    const Pair& closest = groups.Closest(group.front());
+    std::string text = "group of " + std::to_string(group.size()) + " nodes joined by pairs closer than " +
+                       FormatLength(spacing) + " units (slots " + FormatSlotRanges(group) + "); closest pair " +
+                       std::to_string(closest.a) + "-" + std::to_string(closest.b) + " at " +
+                       FormatLength(closest.distance);
     findings.Add(Kind::stacked_nodes, std::move(group), std::move(text));
   }
 }

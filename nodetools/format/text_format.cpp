@@ -37,6 +37,12 @@ std::string FormatLength(double value) {
   return text;
 }
 
+std::string FormatRise(double rise) {
+  if (std::isnan(rise)) return "height unknown";
+  if (rise == 0) return "level";
+  return (rise < 0 ? "falls " : "rises ") + FormatLength(std::abs(rise));
+}
+
 std::string Plural(int32_t count, const std::string& word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }

@@ -19,6 +19,8 @@ double ShortestDecimal(float value);
 std::string FormatPosition(const Vector& position);
 // One decimal ("203.1"); from 1e15 on the shortest decimal ("1e+38").
 std::string FormatLength(double value);
+// A height difference: "rises 32.0", "falls 8.5", "level", "height unknown" (NaN).
+std::string FormatRise(double rise);
 // "1 error", "2 errors".
 std::string Plural(int32_t count, const std::string& word);
 // Sorted slots as ranges: "300-351, 400, 402-405".

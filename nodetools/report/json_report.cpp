@@ -33,11 +33,26 @@ bool IsValidUtf8(const std::string& text) {
   }
 }
 
+// A length to one decimal, as the text prints it; null when unknown.
+json Tenths(double value) {
+  if (!std::isfinite(value)) return nullptr;
+  return std::round(value * 10) / 10;
+}
+
+json SuggestedLinksJson(const std::vector<SuggestedLink>& links) {
+  json list = json::array();
+  for (const SuggestedLink& link : links)
+    list.push_back({{"from", link.from}, {"to", link.to}, {"length", Tenths(link.length)}, {"rise", Tenths(link.rise)}});
+  return list;
+}
+
 json FindingJson(const Finding& f) {
   json positions = json::array();
   for (const Vector& p : f.positions) positions.push_back({Coordinate(p.x), Coordinate(p.y), Coordinate(p.z)});
-  return {{"kind", KindName(f.kind)},   {"severity", SeverityName(f.severity)}, {"slots", f.slots},
-          {"positions", positions}, {"message", f.message}};
+  json finding = {{"kind", KindName(f.kind)},   {"severity", SeverityName(f.severity)}, {"slots", f.slots},
+                  {"positions", positions}, {"message", f.message}};
+  if (!f.suggested_links.empty()) finding["suggested_links"] = SuggestedLinksJson(f.suggested_links);
+  return finding;
 }
 
 }  // namespace

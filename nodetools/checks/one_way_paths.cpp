@@ -1,0 +1,70 @@
+// One-way paths: consecutive links without a link back, in one direction,
+// each reported once with its slots in order, so that a drop of twelve
+// links is one note. A path runs on through every node with exactly one
+// one-way link in and one out, and stops at any other; what is left are
+// rings of such nodes.
+#include "checks/checks.h"
+#include "format/text_format.h"
+
+namespace nodetools {
+
+namespace {
+
+std::size_t At(int32_t slot) { return static_cast<std::size_t>(slot); }
+
+struct OneWayLinks {
+  std::vector<std::vector<int32_t>> out;  // per slot, the targets without a link back, in stored order
+  std::vector<int32_t> in;                // per slot, how many such links end there
+  std::vector<char> used;                 // per slot, its one-way links out already on a path
+
+  explicit OneWayLinks(const NodeGraph& graph) : out(NODE_SLOTS), in(NODE_SLOTS, 0), used(NODE_SLOTS, 0) {
+    for (int32_t slot : graph.Nodes()) {
+      for (int32_t target : graph.Out(slot)) {
+        if (graph.HasEdge(target, slot)) continue;
+        out[At(slot)].push_back(target);
+        in[At(target)]++;
+      }
+    }
+  }
+  // A node a path runs through rather than ends at.
+  bool PassesOn(int32_t slot) const { return in[At(slot)] == 1 && out[At(slot)].size() == 1; }
+};
+
+void AddPath(const NodeGraph& graph, std::vector<int32_t> slots, bool ring, FindingList& findings) {
+  const auto links = static_cast<int32_t>(slots.size() - 1);
+  const int32_t first = slots.front(), last = slots.back();
+  const double rise = static_cast<double>(graph.Position(last).z) - static_cast<double>(graph.Position(first).z);
+  std::string message = ring ? "ring of " + Plural(links, "one-way link") + " back to slot " + std::to_string(last)
+                             : Plural(links, "one-way link") + " to slot " + std::to_string(last);
+  message += std::string(" with no link back along ") + (links == 1 ? "it" : "them");
+  if (!ring) message += "; " + FormatRise(rise);
+  findings.Add(Kind::one_way_path, std::move(slots), std::move(message));
+}
+
+// From `slot` along its one-way link to `next`, on while the nodes pass on.
+std::vector<int32_t> Follow(OneWayLinks& links, int32_t slot, int32_t next) {
+  std::vector<int32_t> path = {slot, next};
+  links.used[At(slot)] = 1;
+  while (links.PassesOn(path.back()) && !links.used[At(path.back())]) {
+    links.used[At(path.back())] = 1;
+    path.push_back(links.out[At(path.back())].front());
+  }
+  return path;
+}
+
+}  // namespace
+
+void CheckOneWayPaths(const NodeGraph& graph, FindingList& findings) {
+  OneWayLinks links(graph);
+  for (int32_t slot : graph.Nodes()) {
+    if (links.PassesOn(slot)) continue;
+    for (int32_t target : links.out[At(slot)]) AddPath(graph, Follow(links, slot, target), false, findings);
+  }
+  // Only rings are left, each of nodes that pass on; each starts at its lowest slot.
+  for (int32_t slot : graph.Nodes()) {
+    if (links.used[At(slot)] || links.out[At(slot)].empty()) continue;
+    AddPath(graph, Follow(links, slot, links.out[At(slot)].front()), true, findings);
+  }
+}
+
+}  // namespace nodetools
