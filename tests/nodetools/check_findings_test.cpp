@@ -83,49 +83,69 @@ std::vector<Row> Rows() {
         {{7}, "slot 7 (700, 0, 0): warning: isolated: no link to or from another node"},
         {{4095}, "slot 4095 (900, 0, 0): warning: isolated: no link to or from another node"}},
        {0, 2, 2}},
-      {"DeadEnd", NodeFile().Node(0, 0, 0, 0, {1, 2}).Node(1, 100, 0, 0, {0, 2}).Node(2, 0, 100, 0), "dead-end",
-       {{{2}, "slot 2 (0, 100, 0): warning: dead-end: 2 links in, none out"}},
+      // The main area is the single node 0 here: a dead end that no piece holds.
+      {"DeadEnd", NodeFile().Node(0, 0, 0, 0).Node(1, 100, 0, 0, {0}), "dead-end",
+       {{{0}, "slot 0 (0, 0, 0): warning: dead-end: 1 link in, none out"}},
        {0, 2, 2}},
-      // Areas of the same size as the main one: the main area holds the lowest slot.
-      {"AreaReachedOnly", NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, 0, {3}).Node(3, 300, 0, 0, {2}),
-       "unreachable-area",
-       {{{2, 3}, "slot 2 (200, 0, 0): warning: unreachable-area: area of 2 nodes (slots 2-3) can be reached from "
-                 "the main area but cannot return to it"}},
+      // A drop from the main pair into 2, which leads on to two dead ends: each
+      // gets its own link back to the nearest node of the main area.
+      {"TrapArea",
+       Pair().Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, -50, {3, 4}).Node(3, 300, 0, -50).Node(4, 200, 100, -50),
+       "trap-area",
+       {{{2, 3, 4}, "slot 2 (200, 0, -50): warning: trap-area: area of 3 nodes (slots 2-4) that the main area reaches "
+                    "but that cannot return to it; 1 link in from the main area, no link out to it; 2 dead ends "
+                    "(slots 3-4); spans 100.0 by 100.0 units at heights -50.0 to -50.0; to join it: add link 3 → 1 "
+                    "(206.2 units, rises 50.0), add link 4 → 1 (150.0 units, rises 50.0)"}},
        {0, 2, 2}},
-      {"AreaReachesOnly", Pair().Node(2, 200, 0, 0, {3, 1}).Node(3, 300, 0, 0, {2}), "unreachable-area",
-       {{{2, 3}, "slot 2 (200, 0, 0): warning: unreachable-area: area of 2 nodes (slots 2-3) can reach the main "
-                 "area but cannot be reached from it"}},
+      {"UnreachedArea", Pair().Node(2, 200, 0, 0, {3, 1}).Node(3, 300, 0, 0, {2}), "unreached-area",
+       {{{2, 3}, "slot 2 (200, 0, 0): warning: unreached-area: area of 2 nodes (slots 2-3) that can reach the main "
+                 "area but that it cannot reach; no link in from the main area, 1 link out to it; no dead end; spans "
+                 "100.0 by 0.0 units at heights 0.0 to 0.0; to join it: add link 1 → 2 (100.0 units, level)"}},
        {0, 2, 2}},
-      // The larger area is the main one; a lone node without links is only isolated.
-      {"AreaNeither",
+      // The larger area is the main one; a lone node without links is only
+      // isolated. Equal candidates go to the lower slots.
+      {"DetachedArea",
        Pair().Node(5, 900, 0, 0).Node(10, 0, 500, 0, {11}).Node(11, 100, 500, 0, {12}).Node(12, 50, 580, 0, {10, 11}),
-       "unreachable-area",
-       {{{0, 1}, "slot 0 (0, 0, 0): warning: unreachable-area: area of 2 nodes (slots 0-1) neither reaches nor can "
-                 "be reached from the main area"}},
+       "detached-area",
+       {{{0, 1}, "slot 0 (0, 0, 0): warning: detached-area: area of 2 nodes (slots 0-1) that neither reach nor can be "
+                 "reached from the main area; no link in from the main area, no link out to it; no dead end; spans "
+                 "100.0 by 0.0 units at heights 0.0 to 0.0; to join it: add link 0 → 10 (500.0 units, level), add "
+                 "link 10 → 0 (500.0 units, level)"}},
        {0, 2, 2}},
-      // A one-way ring is one area: its links are the only findings.
-      {"OneWayLink", NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 0, {2}).Node(2, 50, 80, 0, {0}), "one-way-link",
-       {{{0, 1}, "slot 0 (0, 0, 0): note: one-way-link: one-way link to slot 1, which has no link back"},
-        {{1, 2}, "slot 1 (100, 0, 0): note: one-way-link: one-way link to slot 2, which has no link back"},
-        {{2, 0}, "slot 2 (50, 80, 0): note: one-way-link: one-way link to slot 0, which has no link back"}},
-       {0, 0, 2}},
+      // 2 is trapped, 3 unreached: one link from 2 to 3 serves both.
+      {"MixedArea", Pair().Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, 0).Node(3, 0, 100, 32, {0, 2}), "mixed-area",
+       {{{2, 3}, "slot 2 (200, 0, 0): warning: mixed-area: area of 2 nodes (slots 2-3) of mixed sorts: 1 the main "
+                 "area reaches that cannot return and 1 that reaches it but cannot be reached from it; 1 link in from "
+                 "the main area, 1 link out to it; 1 dead end (slot 2); spans 200.0 by 100.0 units at heights 0.0 to "
+                 "32.0; to join it: add link 2 → 3 (225.9 units, rises 32.0)"}},
+       {0, 2, 2}},
+      // A drop of three links from 1 back to 0, and a ring of three apart.
+      {"OneWayPath",
+       NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 60, {0, 2}).Node(2, 100, 100, 30, {3}).Node(3, 0, 100, 10, {0})
+           .Node(4, 500, 0, 0, {5}).Node(5, 600, 0, 0, {6}).Node(6, 550, 80, 0, {4}),
+       "one-way-path",
+       {{{1, 2, 3, 0}, "slot 1 (100, 0, 60): note: one-way-path: 3 one-way links to slot 0 with no link back along "
+                       "them; falls 60.0"},
+        {{4, 5, 6, 4}, "slot 4 (500, 0, 0): note: one-way-path: ring of 3 one-way links back to slot 4 with no link "
+                       "back along them"}},
+       {0, 2, 2}},
       // 0-2 and 2-3 are 5 apart, 0-3 is 10 apart: one group of three.
       {"StackedChain", NodeFile().Node(0, 0, 0, 0, {1, 2}).Node(1, 100, 0, 0, {0}).Node(2, 3, 4, 0, {0, 3}).Node(3, 6, 8, 0, {2}),
        "stacked-nodes",
-       {{{0, 2, 3}, "slot 0 (0, 0, 0): warning: stacked-nodes: 3 nodes closer than 8.0 units to one another (slots "
-                    "0, 2-3), the closest 5.0 apart"}},
+       {{{0, 2, 3}, "slot 0 (0, 0, 0): warning: stacked-nodes: group of 3 nodes joined by pairs closer than 8.0 "
+                    "units (slots 0, 2-3); closest pair 0-2 at 5.0"}},
        {0, 2, 2}},
       {"StackedWiderSpacing", NodeFile().Node(0, 0, 0, 0, {1, 2}).Node(1, 100, 0, 0, {0}).Node(2, 3, 4, 0, {0}),
        "stacked-nodes",
-       {{{0, 2}, "slot 0 (0, 0, 0): warning: stacked-nodes: 2 nodes closer than 10.5 units to one another (slots "
-                 "0, 2), the closest 5.0 apart"}},
+       {{{0, 2}, "slot 0 (0, 0, 0): warning: stacked-nodes: group of 2 nodes joined by pairs closer than 10.5 "
+                 "units (slots 0, 2); closest pair 0-2 at 5.0"}},
        {0, 2, 2}, {"--min-spacing", "10.5"}},
       {"StackedNarrowerSpacing", NodeFile().Node(0, 0, 0, 0, {1, 2}).Node(1, 100, 0, 0, {0}).Node(2, 3, 4, 0, {0}),
        "stacked-nodes", {}, {0, 0, 0}, {"--min-spacing", "4.5"}},
       // Distances in 3D; exactly the spacing apart is not closer.
       {"StackedIn3D", Pair().Node(2, 4, 4, 5, {0}).Node(3, -8, 0, 0, {0}).Node(0, 0, 0, 0, {1, 2, 3}), "stacked-nodes",
-       {{{0, 2}, "slot 0 (0, 0, 0): warning: stacked-nodes: 2 nodes closer than 8.0 units to one another (slots 0, "
-                 "2), the closest 7.5 apart"}},
+       {{{0, 2}, "slot 0 (0, 0, 0): warning: stacked-nodes: group of 2 nodes joined by pairs closer than 8.0 "
+                 "units (slots 0, 2); closest pair 0-2 at 7.5"}},
        {0, 2, 2}},
       // Lengths 100, 100, 100, 1700 and 5000: median 100, limit 400.
       {"LongLink",
@@ -147,7 +167,7 @@ std::vector<Row> Rows() {
         {{2, 0}, "slot 2 (300, 0, 0): warning: long-link: one-way link to slot 0 (0, 0, 0) is 300.0 units long (limit "
                  "50.0)"}},
        {0, 2, 2}, {"--max-link", "50"},
-       "map.tzk: 3 nodes, 3 links: 0 errors, 3 warnings, 3 notes; long links over 50.0 (median 200.0)"},
+       "map.tzk: 3 nodes, 3 links: 0 errors, 3 warnings, 1 note; long links over 50.0 (median 200.0)"},
       {"CrowdedCell", Crowd(120), "crowded-cell",
        {{SlotsBelow(120), "slot 0 (0, 0, 0): warning: crowded-cell: meredian cell (32, 32) holds 120 nodes (the bot keeps at most "
              "120)"}},
@@ -163,6 +183,11 @@ std::vector<Row> Rows() {
                  "created just before it"},
         {{2, 3}, "slot 2 (150, 0, 0): note: isolated-near-next: slot 2 has no links and lies 10.0 units from slot 3, "
                  "created just after it"}},
+       {0, 2, 2}},
+      // A node without entries that another links to has no link out, not no links.
+      {"IsolatedNearNextLinkedTo", Pair().Node(1, 100, 0, 0, {0, 2}).Node(2, 150, 0, 0), "isolated-near-next",
+       {{{2, 1}, "slot 2 (150, 0, 0): note: isolated-near-next: slot 2 has no link out and lies 50.0 units from "
+                 "slot 1, created just before it"}},
        {0, 2, 2}},
       {"Truncated", Pair().Length(1000), "damaged-file",
        {{{}, "error: damaged-file: Node file map.tzk is truncated: 1000 bytes, expected 327684"}},

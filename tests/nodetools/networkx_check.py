@@ -3,9 +3,13 @@
 
 Writes node files of many shapes (random graphs, chains, one-way trees,
 several components, self, repeated and broken links), runs nodetools on the
-directory once, and compares per map the dead ends, the isolated nodes, the
-one-way links, and the strongly connected components outside the main area
-with how they relate to it, against NetworkX's answers on the same edges.
+directory once, and compares per map with NetworkX's answers on the same
+edges: the isolated nodes and the dead ends outside every piece; the pieces
+outside the main area (their slots and kind); that every one-way link lies
+on exactly one one-way path, which runs on exactly through the nodes with
+one one-way link in and one out; and that the suggested links, all added,
+leave no piece, each piece's being as few as its sources and sinks allow
+(Eswaran and Tarjan) and as long as the positions say.
 
 Usage: networkx_check.py NODETOOLS [--keep DIR]
 """
@@ -139,54 +143,119 @@ def digraph(nodes):
     return graph
 
 
+def main_area(graph):
+    areas = [sorted(c) for c in nx.strongly_connected_components(graph)]
+    return set(min(areas, key=lambda c: (-len(c), c[0]))) if areas else set()
+
+
+def pieces_of(graph, main):
+    """The weakly connected pieces of the nodes outside the main area that have an edge."""
+    left = [s for s in graph if s not in main and graph.degree(s) > 0]
+    return [sorted(p) for p in nx.weakly_connected_components(graph.subgraph(left))]
+
+
 def expected(nodes):
     graph = digraph(nodes)
+    main = main_area(graph)
+    pieces = pieces_of(graph, main)
+    in_piece = set().union(*pieces) if pieces else set()
     result = {"isolated": sorted(s for s in graph if graph.degree(s) == 0),
-              "dead-end": sorted(s for s in graph if graph.out_degree(s) == 0 and graph.in_degree(s) > 0),
-              "one-way-link": sorted([a, b] for a, b in graph.edges if not graph.has_edge(b, a)),
-              "unreachable-area": []}
-    areas = [sorted(c) for c in nx.strongly_connected_components(graph)]
-    if not areas:
+              "dead-end": sorted(s for s in graph if graph.out_degree(s) == 0 and graph.in_degree(s) > 0
+                                 and s not in in_piece),
+              "pieces": []}
+    if not main:
         return result
-    main = min(areas, key=lambda c: (-len(c), c[0]))
-    reached = set(main).union(*(nx.descendants(graph, s) for s in main[:1]))
-    reaches = set(main).union(*(nx.ancestors(graph, s) for s in main[:1]))
-    for area in areas:
-        if area is main or (len(area) == 1 and graph.degree(area[0]) == 0):
-            continue
-        relation = "reached" if area[0] in reached else "reaches" if area[0] in reaches else "neither"
-        result["unreachable-area"].append((area, relation))
-    result["unreachable-area"].sort()
+    first = min(main)
+    reached = set(nx.descendants(graph, first)) | main
+    reaches = set(nx.ancestors(graph, first)) | main
+    for piece in pieces:
+        sorts = {"reached" if s in reached else "reaches" if s in reaches else "neither" for s in piece}
+        kind = {"reached": "trap-area", "reaches": "unreached-area", "neither": "detached-area"}[sorts.pop()] \
+            if len(sorts) == 1 else "mixed-area"
+        result["pieces"].append((piece, kind))
+    result["pieces"].sort()
     return result
 
 
 # ---------------------------------------------------------------------------
 # What nodetools says.
 
-RELATIONS = {"can be reached from the main area but cannot return to it": "reached",
-             "can reach the main area but cannot be reached from it": "reaches",
-             "neither reaches nor can be reached from the main area": "neither"}
-
-
-def relation_of(message):
-    found = [name for text, name in RELATIONS.items() if message.endswith(text)]
-    return found[0] if len(found) == 1 else "unknown: " + message
+PIECE_KINDS = ("trap-area", "unreached-area", "detached-area", "mixed-area")
 
 
 def reported(file):
-    result = {"isolated": [], "dead-end": [], "one-way-link": [], "unreachable-area": []}
+    result = {"isolated": [], "dead-end": [], "pieces": []}
     for finding in file["findings"]:
         kind = finding["kind"]
         if kind in ("isolated", "dead-end"):
             result[kind].append(finding["slots"][0])
-        elif kind == "one-way-link":
-            result[kind].append(finding["slots"][:2])
-        elif kind == "unreachable-area":
-            result[kind].append((finding["slots"], relation_of(finding["message"])))
-    for kind in ("isolated", "dead-end", "one-way-link"):
+        elif kind in PIECE_KINDS:
+            result["pieces"].append((finding["slots"], kind))
+    for kind in result:
         result[kind].sort()
-    result["unreachable-area"].sort()
     return result
+
+
+def one_way_path_failures(name, graph, file):
+    """Every one-way link on exactly one path; paths run on exactly through the
+    nodes with one one-way link in and one out, and stop at every other."""
+    one_way = {(a, b) for a, b in graph.edges if not graph.has_edge(b, a)}
+    outs, ins = {}, {}
+    for a, b in one_way:
+        outs[a] = outs.get(a, 0) + 1
+        ins[b] = ins.get(b, 0) + 1
+    passes = {s for s in graph if outs.get(s) == 1 and ins.get(s) == 1}
+    covered, failures = [], []
+    for finding in file["findings"]:
+        if finding["kind"] != "one-way-path":
+            continue
+        slots = finding["slots"]
+        covered += list(zip(slots, slots[1:]))
+        ring = slots[0] == slots[-1] and all(s in passes for s in slots)
+        inner = slots[1:-1]
+        if any(s not in passes for s in inner) or (not ring and (slots[0] in passes or
+                                                               (slots[-1] in passes and slots[-1] != slots[0]))):
+            failures.append(f"{name}: one-way path {slots[:8]} does not stop where it should")
+    if sorted(covered) != sorted(one_way):
+        extra = [x for x in covered if x not in one_way or covered.count(x) > 1][:5]
+        missing = [x for x in one_way if x not in covered][:5]
+        failures.append(f"{name}: one-way paths cover {len(covered)} links, NetworkX has {len(one_way)}; "
+                        f"missing {missing}, extra or repeated {extra}")
+    return failures
+
+
+def sources_and_sinks(graph):
+    dag = nx.condensation(graph)
+    if dag.number_of_nodes() < 2:
+        return 0
+    return max(sum(1 for c in dag if dag.in_degree(c) == 0), sum(1 for c in dag if dag.out_degree(c) == 0))
+
+
+def mend_failures(name, nodes, graph, file):
+    """Adding every suggested link leaves no piece; each piece's links are as
+    few as its sources and sinks allow and measure what they say."""
+    failures = []
+    main = main_area(graph)
+    mended = graph.copy()
+    for finding in file["findings"]:
+        if finding["kind"] not in PIECE_KINDS:
+            continue
+        links = finding.get("suggested_links", [])
+        fewest = sources_and_sinks(graph.subgraph(main | set(finding["slots"])))
+        if len(links) != fewest:
+            failures.append(f"{name}: piece at {finding['slots'][:5]} mended by {len(links)} links, fewest {fewest}")
+        for link in links:
+            a, b = link["from"], link["to"]
+            mended.add_edge(a, b)
+            (pa, _), (pb, _) = nodes[a], nodes[b]
+            length = sum((float(x) - float(y)) ** 2 for x, y in zip(pa, pb)) ** 0.5
+            if link["length"] is None or abs(link["length"] - length) > 0.051 or \
+                    abs(link["rise"] - (pb[2] - pa[2])) > 0.051:
+                failures.append(f"{name}: suggested link {link} measures {length:.2f}, rises {pb[2] - pa[2]}")
+    left = pieces_of(mended, main_area(mended))
+    if left:
+        failures.append(f"{name}: the suggested links leave {len(left)} pieces, the first {left[0][:8]}")
+    return failures
 
 
 def compare(name, want, got):
@@ -228,10 +297,17 @@ def main():
             if files[name]["nodes"] != len(nodes):
                 failures.append(f"{name}: {files[name]['nodes']} nodes, written {len(nodes)}")
             failures += compare(name, expected(nodes), reported(files[name]))
+            failures += one_way_path_failures(name, digraph(nodes), files[name])
+            failures += mend_failures(name, nodes, digraph(nodes), files[name])
     for failure in failures:
         print(failure)
-    areas = sum(len(reported(f)["unreachable-area"]) for f in files.values())
-    print(f"{len(maps)} maps, {sum(len(m) for m in maps.values())} nodes, {areas} areas outside the main one: "
+    kinds = {}
+    for file in files.values():
+        for finding in file["findings"]:
+            kinds[finding["kind"]] = kinds.get(finding["kind"], 0) + 1
+    pieces = ", ".join(f"{kinds.get(kind, 0)} {kind}" for kind in PIECE_KINDS)
+    print(f"{len(maps)} maps, {sum(len(m) for m in maps.values())} nodes, {pieces}, "
+          f"{kinds.get('one-way-path', 0)} one-way paths: "
           f"{'ok' if not failures else str(len(failures)) + ' differences'}")
     return 1 if failures else 0
 
