@@ -10,6 +10,7 @@
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "commands/threshold_options.h"
+#include "edit/map_file.h"
 #include "format/quoted_name.h"
 #include "output/output_file.h"
 #include "view/view_page.h"
@@ -29,7 +30,12 @@ int Fail(const std::string& message) { return nodetools::Fail("view", message); 
 
 int RunView(const ViewSettings& settings) {
   const std::string file = NodeFileName(settings.path);
-  LoadedMap loaded = LoadNodeGraph(file);
+  // The page carries the file's every byte (up to 1 MiB after the records), so
+  // that its Save gives what `nodetools edit` writes; else the graph's records.
+  const auto whole = ReadWholeFile(file, NODE_FILE_BYTES + (std::size_t{1} << 20));
+  const std::string* bytes = std::get_if<std::string>(&whole);
+  LoadedMap loaded = bytes ? DecodeNodeGraph(file, reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size())
+                           : LoadNodeGraph(file);
   if (const auto* refusal = std::get_if<std::string>(&loaded)) return Fail(QuoteNameIn(*refusal, file));
   const NodeGraph& graph = std::get<NodeGraph>(loaded);
   const auto start = StartFromOption("view", graph, settings.from);
@@ -38,7 +44,8 @@ int RunView(const ViewSettings& settings) {
   const MapReport report = CheckGraph(graph, settings.options);
   const std::string output = settings.output.empty() ? DefaultOutputName(file, ".html") : settings.output;
   if (SameFile(file, output)) return Fail("will not write the page over its input " + QuotedName(file));
-  if (const auto why = WriteWholeFile(output, ViewPage(graph, report, node ? std::optional<int32_t>(node->slot) : std::nullopt)))
+  if (const auto why = WriteWholeFile(output, ViewPage(graph, report, node ? std::optional<int32_t>(node->slot) : std::nullopt,
+                                                     bytes ? std::string_view(*bytes) : std::string_view())))
     return Fail("cannot write " + QuotedName(output) + ": " + *why);
   return 0;
 }

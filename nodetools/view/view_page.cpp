@@ -2,12 +2,15 @@
 // style (view_assets.h, generated from the files beside this one).
 #include "view/view_page.h"
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <cmath>
 #include <filesystem>
 
 #include "format/palette.h"
 #include "format/text_format.h"
+#include "node_image.h"
 #include "view_assets.h"
 
 namespace nodetools {
@@ -68,24 +71,21 @@ json Kinds() {
   return kinds;
 }
 
-void PutU32(std::string& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFFu));
-}
-
-// The node file as the graph holds it, byte for byte: the version word (1,
-// the only one loaded) and every record with its float bits, all 16 entries
-// and its bits, so that the page can patch it as `nodetools edit` does.
-std::string NodeFileImage(const NodeGraph& graph) {
-  std::string bytes;
-  bytes.reserve(NODE_FILE_BYTES);
-  PutU32(bytes, 1);
+// The node file as the graph holds it, for a page built without the file's
+// bytes: the version word 1 (the only one loaded) and every record with its
+// float bits, all 16 entries and its bits.
+std::string GraphImage(const NodeGraph& graph) {
+  NodeImage image;
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
     const tNode& node = graph.Record(slot);
-    for (float coordinate : {node.origin.x, node.origin.y, node.origin.z}) PutU32(bytes, std::bit_cast<uint32_t>(coordinate));
-    for (int32_t entry : node.iNeighbour) PutU32(bytes, static_cast<uint32_t>(entry));
-    PutU32(bytes, static_cast<uint32_t>(node.iNodeBits));
+    NodeRecord record;
+    record.origin = {std::bit_cast<uint32_t>(node.origin.x), std::bit_cast<uint32_t>(node.origin.y),
+                     std::bit_cast<uint32_t>(node.origin.z)};
+    std::copy(std::begin(node.iNeighbour), std::end(node.iNeighbour), record.entries.begin());
+    record.bits = node.iNodeBits;
+    image.SetRecord(slot, record);
   }
-  return bytes;
+  return image.Bytes();
 }
 
 std::string Base64(std::string_view bytes) {
@@ -121,7 +121,7 @@ std::string FillTemplate(std::string_view page, std::initializer_list<std::pair<
 
 }  // namespace
 
-json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start) {
+json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start, std::string_view file_bytes) {
   const json summary = {{"nodes", report.nodes},
                         {"links", report.links},
                         {"errors", report.Count(Severity::error)},
@@ -134,7 +134,7 @@ json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int
           {"nodes", Nodes(graph)},
           {"kinds", Kinds()},
           {"findings", Findings(report)},
-          {"file", Base64(NodeFileImage(graph))},
+          {"file", Base64(file_bytes.empty() ? GraphImage(graph) : file_bytes)},
           {"from", start ? json(*start) : json(nullptr)}};
 }
 
@@ -171,8 +171,9 @@ std::string HtmlEscape(std::string_view text) {
   return escaped;
 }
 
-std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start) {
-  const json data = PageData(graph, report, start);
+std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
+                     std::string_view file_bytes) {
+  const json data = PageData(graph, report, start, file_bytes);
   const std::string title = HtmlEscape(std::filesystem::path(graph.Path()).filename().string());
   const std::string script_data = ScriptSafeJson(data);
   return FillTemplate(VIEW_TEMPLATE, {{"@TITLE@", title}, {"@STYLE@", VIEW_STYLE},

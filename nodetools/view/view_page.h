@@ -20,8 +20,10 @@ inline constexpr int32_t DEPTH_RAMP_SAMPLES = 256;
 
 // What the page shows: title and path, summary counts, colours, the nodes
 // with their links out, the findings, the start of the depth colouring, and
-// the node file itself as base64 ("file"), which the page edits.
-nlohmann::json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start);
+// the node file itself as base64 ("file"), which the page edits: the bytes
+// given (the whole file as read), else the records the graph holds.
+nlohmann::json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
+                        std::string_view file_bytes = {});
 
 // JSON text that can stand inside a <script> element: '<', '>', '&' and the
 // JavaScript line separators are written as \u escapes, so no content can
@@ -32,6 +34,7 @@ std::string ScriptSafeJson(const nlohmann::json& value);
 std::string HtmlEscape(std::string_view text);
 
 // The whole page.
-std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start);
+std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
+                     std::string_view file_bytes = {});
 
 }  // namespace nodetools

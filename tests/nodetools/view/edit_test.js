@@ -16,7 +16,8 @@ const { NODETOOLS, WORK, run, inspect, screenPosition, settle, nodeFileBytes } =
 let browser;
 // A 3 × 3 grid 100 units apart (slots 0-8) and a lone node (9), with bytes
 // an edit must keep: node bits, entries stored after a list's end, a NaN
-// position with a payload (11) and an unused slot with stored entries (10).
+// position with a payload (11), an unused slot with stored entries (10) and
+// bytes after the last record.
 function fixtureBytes() {
   const nodes = {};
   for (let k = 0; k < 9; k++) nodes[k] = [100 * (k % 3), 100 * Math.floor(k / 3), 10 * k, []];
@@ -32,7 +33,7 @@ function fixtureBytes() {
   bytes.writeInt32LE(2, at(4) + 12 + 4 * 3);
   bytes.writeInt32LE(3, at(10) + 12);          // unused slot 10 names slot 3
   bytes.writeUInt32LE(0x7fc00123, at(11));     // slot 11: x is a NaN with a payload
-  return bytes;
+  return Buffer.concat([bytes, Buffer.from('bytes after the records\n')]);
 }
 
 before(async () => {

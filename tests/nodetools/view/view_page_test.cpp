@@ -75,5 +75,35 @@ TEST(PageData, NodesLinksFindingsAndStart) {
   EXPECT_EQ(data["colours"]["depth"].size(), static_cast<std::size_t>(DEPTH_RAMP_SAMPLES));
 }
 
+// The page edits the file it carries: the bytes given, trailing ones
+// included, else the graph's records exactly (float bits, entries after a
+// list's end, node bits).
+TEST(PageData, CarriesTheNodeFile) {
+  NodeFile file;
+  file.Node(0, 1, 2, 3, {1}, 0x5a5a).Node(1, 4, 5, 6, {0}).Entries(2, {-1, 7}).RawOrigin(3, 0x7fa00001u, 0x80000000u, 0);
+  const NodeGraph graph = Graph("m.tzk", file);
+  const MapReport report = CheckGraph(graph, {});
+  const auto decoded = [](const nlohmann::json& data) {
+    const std::string text = data["file"];
+    std::string bytes;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+      if (c == '=') break;
+      bits = (bits << 6) | static_cast<uint32_t>(std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/").find(c));
+      if (++count % 4 == 0) {
+        for (int shift = 16; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((bits >> shift) & 0xFFu));
+        bits = 0;
+      }
+    }
+    if (count % 4 == 3) { bytes.push_back(static_cast<char>((bits >> 10) & 0xFFu)); bytes.push_back(static_cast<char>((bits >> 2) & 0xFFu)); }
+    if (count % 4 == 2) bytes.push_back(static_cast<char>((bits >> 4) & 0xFFu));
+    return bytes;
+  };
+  EXPECT_EQ(decoded(PageData(graph, report, std::nullopt)), file.Bytes());
+  const std::string with_trailing = file.Bytes() + "tail";
+  EXPECT_EQ(decoded(PageData(graph, report, std::nullopt, with_trailing)), with_trailing);
+}
+
 }  // namespace
 }  // namespace nodetools
