@@ -10,6 +10,7 @@
 
 #include "meredian.h"
 #include "render/route_layer.h"
+#include "render/span_filler.h"
 
 namespace nodetools {
 
@@ -116,37 +117,66 @@ std::vector<std::vector<Segment>> CollectLinks(const Scene& scene, const Frame& 
   return groups;
 }
 
-// Each link is stroked on its own: one path of many crossing links costs
-// Cairo's scan converter far more than the links one by one.
-void StrokeLinks(cairo_t* cr, const Style& style, const std::vector<Segment>& links, const Rgb& colour) {
-  if (links.empty()) return;
+// Where a link's line stops: short of the arrowhead of a one-way link.
+Point ShaftEnd(const Segment& s, const Style& style) {
+  if (!s.arrow) return s.to;
+  const double length = std::hypot(s.to.x - s.from.x, s.to.y - s.from.y);
+  if (!(length > 0)) return s.from;
+  const double keep = std::max(0.0, length - style.dot - style.arrow * 0.8);
+  return {s.from.x + (s.to.x - s.from.x) * keep / length, s.from.y + (s.to.y - s.from.y) * keep / length};
+}
+
+// The arrowhead of a one-way link, its tip just outside the target's dot;
+// false for a link of no length.
+bool LinkArrowhead(const Segment& s, const Style& style, double (&cx)[3], double (&cy)[3]) {
+  const double length = std::hypot(s.to.x - s.from.x, s.to.y - s.from.y);
+  if (!(length > 0)) return false;
+  const double dx = (s.to.x - s.from.x) / length, dy = (s.to.y - s.from.y) / length;
+  const double gap = style.dot + 0.8 * style.unit;
+  ArrowheadCorners(style, s.to.x - dx * gap, s.to.y - dy * gap, dx, dy, cx, cy);
+  return true;
+}
+
+// The links of one colour group straight into a picture's pixels.
+void FillLinks(SpanFiller& filler, const Style& style, const std::vector<Segment>& links, const Visible& visible,
+               const Rgb& colour) {
+  filler.SetColour(colour);
+  const double reach = style.link + style.arrow;
+  for (const Segment& s : links) {
+    if (!visible.Touches(s, reach)) continue;
+    const Point end = ShaftEnd(s, style);
+    filler.Line(s.from.x, s.from.y, end.x, end.y, style.link);
+  }
+  double cx[3], cy[3];
+  for (const Segment& s : links)
+    if (s.arrow && visible.Touches(s, reach) && LinkArrowhead(s, style, cx, cy)) filler.Triangle(cx, cy);
+}
+
+// The links of one colour group through Cairo (SVG, PDF). Each link is
+// stroked on its own: one path of many crossing links costs Cairo's scan
+// converter far more than the links one by one.
+void StrokeLinks(cairo_t* cr, const Style& style, const std::vector<Segment>& links, const Visible& visible,
+                 const Rgb& colour) {
   SetColour(cr, colour);
   cairo_set_line_width(cr, style.link);
-  const Visible visible = VisibleArea(cr);
   const double reach = style.link + style.arrow;
   bool any_arrow = false;
   for (const Segment& s : links) {
     if (!visible.Touches(s, reach)) continue;
-    Point end = s.to;
-    if (s.arrow) {
-      const double length = std::hypot(s.to.x - s.from.x, s.to.y - s.from.y);
-      const double keep = std::max(0.0, length - style.dot - style.arrow * 0.8);
-      end = length > 0 ? Point{s.from.x + (s.to.x - s.from.x) * keep / length, s.from.y + (s.to.y - s.from.y) * keep / length}
-                       : s.from;
-      any_arrow = true;
-    }
+    const Point end = ShaftEnd(s, style);
+    any_arrow = any_arrow || s.arrow;
     cairo_move_to(cr, s.from.x, s.from.y);
     cairo_line_to(cr, end.x, end.y);
     cairo_stroke(cr);
   }
   if (!any_arrow) return;
+  double cx[3], cy[3];
   for (const Segment& s : links) {
-    if (!s.arrow || !visible.Touches(s, reach)) continue;
-    const double length = std::hypot(s.to.x - s.from.x, s.to.y - s.from.y);
-    if (!(length > 0)) continue;
-    const double dx = (s.to.x - s.from.x) / length, dy = (s.to.y - s.from.y) / length;
-    const double gap = style.dot + 0.8 * style.unit;
-    AddArrowhead(cr, style, s.to.x - dx * gap, s.to.y - dy * gap, dx, dy);
+    if (!s.arrow || !visible.Touches(s, reach) || !LinkArrowhead(s, style, cx, cy)) continue;
+    cairo_move_to(cr, cx[0], cy[0]);
+    cairo_line_to(cr, cx[1], cy[1]);
+    cairo_line_to(cr, cx[2], cy[2]);
+    cairo_close_path(cr);
   }
   cairo_fill(cr);
 }
@@ -154,10 +184,16 @@ void StrokeLinks(cairo_t* cr, const Style& style, const std::vector<Segment>& li
 void DrawLinks(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {
   const std::vector<std::vector<Segment>> groups = CollectLinks(scene, frame, style);
   // The deepest first, so that the paths near the start stay on top.
-  StrokeLinks(cr, style, groups[FAINT_GROUP], GroupColour(scene, FAINT_GROUP));
-  StrokeLinks(cr, style, groups[PLAIN_GROUP], GroupColour(scene, PLAIN_GROUP));
-  for (std::size_t g = groups.size() - 1; g >= 2; g--)
-    StrokeLinks(cr, style, groups[g], GroupColour(scene, static_cast<int32_t>(g)));
+  std::vector<std::size_t> order{FAINT_GROUP, PLAIN_GROUP};
+  for (std::size_t g = groups.size() - 1; g >= 2; g--) order.push_back(g);
+  const Visible visible = VisibleArea(cr);
+  const bool filled = SpanFiller::DrawOn(cr, [&](SpanFiller& filler) {
+    for (std::size_t g : order)
+      FillLinks(filler, style, groups[g], visible, GroupColour(scene, static_cast<int32_t>(g)));
+  });
+  if (filled) return;
+  for (std::size_t g : order)
+    if (!groups[g].empty()) StrokeLinks(cr, style, groups[g], visible, GroupColour(scene, static_cast<int32_t>(g)));
 }
 
 void DrawNodes(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {

@@ -99,12 +99,23 @@ void DrawStartRing(cairo_t* cr, const Style& style, double x, double y) {
   cairo_stroke(cr);
 }
 
-void AddArrowhead(cairo_t* cr, const Style& style, double x, double y, double dx, double dy) {
+void ArrowheadCorners(const Style& style, double x, double y, double dx, double dy, double (&cx)[3], double (&cy)[3]) {
   const double back = style.arrow;
   const double half = 0.45 * style.arrow;
-  cairo_move_to(cr, x, y);
-  cairo_line_to(cr, x - dx * back - dy * half, y - dy * back + dx * half);
-  cairo_line_to(cr, x - dx * back + dy * half, y - dy * back - dx * half);
+  cx[0] = x;
+  cy[0] = y;
+  cx[1] = x - dx * back - dy * half;
+  cy[1] = y - dy * back + dx * half;
+  cx[2] = x - dx * back + dy * half;
+  cy[2] = y - dy * back - dx * half;
+}
+
+void AddArrowhead(cairo_t* cr, const Style& style, double x, double y, double dx, double dy) {
+  double cx[3], cy[3];
+  ArrowheadCorners(style, x, y, dx, dy, cx, cy);
+  cairo_move_to(cr, cx[0], cy[0]);
+  cairo_line_to(cr, cx[1], cy[1]);
+  cairo_line_to(cr, cx[2], cy[2]);
   cairo_close_path(cr);
 }
 

@@ -63,5 +63,7 @@ void DrawNoteMark(cairo_t* cr, const Style& style, double x, double y);
 void DrawStartRing(cairo_t* cr, const Style& style, double x, double y);
 // An arrowhead whose tip is at (x, y), pointing along (dx, dy) (unit length); added to the path.
 void AddArrowhead(cairo_t* cr, const Style& style, double x, double y, double dx, double dy);
+// The corners of that arrowhead, the tip first.
+void ArrowheadCorners(const Style& style, double x, double y, double dx, double dy, double (&cx)[3], double (&cy)[3]);
 
 }  // namespace nodetools

@@ -2,7 +2,8 @@
 # and the program end to end (its pictures read back by Pillow, ImageMagick,
 # lxml, rsvg-convert and pdfinfo).
 add_executable(nodetools_draw_tests ${CMAKE_CURRENT_LIST_DIR}/draw_start_test.cpp
-                                    ${CMAKE_CURRENT_LIST_DIR}/draw_frame_test.cpp)
+                                    ${CMAKE_CURRENT_LIST_DIR}/draw_frame_test.cpp
+                                    ${CMAKE_CURRENT_LIST_DIR}/span_filler_test.cpp)
 target_link_libraries(nodetools_draw_tests PRIVATE nodetools_render fatal_exit test_support GTest::gtest_main)
 gtest_discover_tests(nodetools_draw_tests DISCOVERY_TIMEOUT 60)
 
