@@ -57,16 +57,19 @@ constexpr std::size_t MAX_PARSED_JSON = 1 << 20;
 // Both report forms: the text has one line per finding and a summary; the
 // JSON text must parse back.
 void CheckReportForms(const MapReport& report) {
-  const std::string text = nodetools::TextReport(report, false);
+  const nodetools::ReviewedMap reviewed{report};
+  const std::string text = nodetools::TextReport(reviewed, {});
   std::size_t lines = 0;
   for (char c : text) lines += c == '\n' ? 1 : 0;
   FUZZ_CHECK(lines == report.findings.size() + 1);
-  FUZZ_CHECK(nodetools::TextReport(report, true) == nodetools::SummaryLine(report));
-  const std::string json_text = nodetools::FileJsonText(report);
+  // Quiet keeps only the summary, and why a damaged file was not checked.
+  const std::string quiet_text = nodetools::TextReport(reviewed, {.quiet = true});
+  FUZZ_CHECK(quiet_text == (report.damaged ? text : nodetools::SummaryLine(reviewed)));
+  const std::string json_text = nodetools::FileJsonText(reviewed, false);
   // Reading back a map's many megabytes of findings (the worst-case walk's
   // 65536 one-way links) would take most of the fuzzer's time limit.
   if (json_text.size() > MAX_PARSED_JSON) return;
-  FUZZ_CHECK(json_text == nodetools::JsonText(nodetools::FileJson(report)));  // written a finding at a time
+  FUZZ_CHECK(json_text == nodetools::JsonText(nodetools::FileJson(reviewed, false)));  // written a finding at a time
   const nlohmann::json parsed = nlohmann::json::parse(json_text, nullptr, false);
   FUZZ_CHECK(!parsed.is_discarded());
   FUZZ_CHECK(parsed["findings"].size() == report.findings.size());

@@ -1,7 +1,12 @@
 // nodetools check: every defect of one or more node files, as compiler-style
-// lines or one JSON document, with an exit status for scripts.
+// lines, one JSON document, a SARIF log or GitHub annotations, with an exit
+// status for scripts. Each map's findings go through its nodetools.toml and
+// the command line's filters, and an optional baseline.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "checks/check_map.h"
@@ -10,9 +15,15 @@
 #include "commands/map_paths.h"
 #include "commands/ordered_jobs.h"
 #include "commands/threshold_options.h"
+#include "config/check_config.h"
+#include "format/quoted_name.h"
 #include "format/text_format.h"
+#include "output/output_file.h"
+#include "report/baseline.h"
+#include "report/github_report.h"
 #include "report/json_report.h"
 #include "report/kind_help.h"
+#include "report/sarif_report.h"
 #include "report/text_report.h"
 #include "stdout_check.h"
 
@@ -20,59 +31,193 @@ namespace nodetools {
 
 namespace {
 
+constexpr const char* STDIN_NAME = "<stdin>";
+
 struct CheckSettings {
   std::vector<std::string> paths;
   bool json = false;
+  std::string format = "text";
   bool quiet = false;
+  bool show_accepted = false;
   std::string fail_on = "error";
+  std::vector<std::string> select, ignore;
+  std::string baseline, write_baseline;
   std::size_t jobs = std::max(1u, std::thread::hardware_concurrency());
-  CheckOptions options;
+  ThresholdOverrides thresholds;
   bool list_kinds = false;
   std::string explain;  // a kind to explain instead of checking
+};
+
+// What the run knows before checking: the files, each one's settings, the baseline.
+struct RunPlan {
+  std::vector<std::string> files;
+  std::vector<std::string> errors;
+  std::vector<MapSettings> settings;  // one per config file found (the first: none)
+  std::vector<std::size_t> settings_of;  // per file
+  std::optional<Baseline> baseline;
 };
 
 // What the printing side needs of one checked file.
 struct CheckedFile {
   std::string text;
-  MapReport report;  // its findings dropped once the text is made; the counts remain
+  ReviewedMap reviewed;  // its findings dropped once the text is made; the counts remain
+  std::vector<BaselineEntry> recorded;  // with --write-baseline
 };
 
-CheckedFile CheckOne(const CheckSettings& settings, const std::string& path) {
-  MapReport report = CheckFile(path, settings.options);
-  std::string text = settings.json ? FileJsonText(report) : TextReport(report, settings.quiet);
-  report.findings = {};
-  return {std::move(text), std::move(report)};
+// The same file named twice (or through a directory and by name) is checked once.
+std::vector<std::string> DistinctFiles(const std::vector<std::string>& files) {
+  std::set<std::pair<dev_t, ino_t>> seen_files;
+  std::set<std::string> seen_names;
+  std::vector<std::string> distinct;
+  for (const std::string& file : files) {
+    struct stat info {};
+    const bool fresh = ::stat(file.c_str(), &info) == 0 ? seen_files.insert({info.st_dev, info.st_ino}).second
+                                                         : seen_names.insert(file).second;
+    if (fresh) distinct.push_back(file);
+  }
+  return distinct;
+}
+
+// "-" stands for standard input, once; every other argument as map_paths expands it.
+MapPaths ExpandArguments(const std::vector<std::string>& arguments) {
+  MapPaths result;
+  bool stdin_named = false;
+  for (const std::string& argument : arguments) {
+    if (argument == "-") {
+      if (!stdin_named) result.files.push_back("-");
+      stdin_named = true;
+      continue;
+    }
+    MapPaths one = ExpandMapPaths({argument});
+    result.files.insert(result.files.end(), one.files.begin(), one.files.end());
+    result.errors.insert(result.errors.end(), one.errors.begin(), one.errors.end());
+  }
+  result.files = DistinctFiles(result.files);
+  return result;
+}
+
+// Names the command line has checked already.
+std::vector<Selector> Selectors(const std::vector<std::string>& names) {
+  std::vector<Selector> selectors;
+  for (const std::string& name : names) selectors.push_back(*ParseSelector(name));
+  return selectors;
+}
+
+MapSettings SettingsFrom(const CheckSettings& settings, const CheckConfig& config) {
+  MapSettings map{ResolveThresholds(settings.thresholds, config), config.rules};
+  if (!settings.select.empty()) map.rules.select = Selectors(settings.select);
+  const std::vector<Selector> ignore = Selectors(settings.ignore);
+  map.rules.ignore.insert(map.rules.ignore.end(), ignore.begin(), ignore.end());
+  return map;
+}
+
+// Finds and reads the config file of every file and the baseline; the
+// message of the first that cannot be used.
+std::variant<RunPlan, std::string> Plan(const CheckSettings& settings) {
+  RunPlan plan;
+  MapPaths paths = ExpandArguments(settings.paths);
+  plan.files = std::move(paths.files);
+  plan.errors = std::move(paths.errors);
+  std::map<std::string, std::size_t> config_index = {{"", 0}};
+  plan.settings.push_back(SettingsFrom(settings, CheckConfig{}));
+  for (const std::string& file : plan.files) {
+    const std::string config_path = FindCheckConfig(file).value_or("");
+    auto [it, fresh] = config_index.emplace(config_path, plan.settings.size());
+    if (fresh) {
+      auto config = ReadCheckConfig(config_path);
+      if (auto* error = std::get_if<std::string>(&config)) return *error;
+      plan.settings.push_back(SettingsFrom(settings, std::get<CheckConfig>(config)));
+    }
+    plan.settings_of.push_back(it->second);
+  }
+  if (!settings.baseline.empty()) {
+    auto baseline = ReadBaseline(settings.baseline);
+    if (auto* error = std::get_if<std::string>(&baseline)) return *error;
+    plan.baseline = std::move(std::get<Baseline>(baseline));
+  }
+  return plan;
+}
+
+// A node file from standard input. What follows a whole node file is not
+// read, as the loader ignores what follows it in a file.
+MapReport CheckStandardInput(const CheckOptions& options) {
+  std::string bytes(NODE_FILE_BYTES, '\0');
+  std::size_t size = 0, read = 0;
+  while (size < bytes.size() && (read = std::fread(bytes.data() + size, 1, bytes.size() - size, stdin)) > 0) size += read;
+  return CheckBytes(STDIN_NAME, reinterpret_cast<const unsigned char*>(bytes.data()), size, options);
+}
+
+std::string FileText(const CheckSettings& settings, const ReviewedMap& reviewed) {
+  if (settings.format == "json") return FileJsonText(reviewed, settings.show_accepted);
+  if (settings.format == "sarif") return SarifResults(reviewed, settings.show_accepted, !settings.baseline.empty());
+  if (settings.format == "github") return GithubAnnotations(reviewed, settings.show_accepted);
+  return TextReport(reviewed, {settings.quiet, settings.show_accepted});
+}
+
+CheckedFile CheckOne(const CheckSettings& settings, const RunPlan& plan, std::size_t i) {
+  const std::string& path = plan.files[i];
+  const MapSettings& map = plan.settings[plan.settings_of[i]];
+  MapReport report = path == "-" ? CheckStandardInput(map.options) : CheckFile(path, map.options);
+  const std::string name = path == "-" ? STDIN_NAME : path;
+  CheckedFile file;
+  if (!settings.write_baseline.empty())
+    file.recorded = BaselineEntries(report, BaselineMapName(name, settings.write_baseline));
+  file.reviewed = Review(std::move(report), map.rules);
+  if (plan.baseline) LeaveOutBaseline(file.reviewed, plan.baseline->ForMap(BaselineMapName(name, settings.baseline)));
+  file.text = FileText(settings, file.reviewed);
+  file.reviewed.report.findings = {};
+  file.reviewed.accepted = {};
+  return file;
 }
 
 std::string TotalsLine(const RunTotals& t) {
   return "total: " + Plural(t.files, "file") + " (" + std::to_string(t.damaged) + " not checked): " +
-         Plural(t.errors, "error") + ", " + Plural(t.warnings, "warning") + ", " + Plural(t.notes, "note") + "\n";
+         Plural(t.errors, "error") + ", " + Plural(t.warnings, "warning") + ", " + Plural(t.notes, "note") +
+         SetAsideText(t.accepted, t.in_baseline) + "\n";
 }
 
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "nodetools check: %s\n", message.c_str());
+  return 1;
+}
+
 int RunCheck(const CheckSettings& settings) {
-  const MapPaths paths = ExpandMapPaths(settings.paths);
-  for (const std::string& error : paths.errors) std::fprintf(stderr, "nodetools check: %s\n", error.c_str());
+  auto planned = Plan(settings);
+  if (auto* error = std::get_if<std::string>(&planned)) return Fail(*error);
+  const RunPlan& plan = std::get<RunPlan>(planned);
+  for (const std::string& error : plan.errors) std::fprintf(stderr, "nodetools check: %s\n", error.c_str());
   const Severity fail_on = *ParseSeverity(settings.fail_on);
+  const std::string& format = settings.format;
   RunTotals totals;
-  bool failed = false;
-  if (settings.json) Print(JsonHead(settings.fail_on));
+  Baseline recorded;
+  bool failed = false, any_result = false;
+  if (format == "json") Print(JsonHead(settings.fail_on));
+  if (format == "sarif") Print(SarifHead());
   RunOrdered<CheckedFile>(
-      paths.files.size(), settings.jobs,
-      [&](std::size_t i) { return CheckOne(settings, paths.files[i]); },
+      plan.files.size(), settings.jobs, [&](std::size_t i) { return CheckOne(settings, plan, i); },
       [&](std::size_t i, CheckedFile& file) {
-        if (settings.json && i > 0) Print(JsonSeparator());
+        if (format == "json" && i > 0) Print(JsonSeparator());
+        if (format == "sarif" && any_result && !file.text.empty()) Print(",\n");
+        any_result = any_result || !file.text.empty();
         Print(file.text);
-        totals.Add(file.report);
+        totals.Add(file.reviewed);
+        for (BaselineEntry& entry : file.recorded) recorded.Add(std::move(entry));
         // Severities run from error to note: "at or above" means not after.
-        const std::optional<Severity> worst = file.report.Worst();
+        const std::optional<Severity> worst = file.reviewed.report.Worst();
         if (worst && *worst <= fail_on) failed = true;
       });
-  if (settings.json) Print(JsonTail(totals));
-  else if (totals.files > 1) Print(TotalsLine(totals));
+  if (format == "json") Print(JsonTail(totals));
+  if (format == "sarif") Print(SarifTail(plan.errors.empty() && totals.damaged == 0));
+  if (format == "text" && totals.files > 1) Print(TotalsLine(totals));
   const int output = FinishOutput();
-  if (output != 0 || !paths.errors.empty() || totals.damaged > 0) return 1;
+  bool written = true;
+  if (!settings.write_baseline.empty()) {
+    if (const auto why = WriteWholeFile(settings.write_baseline, recorded.Text()))
+      written = Fail("cannot write the baseline " + QuotedName(settings.write_baseline) + ": " + *why) == 0;
+  }
+  if (output != 0 || !written || !plan.errors.empty() || totals.damaged > 0) return 1;
   return failed ? 2 : 0;
 }
 
@@ -93,29 +238,53 @@ int ExplainKind(const std::string& name) {
   return FinishOutput();
 }
 
-// NaN passes CLI11's range checks (every comparison with it is false), and
-// would turn a check off without a word.
+// Kind names or severities, comma-separated or repeated.
+CLI::Option* AddSelectors(CLI::App& check, const std::string& name, std::vector<std::string>& into,
+                          const std::string& help) {
+  const CLI::Validator known(
+      [](std::string& text) -> std::string {
+        return ParseSelector(text) ? "" : "no finding kind or severity '" + text + "' (see --list-kinds)";
+      },
+      "KIND|SEVERITY");
+  return check.add_option(name, into, help)
+      ->delimiter(',')
+      ->allow_extra_args(false)
+      ->check(known)
+      ->type_name("KIND|SEVERITY,...");
+}
+
 }  // namespace
 
 void AddCheckCommand(CLI::App& app, int& exit_status) {
   auto settings = std::make_shared<CheckSettings>();
   CLI::App* check = app.add_subcommand("check", "Find every defect of node files and say where it is");
-  CLI::Option* paths =
-      check->add_option("PATH", settings->paths, "Node files (.tzk may be left out) or directories searched for *.tzk");
+  CLI::Option* paths = check->add_option(
+      "PATH", settings->paths, "Node files (.tzk may be left out), directories searched for *.tzk, or - for standard input");
   check->add_flag("--list-kinds", settings->list_kinds, "List every kind of finding with its severity and summary")
       ->excludes(paths);
   check->add_option("--explain", settings->explain, "Say what a kind of finding means and what to do about it")
       ->option_text("KIND")
       ->excludes(paths);
-  check->add_flag("--json", settings->json, "Write one JSON document for the whole run");
-  check->add_flag("-q,--quiet", settings->quiet, "Print only the summary line of each file");
+  CLI::Option* format =
+      check->add_option("--format", settings->format, "Output: text, json, sarif (2.1.0) or github (workflow annotations)")
+          ->check(CLI::IsMember({"text", "json", "sarif", "github"}))
+          ->capture_default_str();
+  check->add_flag("--json", settings->json, "The same as --format json")->excludes(format);
+  check->add_flag("-q,--quiet", settings->quiet,
+                  "Print only the summary line of each file (and why a damaged one was not checked)");
   check->add_option("--fail-on", settings->fail_on, "Exit with 2 when a finding is at least this severe")
       ->check(CLI::IsMember({"error", "warning", "note"}))
       ->capture_default_str();
+  AddSelectors(*check, "--select", settings->select, "Report only these kinds and severities (replaces the config file's)");
+  AddSelectors(*check, "--ignore", settings->ignore, "Leave out these kinds and severities (added to the config file's)");
+  check->add_flag("--show-accepted", settings->show_accepted, "Show the findings the config file accepts, marked as such");
+  check->add_option("--baseline", settings->baseline, "Report only findings that are not in this baseline file");
+  check->add_option("--write-baseline", settings->write_baseline, "Record every finding of the run in this baseline file");
   check->add_option("-j,--jobs", settings->jobs, "Files checked in parallel (default: hardware threads)")
       ->check(CLI::Range(1, 4096));
-  AddThresholdOptions(*check, settings->options);
+  AddThresholdOptions(*check, settings->thresholds);
   check->callback([settings, paths, &exit_status] {
+    if (settings->json) settings->format = "json";
     if (settings->list_kinds) exit_status = ListKinds();
     else if (!settings->explain.empty()) exit_status = ExplainKind(settings->explain);
     else if (settings->paths.empty()) throw CLI::RequiredError(paths->get_name());

@@ -11,6 +11,7 @@
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "commands/route_ends.h"
+#include "commands/threshold_options.h"
 #include "format/quoted_name.h"
 #include "output/output_file.h"
 #include "render/picture.h"
@@ -26,6 +27,7 @@ struct DrawSettings {
   int32_t size = 2048;
   std::string from, heights, region, route;
   bool mark = false, labels = false, grid = false;
+  ThresholdOverrides thresholds;
 };
 
 // Numbers separated by `separator`, each finite; nothing unless there are `count`.
@@ -68,7 +70,6 @@ std::variant<std::optional<WorldBox>, std::string> ParseRegion(const std::string
 // Everything before the drawing; the message of the first thing wrong.
 std::variant<SceneOptions, std::string> ReadOptions(const DrawSettings& settings) {
   SceneOptions options;
-  options.mark = settings.mark;
   options.labels = settings.labels;
   options.grid = settings.grid;
   auto heights = ParseHeights(settings.heights);
@@ -127,6 +128,11 @@ int RunDraw(const DrawSettings& settings) {
   options.route = std::get<0>(route);
   auto scene = BuildScene(graph, options);
   if (auto* error = std::get_if<std::string>(&scene)) return Fail(*error);
+  if (settings.mark) {
+    const auto map_settings = SettingsForMap(map, settings.thresholds);
+    if (const auto* error = std::get_if<std::string>(&map_settings)) return Fail(*error);
+    std::get<Scene>(scene).report = ReportedFindings(graph, std::get<MapSettings>(map_settings));
+  }
   const std::optional<std::string> failure = WritePicture(std::get<Scene>(scene), settings.size, *format, output);
   ReleaseDrawingCaches();
   if (failure) return Fail(*failure);
@@ -157,6 +163,7 @@ void AddDrawCommand(CLI::App& app, int& exit_status) {
   draw->add_option("--region", settings->region, "Show the rectangle X0,Y0,X1,Y1 of the world");
   draw->add_flag("--labels", settings->labels, "Write slot numbers beside the nodes");
   draw->add_flag("--grid", settings->grid, "Draw the meredian cells with their numbers");
+  AddThresholdOptions(*draw, settings->thresholds);
   draw->callback([settings, &exit_status] { exit_status = RunDraw(*settings); });
 }
 

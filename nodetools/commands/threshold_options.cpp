@@ -1,9 +1,12 @@
-// Validation of the length options of the checks.
+// The length options of the checks, and the settings a map gets from them
+// and its config file.
 #include "commands/threshold_options.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
+
+#include "checks/check_map.h"
 
 namespace nodetools {
 
@@ -25,6 +28,19 @@ CLI::Validator Length(bool zero_allowed) {
 
 }  // namespace
 
+void AddThresholdOptions(CLI::App& command, ThresholdOverrides& overrides) {
+  command
+      .add_option_function<double>(
+          "--min-spacing", [&overrides](const double& value) { overrides.min_spacing = value; },
+          "stacked-nodes: nodes closer than this in 3D (default: 8; 0 turns the check off)")
+      ->check(Length(true));
+  command
+      .add_option_function<double>(
+          "--max-link", [&overrides](const double& value) { overrides.max_link = value; },
+          "long-link: links longer than this in 3D (default: four times the median link)")
+      ->check(Length(false));
+}
+
 void AddThresholdOptions(CLI::App& command, CheckOptions& options) {
   command
       .add_option("--min-spacing", options.min_spacing,
@@ -35,6 +51,28 @@ void AddThresholdOptions(CLI::App& command, CheckOptions& options) {
       .add_option("--max-link", options.max_link,
                   "long-link: links longer than this in 3D (default: four times the median link)")
       ->check(Length(false));
+}
+
+CheckOptions ResolveThresholds(const ThresholdOverrides& overrides, const CheckConfig& config) {
+  CheckOptions options;
+  if (const auto spacing = overrides.min_spacing ? overrides.min_spacing : config.min_spacing) options.min_spacing = *spacing;
+  options.max_link = overrides.max_link ? overrides.max_link : config.max_link;
+  return options;
+}
+
+std::variant<MapSettings, std::string> SettingsForMap(const std::string& path, const ThresholdOverrides& overrides) {
+  auto config = CheckConfigFor(path);
+  if (auto* error = std::get_if<std::string>(&config)) return *error;
+  const CheckConfig& found = std::get<CheckConfig>(config);
+  return MapSettings{ResolveThresholds(overrides, found), found.rules};
+}
+
+}  // namespace nodetools
+
+namespace nodetools {
+
+MapReport ReportedFindings(const NodeGraph& graph, const MapSettings& settings) {
+  return Review(CheckGraph(graph, settings.options), settings.rules).report;
 }
 
 }  // namespace nodetools

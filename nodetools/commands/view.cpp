@@ -23,7 +23,7 @@ struct ViewSettings {
   std::string path;
   std::string output;  // empty: the map's name with .html, in the current directory
   std::string from;
-  CheckOptions options;
+  ThresholdOverrides thresholds;
 };
 
 int Fail(const std::string& message) { return nodetools::Fail("view", message); }
@@ -41,7 +41,9 @@ int RunView(const ViewSettings& settings) {
   const auto start = StartFromOption("view", graph, settings.from);
   if (const auto* message = std::get_if<std::string>(&start)) return Fail(*message);
   const std::optional<StartNode>& node = std::get<0>(start);
-  const MapReport report = CheckGraph(graph, settings.options);
+  const auto map_settings = SettingsForMap(file, settings.thresholds);
+  if (const auto* error = std::get_if<std::string>(&map_settings)) return Fail(*error);
+  const MapReport report = ReportedFindings(graph, std::get<MapSettings>(map_settings));
   const std::string output = settings.output.empty() ? DefaultOutputName(file, ".html") : settings.output;
   if (SameFile(file, output)) return Fail("will not write the page over its input " + QuotedName(file));
   if (const auto why = WriteWholeFile(output, ViewPage(graph, report, node ? std::optional<int32_t>(node->slot) : std::nullopt,
@@ -58,7 +60,7 @@ void AddViewCommand(CLI::App& app, int& exit_status) {
   view->add_option("PATH", settings->path, "Node file (.tzk may be left out)")->required();
   view->add_option("-o,--output", settings->output, "Page to write (default: the map's name with .html, here)");
   view->add_option("--from", settings->from, "Open with breadth-first depths from SLOT or the node nearest X,Y[,Z]");
-  AddThresholdOptions(*view, settings->options);
+  AddThresholdOptions(*view, settings->thresholds);
   view->callback([settings, &exit_status] { exit_status = RunView(*settings); });
 }
 

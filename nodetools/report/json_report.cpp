@@ -46,6 +46,8 @@ json SuggestedLinksJson(const std::vector<SuggestedLink>& links) {
   return list;
 }
 
+}  // namespace
+
 json FindingJson(const Finding& f) {
   json positions = json::array();
   for (const Vector& p : f.positions) positions.push_back({Coordinate(p.x), Coordinate(p.y), Coordinate(p.z)});
@@ -55,12 +57,10 @@ json FindingJson(const Finding& f) {
   return finding;
 }
 
-}  // namespace
-
 namespace {
 
 // A file's object without its findings.
-json FileHead(const MapReport& r) {
+json FileHead(const MapReport& r, int32_t accepted, int32_t in_baseline) {
   json file = {{"path", r.path}, {"status", r.damaged ? "damaged" : "checked"}};
   if (!IsValidUtf8(r.path)) file["path_bytes"] = std::vector<unsigned char>(r.path.begin(), r.path.end());
   file["nodes"] = r.nodes;
@@ -68,6 +68,8 @@ json FileHead(const MapReport& r) {
   file["errors"] = r.Count(Severity::error);
   file["warnings"] = r.Count(Severity::warning);
   file["notes"] = r.Count(Severity::note);
+  file["accepted"] = accepted;
+  file["in_baseline"] = in_baseline;
   file["thresholds"] = {{"min_spacing", r.thresholds.min_spacing},
                         {"median_link", OptionalNumber(r.thresholds.median_link)},
                         {"max_link", OptionalNumber(r.thresholds.max_link)},
@@ -77,29 +79,53 @@ json FileHead(const MapReport& r) {
 
 }  // namespace
 
-json FileJson(const MapReport& r) {
-  json file = FileHead(r);
-  json findings = json::array();
-  for (const Finding& f : r.findings) findings.push_back(FindingJson(f));
-  file["findings"] = std::move(findings);
+namespace {
+
+json FindingsJson(const std::vector<Finding>& findings) {
+  json array = json::array();
+  for (const Finding& f : findings) array.push_back(FindingJson(f));
+  return array;
+}
+
+std::string FindingsText(const std::vector<Finding>& findings) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < findings.size(); i++) {
+    if (i > 0) text += ',';
+    text += JsonText(FindingJson(findings[i]));
+  }
+  return text += "]";
+}
+
+}  // namespace
+
+json FileJson(const MapReport& report) {
+  json file = FileHead(report, 0, 0);
+  file["findings"] = FindingsJson(report.findings);
   return file;
 }
 
-std::string FileJsonText(const MapReport& r) {
-  std::string text = JsonText(FileHead(r));
+json FileJson(const ReviewedMap& reviewed, bool show_accepted) {
+  json file = FileHead(reviewed.report, reviewed.accepted_count, reviewed.baseline_count);
+  file["findings"] = FindingsJson(reviewed.report.findings);
+  if (show_accepted) file["accepted_findings"] = FindingsJson(reviewed.accepted);
+  return file;
+}
+
+std::string FileJsonText(const ReviewedMap& reviewed, bool show_accepted) {
+  std::string text = JsonText(FileHead(reviewed.report, reviewed.accepted_count, reviewed.baseline_count));
   text.pop_back();  // reopen the object: the findings come last
-  text += ",\"findings\":[";
-  for (std::size_t i = 0; i < r.findings.size(); i++) {
-    if (i > 0) text += ',';
-    text += JsonText(FindingJson(r.findings[i]));
-  }
-  return text += "]}";
+  text += ",\"findings\":" + FindingsText(reviewed.report.findings);
+  if (show_accepted) text += ",\"accepted_findings\":" + FindingsText(reviewed.accepted);
+  return text += "}";
 }
 
 std::string JsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-void RunTotals::Add(const MapReport& r) {
+void RunTotals::Add(const ReviewedMap& reviewed) {
+  const MapReport& r = reviewed.report;
   files++;
+  accepted += reviewed.accepted_count;
+  in_baseline += reviewed.baseline_count;
   damaged += r.damaged ? 1 : 0;
   errors += r.Count(Severity::error);
   warnings += r.Count(Severity::warning);
@@ -117,7 +143,8 @@ std::string JsonSeparator() { return ",\n"; }
 
 std::string JsonTail(const RunTotals& t) {
   const json totals = {{"files", t.files},       {"damaged", t.damaged}, {"errors", t.errors},
-                       {"warnings", t.warnings}, {"notes", t.notes}};
+                       {"warnings", t.warnings}, {"notes", t.notes},
+                       {"accepted", t.accepted}, {"in_baseline", t.in_baseline}};
   return "\n],\"totals\":" + JsonText(totals) + "}\n";
 }
 

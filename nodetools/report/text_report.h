@@ -6,12 +6,23 @@
 #include <string>
 
 #include "checks/findings.h"
+#include "report/review.h"
 
 namespace nodetools {
 
+struct TextOptions {
+  bool quiet = false;          // the summary only (and why a damaged file was not checked)
+  bool show_accepted = false;  // accepted findings too, after the others
+};
+
 std::string FindingLine(const std::string& path, const Finding& finding);
-std::string SummaryLine(const MapReport& report);
-// The whole text of one file: its findings (unless `quiet`) and its summary.
-std::string TextReport(const MapReport& report, bool quiet);
+// The message with its place, "slot 4 (-80, 180, 32): ...", and every slot
+// of a finding of several ("... (slots 2, 4-9)"); the message alone for none.
+std::string PlacedMessage(const Finding& finding);
+std::string SummaryLine(const ReviewedMap& reviewed);
+// The whole text of one file: its findings and its summary.
+std::string TextReport(const ReviewedMap& reviewed, const TextOptions& options);
+// "; 3 accepted, 2 in the baseline", or nothing when both are 0.
+std::string SetAsideText(int32_t accepted, int32_t in_baseline);
 
 }  // namespace nodetools

@@ -278,7 +278,8 @@ TEST_P(CheckFindings, TextJsonAndExitStatus) {
   quiet_args.insert(quiet_args.end(), args.begin(), args.end());
   const RunResult quiet = RunCheck(quiet_args, dir.path());
   EXPECT_EQ(quiet.status, row.status[2]) << quiet.err;
-  EXPECT_EQ(quiet.out, SummaryOf(text.out) + "\n");
+  // Quiet keeps why a damaged file was not checked.
+  EXPECT_EQ(quiet.out, row.status[0] == 1 ? text.out : SummaryOf(text.out) + "\n");
   // A damaged file says why on standard output only, as a finding.
   EXPECT_EQ(text.err, "");
   EXPECT_EQ(dir.List(), std::vector<std::string>{"map.tzk"});

@@ -3,7 +3,8 @@
 its own folder or of a lower layer, and no two modules (a header with its
 source file) include each other, directly or round a longer loop.
 
-  model, output -> format -> checks -> report, render, view, diff, edit, exchange -> commands -> main.cpp
+  model, output -> format -> checks -> report, render, view, diff, edit, exchange -> config
+  -> commands -> main.cpp
 
 Run with the nodetools source folder; prints every offending include."""
 import os
@@ -16,6 +17,7 @@ LAYERS = {
     "format": 1,
     "checks": 2,
     "report": 3, "render": 3, "view": 3, "diff": 3, "edit": 3, "exchange": 3,
+    "config": 3.5,  # the settings of check, applied through report/
     "commands": 4,
     "": 5,  # main.cpp
 }

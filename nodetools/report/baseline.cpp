@@ -1,0 +1,112 @@
+// Baseline files (JSON, one finding per line, so that they diff well) and
+// the matching of findings against them.
+#include "report/baseline.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "build.h"
+#include "report/json_report.h"
+
+namespace nodetools {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+void Baseline::Add(BaselineEntry entry) {
+  maps_[std::move(entry.map)][{std::move(entry.kind), std::move(entry.slots)}]++;
+}
+
+MapBaseline Baseline::ForMap(const std::string& map) const {
+  const auto found = maps_.find(map);
+  return found == maps_.end() ? MapBaseline() : found->second;
+}
+
+std::string Baseline::Text() const {
+  const json head = {{"program", "nodetools check"}, {"version", std::string(Version)}};
+  std::string text = JsonText(head);
+  text.pop_back();
+  text += ",\"findings\":[";
+  bool first = true;
+  for (const auto& [map, findings] : maps_) {
+    for (const auto& [key, count] : findings) {
+      const json entry = {{"map", map}, {"kind", std::get<0>(key)}, {"slots", std::get<1>(key)}};
+      for (int32_t i = 0; i < count; i++) {
+        text += first ? "\n" : ",\n";
+        text += JsonText(entry);
+        first = false;
+      }
+    }
+  }
+  return text + "\n]}\n";
+}
+
+std::string BaselineMapName(const std::string& map_path, const std::string& baseline_path) {
+  if (map_path == "<stdin>") return map_path;
+  std::error_code error;
+  const fs::path map = fs::absolute(map_path, error).lexically_normal();
+  const fs::path folder = fs::absolute(baseline_path, error).lexically_normal().parent_path();
+  const fs::path relative = map.lexically_relative(folder);
+  return relative.empty() ? map.generic_string() : relative.generic_string();
+}
+
+std::vector<BaselineEntry> BaselineEntries(const MapReport& report, const std::string& map_name) {
+  std::vector<BaselineEntry> entries;
+  if (report.damaged) return entries;
+  for (const Finding& finding : report.findings) entries.push_back({map_name, std::string(KindName(finding.kind)), SlotSet(finding)});
+  return entries;
+}
+
+namespace {
+
+// One entry of the file; throws json errors on a wrong shape.
+BaselineEntry ReadEntry(const json& item) {
+  BaselineEntry entry{item.at("map").get<std::string>(), item.at("kind").get<std::string>(),
+                      item.at("slots").get<std::vector<int32_t>>()};
+  std::sort(entry.slots.begin(), entry.slots.end());
+  entry.slots.erase(std::unique(entry.slots.begin(), entry.slots.end()), entry.slots.end());
+  return entry;
+}
+
+}  // namespace
+
+std::variant<Baseline, std::string> ReadBaseline(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "cannot read the baseline " + path;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const json document = json::parse(bytes.str(), nullptr, false);
+  const std::string wrong = "the baseline " + path + " is not a baseline written by --write-baseline";
+  if (document.is_discarded() || !document.is_object() || !document.contains("findings") ||
+      !document["findings"].is_array())
+    return wrong;
+  Baseline baseline;
+  try {
+    for (const json& item : document["findings"]) baseline.Add(ReadEntry(item));
+  } catch (const json::exception&) {
+    return wrong;
+  }
+  return baseline;
+}
+
+void LeaveOutBaseline(ReviewedMap& reviewed, MapBaseline baseline) {
+  MapReport& report = reviewed.report;
+  if (report.damaged || baseline.empty()) return;
+  std::vector<Finding> reported;
+  for (Finding& finding : report.findings) {
+    const auto found = baseline.find({std::string(KindName(finding.kind)), SlotSet(finding)});
+    if (found != baseline.end() && found->second > 0) {
+      found->second--;
+      reviewed.baseline_count++;
+    } else {
+      reported.push_back(std::move(finding));
+    }
+  }
+  report.SetFindings(std::move(reported));
+}
+
+}  // namespace nodetools

@@ -1,0 +1,111 @@
+// Severities per kind, selection, and accepted findings over one map's findings.
+#include "report/review.h"
+
+#include <fnmatch.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <tuple>
+
+namespace nodetools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Matches(const std::vector<Selector>& selectors, const Finding& finding) {
+  return std::any_of(selectors.begin(), selectors.end(), [&](const Selector& selector) {
+    if (const Kind* kind = std::get_if<Kind>(&selector)) return *kind == finding.kind;
+    return std::get<Severity>(selector) == finding.severity;
+  });
+}
+
+bool Kept(const FindingRules& rules, const Finding& finding) {
+  return (rules.select.empty() || Matches(rules.select, finding)) && !Matches(rules.ignore, finding);
+}
+
+// Returns whether any severity changed.
+bool SetSeverities(const FindingRules& rules, std::vector<Finding>& findings) {
+  bool changed = false;
+  for (Finding& finding : findings) {
+    for (const auto& [kind, severity] : rules.severities) {
+      if (kind != finding.kind || severity == finding.severity) continue;
+      finding.severity = severity;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// Reporting order: severity, kind, slots.
+void Sort(std::vector<Finding>& findings) {
+  std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+    const int32_t rank_a = NameRank(a.kind), rank_b = NameRank(b.kind);
+    return std::tie(a.severity, rank_a, a.slots) < std::tie(b.severity, rank_b, b.slots);
+  });
+}
+
+std::string WithoutSuffix(std::string name) {
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tzk") == 0) name.resize(name.size() - 4);
+  return name;
+}
+
+bool Accepted(const FindingRules& rules, const std::string& path, const Finding& finding) {
+  return std::any_of(rules.accept.begin(), rules.accept.end(), [&](const AcceptedFinding& entry) {
+    return entry.kind == finding.kind && (!entry.slots || *entry.slots == SlotSet(finding)) &&
+           MapMatches(entry, path);
+  });
+}
+
+}  // namespace
+
+std::optional<Selector> ParseSelector(std::string_view name) {
+  if (const std::optional<Severity> severity = ParseSeverity(name)) return *severity;
+  if (const std::optional<Kind> kind = ParseKind(name)) return *kind;
+  return std::nullopt;
+}
+
+bool MapMatches(const AcceptedFinding& entry, const std::string& path) {
+  const std::string pattern = WithoutSuffix(entry.map);
+  if (pattern.find('/') == std::string::npos) {
+    const std::string name = WithoutSuffix(fs::path(path).filename().string());
+    return fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
+  }
+  std::error_code error;
+  const fs::path map = fs::absolute(path, error).lexically_normal();
+  const fs::path base = fs::absolute(entry.base, error).lexically_normal();
+  const std::string relative = WithoutSuffix(map.lexically_relative(base).generic_string());
+  return !relative.empty() && fnmatch(pattern.c_str(), relative.c_str(), FNM_PATHNAME) == 0;
+}
+
+std::vector<int32_t> SlotSet(const Finding& finding) {
+  std::vector<int32_t> slots = finding.slots;
+  std::sort(slots.begin(), slots.end());
+  slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+  return slots;
+}
+
+ReviewedMap Review(MapReport report, const FindingRules& rules) {
+  ReviewedMap reviewed;
+  if (report.damaged) {
+    reviewed.report = std::move(report);
+    return reviewed;
+  }
+  std::vector<Finding> findings = std::move(report.findings);
+  if (SetSeverities(rules, findings)) Sort(findings);
+  std::vector<Finding> reported;
+  for (Finding& finding : findings) {
+    if (!Kept(rules, finding)) continue;
+    if (Accepted(rules, report.path, finding)) {
+      reviewed.accepted.push_back(std::move(finding));
+    } else {
+      reported.push_back(std::move(finding));
+    }
+  }
+  reviewed.accepted_count = static_cast<int32_t>(reviewed.accepted.size());
+  report.SetFindings(std::move(reported));
+  reviewed.report = std::move(report);
+  return reviewed;
+}
+
+}  // namespace nodetools
