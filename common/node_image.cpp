@@ -2,6 +2,8 @@
 #include "node_image.h"
 
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 static_assert(RECORD_BITS_AT + 4 == NODE_RECORD_BYTES);
@@ -49,6 +51,17 @@ void EncodeNodeRecord(const NodeRecord& node, unsigned char* record) {
     WriteU32LE(record + RECORD_ENTRIES_AT + 4 * n, static_cast<uint32_t>(node.entries[n]));
   }
   WriteU32LE(record + RECORD_BITS_AT, static_cast<uint32_t>(node.bits));
+}
+
+std::optional<uint32_t> NearestFloatBits(double value) {
+  // Beyond the largest float, up to halfway to the next power of two, a
+  // value rounds down to it; from there on it rounds to infinity.
+  constexpr double LARGEST = std::numeric_limits<float>::max();
+  constexpr double INFINITE_FROM = 0x1.ffffffp127;
+  if (!(std::fabs(value) < INFINITE_FROM)) return std::nullopt;
+  float magnitude = std::numeric_limits<float>::max();
+  if (std::fabs(value) <= LARGEST) magnitude = static_cast<float>(std::fabs(value));
+  return std::bit_cast<uint32_t>(std::signbit(value) ? -magnitude : magnitude);
 }
 
 tNode NodeOfRecord(const NodeRecord& node) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "NodeMachine.h"
@@ -45,6 +46,10 @@ constexpr std::size_t NodeRecordOffset(int32_t slot) {
 
 NodeRecord DecodeNodeRecord(const unsigned char* record);
 void EncodeNodeRecord(const NodeRecord& node, unsigned char* record);
+// The float nearest to `value` (as JavaScript's Math.fround), as its bit
+// pattern; nothing for a NaN, an infinity or a value that rounds to one.
+std::optional<uint32_t> NearestFloatBits(double value);
+
 // The record as the tools' table holds it (origin as floats).
 tNode NodeOfRecord(const NodeRecord& node);
 

@@ -21,5 +21,7 @@ int main(int argc, char** argv) {
   nodetools::AddDiffCommand(app, exit_status);
   nodetools::AddEditCommand(app, exit_status);
   nodetools::AddFixCommand(app, exit_status);
+  nodetools::AddExportCommand(app, exit_status);
+  nodetools::AddImportCommand(app, exit_status);
   return nodetools::RunCommandLine(app, argc, argv, exit_status);
 }

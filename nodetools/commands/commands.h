@@ -17,5 +17,7 @@ void AddDrawLauncher(CLI::App& app, int& exit_status);
 void AddDrawCommand(CLI::App& app, int& exit_status);
 void AddEditCommand(CLI::App& app, int& exit_status);
 void AddFixCommand(CLI::App& app, int& exit_status);
+void AddExportCommand(CLI::App& app, int& exit_status);
+void AddImportCommand(CLI::App& app, int& exit_status);
 
 }  // namespace nodetools

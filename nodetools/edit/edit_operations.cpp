@@ -3,10 +3,7 @@
 // positions that are not the unused-slot position).
 #include "edit/edit_operations.h"
 
-#include <bit>
-#include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <vector>
 
 #include "NodeMachine.h"
@@ -83,19 +80,12 @@ bool IsDecimal(std::string_view w) {
   return i == w.size();
 }
 
-// The nearest double, then the nearest float, as JavaScript's Math.fround:
-// beyond the largest float, up to halfway to the next power of two, rounds
-// down to it; from there on it would be infinite.
+// The nearest double, then the nearest float, as JavaScript's Math.fround.
 std::variant<uint32_t, std::string> ParseCoordinate(std::string_view word) {
   if (!IsDecimal(word)) return "'" + std::string(word) + "' is not a coordinate";
-  const double value = std::strtod(std::string(word).c_str(), nullptr);
-  constexpr double LARGEST = std::numeric_limits<float>::max();
-  constexpr double INFINITE_FROM = 0x1.ffffffp127;
-  if (!(std::fabs(value) < INFINITE_FROM)) return "coordinate '" + std::string(word) + "' is not finite as a float";
-  float magnitude = std::numeric_limits<float>::max();
-  if (std::fabs(value) <= LARGEST) magnitude = static_cast<float>(std::fabs(value));
-  const float rounded = std::signbit(value) ? -magnitude : magnitude;
-  return std::bit_cast<uint32_t>(rounded);
+  const std::optional<uint32_t> bits = NearestFloatBits(std::strtod(std::string(word).c_str(), nullptr));
+  if (!bits) return "coordinate '" + std::string(word) + "' is not finite as a float";
+  return *bits;
 }
 
 std::string WordCount(const KindSyntax& syntax) {

@@ -81,12 +81,11 @@ bool IsSymbolicLink(const std::string& path) {
 using Step = std::function<std::optional<std::string>()>;
 
 // Writes `bytes` to `path` through the output writer; before the rename the
-// temporary must read back as those bytes and as a node file, then `step`
+// temporary must read back as those bytes, a complete node file, then `step`
 // runs (nothing is renamed if it fails). A device is written directly.
 std::optional<std::string> WriteChecked(const std::string& path, const std::string& bytes, const Step& step) {
   const ReadBackCheck check = [&](std::string_view written) -> std::optional<std::string> {
-    const auto* data = reinterpret_cast<const unsigned char*>(written.data());
-    if (written != bytes || !NodeFileRefusal(path, data, written.size()).empty()) {
+    if (written != bytes || written.size() < NODE_FILE_BYTES) {
       return std::string("the written file does not read back as written");
     }
     return step ? step() : std::nullopt;

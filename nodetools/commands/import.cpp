@@ -1,0 +1,60 @@
+// nodetools import: the node file that a JSON document of `export`
+// describes, byte for byte; a document that describes none is refused
+// with where and why, and nothing is written.
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <memory>
+
+#include "commands/command_support.h"
+#include "commands/commands.h"
+#include "edit/map_file.h"
+#include "exchange/node_json.h"
+#include "format/quoted_name.h"
+
+namespace nodetools {
+
+namespace {
+
+// The JSON of a node file is about 0.6 MB; far larger is no such document.
+constexpr std::size_t LARGEST_DOCUMENT = std::size_t{64} << 20;
+
+struct ImportSettings {
+  std::string input;
+  std::string output;
+};
+
+int Fail(const std::string& message) { return nodetools::Fail("import", message); }
+
+std::variant<std::string, ReadFailure> ReadDocument(const std::string& input) {
+  if (input != "-") return ReadWholeFile(input, LARGEST_DOCUMENT);
+  std::string text;
+  char chunk[1 << 16];
+  while (std::cin.read(chunk, sizeof chunk) || std::cin.gcount() > 0) {
+    text.append(chunk, static_cast<std::size_t>(std::cin.gcount()));
+    if (text.size() > LARGEST_DOCUMENT) return ReadFailure{"standard input holds more than 64 MiB"};
+  }
+  return text;
+}
+
+int RunImport(const ImportSettings& settings) {
+  auto read = ReadDocument(settings.input);
+  if (auto* failure = std::get_if<ReadFailure>(&read)) return Fail(failure->message);
+  auto image = NodeImageFromJson(std::get<std::string>(read));
+  const std::string name = settings.input == "-" ? "<stdin>" : QuotedName(settings.input);
+  if (auto* refusal = std::get_if<std::string>(&image)) return Fail(name + ": " + *refusal + "; nothing written");
+  if (auto failure = WriteNewMap(settings.output, std::get<NodeImage>(image).Bytes(), settings.input)) return Fail(*failure);
+  return 0;
+}
+
+}  // namespace
+
+void AddImportCommand(CLI::App& app, int& exit_status) {
+  auto settings = std::make_shared<ImportSettings>();
+  CLI::App* command = app.add_subcommand("import", "Write the node file that a JSON document of export describes");
+  command->add_option("FILE", settings->input, "JSON document ('-': standard input)")->required();
+  command->add_option("-o,--output", settings->output, "Node file to write")->required()->type_name("MAP.tzk");
+  command->callback([settings, &exit_status] { exit_status = RunImport(*settings); });
+}
+
+}  // namespace nodetools

@@ -1,0 +1,78 @@
+// The graph writers; coordinates in their shortest decimals.
+#include "exchange/graph_formats.h"
+
+#include <cmath>
+
+#include "format/text_format.h"
+
+namespace nodetools {
+
+namespace {
+
+// GraphML's doubles (xsd:double): NaN, INF and -INF for the odd values.
+std::string XmlDouble(float value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  return FormatFloat(value);
+}
+
+template <typename Line>
+void EachLink(const NodeGraph& graph, Line line) {
+  for (int32_t slot : graph.Nodes()) {
+    for (int32_t target : graph.Out(slot)) line(slot, target);
+  }
+}
+
+}  // namespace
+
+std::string GraphMl(const NodeGraph& graph) {
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">\n"
+      "  <key id=\"x\" for=\"node\" attr.name=\"x\" attr.type=\"double\"/>\n"
+      "  <key id=\"y\" for=\"node\" attr.name=\"y\" attr.type=\"double\"/>\n"
+      "  <key id=\"z\" for=\"node\" attr.name=\"z\" attr.type=\"double\"/>\n"
+      "  <key id=\"bits\" for=\"node\" attr.name=\"bits\" attr.type=\"int\"/>\n"
+      "  <graph id=\"map\" edgedefault=\"directed\">\n";
+  for (int32_t slot : graph.Nodes()) {
+    const Vector& p = graph.Position(slot);
+    out += "    <node id=\"" + std::to_string(slot) + "\"><data key=\"x\">" + XmlDouble(p.x) + "</data><data key=\"y\">" +
+           XmlDouble(p.y) + "</data><data key=\"z\">" + XmlDouble(p.z) + "</data><data key=\"bits\">" +
+           std::to_string(graph.Record(slot).iNodeBits) + "</data></node>\n";
+  }
+  EachLink(graph, [&](int32_t from, int32_t to) {
+    out += "    <edge source=\"" + std::to_string(from) + "\" target=\"" + std::to_string(to) + "\"/>\n";
+  });
+  return out + "  </graph>\n</graphml>\n";
+}
+
+std::string Dot(const NodeGraph& graph) {
+  std::string out = "digraph map {\n  node [shape=point];\n";
+  for (int32_t slot : graph.Nodes()) {
+    const Vector& p = graph.Position(slot);
+    out += "  " + std::to_string(slot);
+    // A node without a finite position gets none; neato places it.
+    if (std::isfinite(p.x) && std::isfinite(p.y)) out += " [pos=\"" + FormatFloat(p.x) + "," + FormatFloat(p.y) + "\"]";
+    out += ";\n";
+  }
+  EachLink(graph, [&](int32_t from, int32_t to) { out += "  " + std::to_string(from) + " -> " + std::to_string(to) + ";\n"; });
+  return out + "}\n";
+}
+
+std::string NodesCsv(const NodeGraph& graph) {
+  std::string out = "slot,x,y,z,bits\n";
+  for (int32_t slot : graph.Nodes()) {
+    const Vector& p = graph.Position(slot);
+    out += std::to_string(slot) + "," + FormatFloat(p.x) + "," + FormatFloat(p.y) + "," + FormatFloat(p.z) + "," +
+           std::to_string(graph.Record(slot).iNodeBits) + "\n";
+  }
+  return out;
+}
+
+std::string LinksCsv(const NodeGraph& graph) {
+  std::string out = "from,to\n";
+  EachLink(graph, [&](int32_t from, int32_t to) { out += std::to_string(from) + "," + std::to_string(to) + "\n"; });
+  return out;
+}
+
+}  // namespace nodetools
