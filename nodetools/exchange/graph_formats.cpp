@@ -47,15 +47,21 @@ std::string GraphMl(const NodeGraph& graph) {
 }
 
 std::string Dot(const NodeGraph& graph) {
+  // neato -n needs a position for every node: a node without a finite one
+  // is left out, with its links, and named in a comment.
+  auto drawable = [&](int32_t slot) { return std::isfinite(graph.Position(slot).x) && std::isfinite(graph.Position(slot).y); };
   std::string out = "digraph map {\n  node [shape=point];\n";
   for (int32_t slot : graph.Nodes()) {
     const Vector& p = graph.Position(slot);
-    out += "  " + std::to_string(slot);
-    // A node without a finite position gets none; neato places it.
-    if (std::isfinite(p.x) && std::isfinite(p.y)) out += " [pos=\"" + FormatFloat(p.x) + "," + FormatFloat(p.y) + "\"]";
-    out += ";\n";
+    if (!drawable(slot)) {
+      out += "  // slot " + std::to_string(slot) + " left out: its position is not finite\n";
+      continue;
+    }
+    out += "  " + std::to_string(slot) + " [pos=\"" + FormatFloat(p.x) + "," + FormatFloat(p.y) + "\"];\n";
   }
-  EachLink(graph, [&](int32_t from, int32_t to) { out += "  " + std::to_string(from) + " -> " + std::to_string(to) + ";\n"; });
+  EachLink(graph, [&](int32_t from, int32_t to) {
+    if (drawable(from) && drawable(to)) out += "  " + std::to_string(from) + " -> " + std::to_string(to) + ";\n";
+  });
   return out + "}\n";
 }
 

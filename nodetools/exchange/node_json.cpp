@@ -230,8 +230,9 @@ std::variant<NodeImage, std::string> NodeImageFromJson(std::string_view text) {
   try {
     document = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& error) {
-    // The parser quotes what it last read, which may be any bytes.
+    // The parser quotes what it last read, which may be any bytes, and long.
     std::string message = error.what();
+    if (message.size() > 200) message = message.substr(0, 197) + "...";
     for (char& c : message) {
       if (c < 0x20 || c > 0x7e) c = '?';
     }
