@@ -233,10 +233,9 @@ const Graph = (function () {
         }
       }
       members.sort((p, q) => p - q);
-      const entered = members.filter((m) => fromMain[m]).length, leaves = members.filter((m) => toMain[m]).length;
-      pieces.push({ members, entered, leaves });
+      pieces.push({ members });
     }
-    return { main: Array.from({ length: model.count }, (_, i) => i).filter(inMain), pieces, fromMain, toMain };
+    return { inMain: Uint8Array.from({ length: model.count }, (_, i) => (inMain(i) ? 1 : 0)), pieces, fromMain, toMain };
   }
 
   function reachableFrom(model, seed, edges) {

@@ -47,7 +47,7 @@
       const recomputed = new Set(LinkFindings.KINDS);
       staleFindings = data.findings.filter((f) => !recomputed.has(f.kind)).map((f) => Object.assign({}, f, { stale: true }));
     }
-    const all = LinkFindings.compute(doc.model, doc.areas, kinds).concat(staleFindings);
+    const all = LinkFindings.compute(doc.model, doc.areas, kinds.severity).concat(staleFindings);
     const names = [...new Set(all.map((f) => f.kind))].sort();
     const group = new Map(names.map((kind, k) => [kind, k]));
     const key = (f) => severityRank[f.severity] * names.length + group.get(f.kind);
@@ -971,6 +971,8 @@
     },
     // The bytes Save downloads.
     fileBytes() { return doc.bytes.slice(); },
+    // The findings listed, in their order: {severity, kind, slots, message, stale}.
+    findings() { return doc.findings.map((f) => ({ severity: f.severity, kind: f.kind, slots: f.slots.slice(), message: f.message, stale: Boolean(f.stale) })); },
   });
 
   document.title = data.title + ' · nodetools view';

@@ -1,6 +1,7 @@
 // The page's edit rules (nodetools/view/nodefile.js) against `nodetools
 // edit --ops` on generated odd maps, in Node.js: random lines, accepted and
-// refused, give the same bytes and the same reasons.
+// refused, give the same bytes and the same reasons; and the findings the
+// page recomputes after an edit are those `check` gives the edited file.
 // Environment: NODETOOLS (program), VIEW_WORK_DIR.
 'use strict';
 const { test } = require('node:test');
@@ -9,6 +10,8 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const NodeFile = require('../../../nodetools/view/nodefile.js');
+const Graph = require('../../../nodetools/view/graph.js');
+const LinkFindings = require('../../../nodetools/view/link_findings.js');
 
 const WORK = process.env.VIEW_WORK_DIR;
 
@@ -92,4 +95,41 @@ test('random lines on odd maps: the bytes and the refusals of nodetools edit', a
       assert.ok(done.bytes.equals(Buffer.from(bytes)), 'bytes differ after:\n' + accepted.join('\n'));
     });
   }
+});
+
+// What `check --json` finds of the kinds the page recomputes, and what the
+// page finds, as comparable lines; an area's words only up to its mend,
+// which only check suggests.
+function linkFindingLines(map, bytes) {
+  const check = JSON.parse(spawnSync(process.env.NODETOOLS, ['check', '--json', map], { encoding: 'utf8' }).stdout).files[0];
+  const kinds = new Set(LinkFindings.KINDS), severity = new Map(check.findings.map((f) => [f.kind, f.severity]));
+  const model = Graph.build(bytes);
+  const line = (f) => [f.severity, f.kind, f.slots.join(','), f.message.replace(/; spans .*|; no finite position.*|; the links that mend it.*/, '')].join(' | ');
+  const page = LinkFindings.compute(model, Graph.areas(model), (kind) => severity.get(kind) || 'note');
+  return { expected: check.findings.filter((f) => kinds.has(f.kind)).map(line).sort(), found: page.map(line).sort() };
+}
+
+test('the findings recomputed from the links are those of check', async (t) => {
+  fs.mkdirSync(WORK, { recursive: true });
+  for (let seed = 1; seed <= 12; seed++) {
+    await t.test(`seed ${seed}`, () => {
+      const random = Random(seed * 40503);
+      let bytes = oddMap(random);
+      for (let n = 0; n < 30; n++) {
+        try { bytes = NodeFile.apply(bytes, randomLine(random)).bytes; } catch { /* refused: the map stays */ }
+      }
+      const map = path.join(WORK, `findings-${seed}.tzk`);
+      fs.writeFileSync(map, bytes);
+      const { expected, found } = linkFindingLines(map, bytes);
+      assert.ok(expected.length > 0);
+      assert.deepEqual(found, expected);
+    });
+  }
+  await t.test('the demo map', () => {
+    const map = path.join(WORK, 'demo.tzk');
+    spawnSync(process.env.MAKE_DEMO_MAP, [map]);
+    const { expected, found } = linkFindingLines(map, new Uint8Array(fs.readFileSync(map)));
+    assert.ok(expected.some((line) => line.includes('-area |')));
+    assert.deepEqual(found, expected);
+  });
 });
