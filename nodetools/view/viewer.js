@@ -7,10 +7,10 @@
   const data = JSON.parse(document.getElementById('map-data').textContent);
   const colours = data.colours, ramp = colours.depth;
   const $ = (id) => document.getElementById(id);
-  const original = NodeFile.fromBase64(data.file);
+  const history = EditHistory(NodeFile.fromBase64(data.file));
 
-  // ---- the map as edited: bytes, edit lines, the model and what derives from it
-  const doc = { bytes: original, lines: [], redo: [], model: null, areas: null, findings: [], edited: false };
+  // ---- the map as edited: the model and what derives from it
+  const doc = { model: null, areas: null, findings: [], edited: false };
   const severityRank = { error: 0, warning: 1, note: 2 };
   const kinds = Kinds(data);
 
@@ -29,7 +29,7 @@
   let bounds = null;
 
   function rebuild() {
-    doc.model = Graph.build(doc.bytes);
+    doc.model = Graph.build(history.bytes());
     doc.areas = Graph.areas(doc.model);
     bounds = modelBounds(doc.model);
     refreshSelection();
@@ -786,32 +786,21 @@
 
   // ---- edits: each line applied to the bytes as `nodetools edit` applies it
   function edit(line) {
-    let result;
-    try {
-      result = NodeFile.apply(doc.bytes, line);
-    } catch (error) {
-      setStatus('not done: ' + line + ': ' + error.message);
+    const began = performance.now(), result = history.apply(line);
+    if (!result.done) {
+      setStatus(result.reason.startsWith('note: ') || result.reason === 'nothing to do' ? result.reason : 'not done: ' + line + ': ' + result.reason);
       requestDraw();
-      return { done: false, reason: error.message };
+      return result;
     }
-    if (!result.changed) {
-      setStatus(result.note || 'nothing to do');
-      requestDraw();
-      return { done: false, reason: result.note };
-    }
-    const began = performance.now();
-    doc.lines.push(NodeFile.normalize(line));
-    doc.redo = [];
-    doc.bytes = result.bytes;
     afterEdit(began);
     setStatus(line + (result.note ? ': ' + result.note : ''));
-    return { done: true, note: result.note };
+    return result;
   }
   // After an edit the map is redrawn at once; the findings follow in a
   // task of their own, so that a map with many of them still answers quickly.
   let lastEditMs = -1, lastFindingsMs = -1, findingsTask = 0, findingsDone = Promise.resolve();
   function afterEdit(began) {
-    doc.edited = doc.lines.length > 0;
+    doc.edited = history.lines().length > 0;
     rebuild();
     recolour();
     showEdits();
@@ -831,33 +820,24 @@
       }, 0);
     });
   }
-  // Undo replays the lines before the last one on the unedited bytes.
-  function replay(lines) {
-    let bytes = original;
-    for (const line of lines) bytes = NodeFile.apply(bytes, line).bytes;
-    return bytes;
-  }
   function undo() {
-    if (doc.lines.length === 0) return;
-    const began = performance.now();
-    doc.redo.push(doc.lines.pop());
-    doc.bytes = replay(doc.lines);
+    const began = performance.now(), line = history.undo();
+    if (line === null) return;
     afterEdit(began);
-    setStatus('undone: ' + doc.redo[doc.redo.length - 1]);
+    setStatus('undone: ' + line);
   }
   function redo() {
-    if (doc.redo.length === 0) return;
-    const began = performance.now(), line = doc.redo.pop();
-    doc.bytes = NodeFile.apply(doc.bytes, line).bytes;
-    doc.lines.push(line);
+    const began = performance.now(), line = history.redo();
+    if (line === null) return;
     afterEdit(began);
     setStatus('redone: ' + line);
   }
   function showEdits() {
-    $('edit-lines').value = doc.lines.join('\n');
-    $('undo').disabled = doc.lines.length === 0;
-    $('redo').disabled = doc.redo.length === 0;
-    $('edit-count').textContent = doc.lines.length === 0 ? 'no edits' : doc.lines.length + (doc.lines.length === 1 ? ' edit' : ' edits');
+    const lines = history.lines();
+    $('edit-lines').value = lines.join('\n');
+    $('undo').disabled = lines.length === 0;
+    $('redo').disabled = history.undone().length === 0;
+    $('edit-count').textContent = lines.length === 0 ? 'no edits' : plural(lines.length, 'edit');
     $('summary').textContent = summaryText();
   }
   function setEditing(on) {
@@ -872,30 +852,15 @@
   });
   $('undo').addEventListener('click', undo);
   $('redo').addEventListener('click', redo);
-  // The lines with a newline each, as an --ops file holds them: copied from
-  // the selected list (no permission needed), else through the clipboard API.
+  // The lines with a newline each, as an --ops file holds them.
   $('copy-edits').addEventListener('click', () => {
-    const text = doc.lines.map((line) => line + '\n').join('');
-    const area = $('edit-lines'), count = plural(doc.lines.length, 'line');
-    area.value = text;
-    area.focus();
-    area.select();
-    let copied = false;
-    try { copied = document.execCommand('copy'); } catch { copied = false; }
-    area.value = doc.lines.join('\n');
-    if (copied) { setStatus('copied ' + count); return; }
-    if (!navigator.clipboard) { setStatus('select the lines and copy them'); return; }
-    navigator.clipboard.writeText(text).then(() => setStatus('copied ' + count), () => setStatus('select the lines and copy them'));
+    const lines = history.lines();
+    copyText($('edit-lines'), lines.map((line) => line + '\n').join(''))
+      .then((copied) => setStatus(copied ? 'copied ' + plural(lines.length, 'line') : 'select the lines and copy them'));
   });
   $('save').addEventListener('click', () => {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([doc.bytes], { type: 'application/octet-stream' }));
-    link.download = data.title;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    setStatus('saved ' + data.title + ' with ' + doc.lines.length + (doc.lines.length === 1 ? ' edit' : ' edits'));
+    downloadFile(history.bytes(), data.title);
+    setStatus('saved ' + data.title + ' with ' + plural(history.lines().length, 'edit'));
   });
 
   // ---- summary
@@ -946,8 +911,8 @@
         highlighted: state.highlighted.slice(),
         tooltip: tooltip.hidden ? null : tooltip.textContent,
         status: $('status').textContent,
-        edits: doc.lines.slice(),
-        redo: doc.redo.slice().reverse(),
+        edits: history.lines(),
+        redo: history.undone(),
         lastEditMs,
         lastFindingsMs,
         findings: doc.findings.length,
@@ -970,7 +935,7 @@
       return findingsDone.then(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(result)))));
     },
     // The bytes Save downloads.
-    fileBytes() { return doc.bytes.slice(); },
+    fileBytes() { return history.bytes().slice(); },
     // The findings listed, in their order: {severity, kind, slots, message, stale}.
     findings() { return doc.findings.map((f) => ({ severity: f.severity, kind: f.kind, slots: f.slots.slice(), message: f.message, stale: Boolean(f.stale) })); },
   });
