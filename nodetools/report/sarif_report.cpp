@@ -20,8 +20,8 @@ using json = nlohmann::ordered_json;
 std::string_view Level(Severity severity) { return SeverityName(severity); }  // the same three words
 
 json Rule(const KindInfo& kind) {
+  // No "name": SARIF wants it apart from the id, and the kind's name is both.
   return {{"id", kind.name},
-          {"name", kind.name},
           {"shortDescription", {{"text", kind.summary}}},
           {"fullDescription", {{"text", kind.explanation}}},
           {"help", {{"text", kind.explanation}}},

@@ -14,3 +14,6 @@ gtest_discover_tests(nodetools_check_tests DISCOVERY_TIMEOUT 60)
 # Debian's Python, which has python3-networkx.
 add_test(NAME nodetools_networkx_crosscheck
          COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/networkx_check.py $<TARGET_FILE:nodetools>)
+
+# The SARIF log checked by the SARIF multitool and the JSON schema (npm).
+add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/sarif ${CMAKE_CURRENT_BINARY_DIR}/sarif)
