@@ -388,3 +388,38 @@ TEST(CheckInput, StandardInputAndFilesNamedTwice) {
 }
 
 }  // namespace
+
+namespace {
+
+// draw --mark and view read the map's nodetools.toml as check does, and
+// draw takes check's limits.
+TEST(CheckConfig, DrawAndViewReadTheSameFile) {
+  TempDir dir;
+  WriteMap(Sampler(), dir.File("maps/s.tzk"));
+  const std::string finding = "link entry 2 leads to slot 77";
+  const RunResult plain = RunProgram(NODETOOLS_PROGRAM, {"view", "-o", "plain.html", "maps/s.tzk"}, dir.path());
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(ReadFile(dir.File("plain.html")).find(finding), std::string::npos);
+  WriteText(dir.File("maps/nodetools.toml"), "ignore = [\"link-to-empty-slot\"]\n");
+  const RunResult ignored = RunProgram(NODETOOLS_PROGRAM, {"view", "-o", "ignored.html", "maps/s.tzk"}, dir.path());
+  EXPECT_EQ(ignored.status, 0) << ignored.err;
+  EXPECT_EQ(ReadFile(dir.File("ignored.html")).find(finding), std::string::npos);
+  const RunResult drawn = RunProgram(
+      NODETOOLS_PROGRAM, {"draw", "--mark", "--min-spacing", "20", "--max-link", "90", "-o", "s.png", "maps/s.tzk"},
+      dir.path());
+  EXPECT_EQ(drawn.status, 0) << drawn.err;
+
+  WriteText(dir.File("maps/nodetools.toml"), "ignor = []\n");
+  const std::string message = "nodetools.toml:1: unknown key 'ignor'\n";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"view", "-o", "bad.html", "maps/s.tzk"},
+                                               {"draw", "--mark", "-o", "bad.png", "maps/s.tzk"}}) {
+    const RunResult run = RunProgram(NODETOOLS_PROGRAM, args, dir.path());
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_TRUE(run.err.ends_with(message)) << run.err;
+    EXPECT_FALSE(fs::exists(dir.File(args[2])));
+  }
+  // Without --mark, draw does not need the file.
+  EXPECT_EQ(RunProgram(NODETOOLS_PROGRAM, {"draw", "-o", "plain.png", "maps/s.tzk"}, dir.path()).status, 0);
+}
+
+}  // namespace
