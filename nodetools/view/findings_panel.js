@@ -8,7 +8,8 @@
 function Kinds(data) {
   const registry = data.kinds || {};
   const entry = (kind) => (Object.prototype.hasOwnProperty.call(registry, kind) ? registry[kind] : null);
-  const seen = new Map(data.findings.map((f) => [f.kind, f.severity]));
+  const seen = new Map();
+  for (const f of data.findings) if (!seen.has(f.kind)) seen.set(f.kind, f.severity);
   return {
     known: (kind) => entry(kind) !== null,
     severity: (kind) => (entry(kind) || {}).severity || seen.get(kind) || 'note',

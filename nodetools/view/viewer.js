@@ -174,15 +174,16 @@
   const markColours = [colours.error, colours.warning, colours.note];
   function remark() {
     worstOn = new Uint8Array(doc.model.count).fill(3);
-    const tint = [];
+    const tint = [], markOf = new Map();
     markedLinks = [];
     for (const finding of doc.findings) {
-      if (!panel.shown(finding) || finding.slots.length === 0) continue;
-      const rank = severityRank[finding.severity], mark = kinds.mark(finding.kind);
-      const nodes = finding.slots.map(indexOf).filter((i) => i >= 0);
+      if (!markOf.has(finding.kind)) markOf.set(finding.kind, kinds.mark(finding.kind));
+      const mark = markOf.get(finding.kind);
+      if (mark === 'none' || mark === 'cell' || finding.slots.length === 0 || !panel.shown(finding)) continue;
+      const rank = severityRank[finding.severity], nodes = finding.slots.map(indexOf).filter((i) => i >= 0);
       if (mark === 'area') tint.push(...nodes);
       else if (mark === 'link' && nodes.length === 2) markedLinks.push([nodes[0], nodes[1], rank]);
-      else if (mark === 'node') {
+      else {
         for (const i of rank === 2 ? nodes : nodes.slice(0, 1)) if (rank < worstOn[i]) worstOn[i] = rank;
       }
     }
