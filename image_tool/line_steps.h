@@ -96,10 +96,9 @@ struct tStepRange {
 // of steps outside which no step lands on an index from `low` to `high`.
 int32_t StepsNearIndices(const tLineSteps& line, int64_t low, int64_t high, tStepRange (&ranges)[3]);
 
-// The integer loop from a given step on, in any index space: `offset`
-// moves along both axes when the fraction is not negative, else along the
-// major axis only. Without a branch, as the minor moves follow no pattern a
-// branch predictor could learn.
+// The integer loop from a given step on, in any index space or in
+// addresses: `offset` moves along both axes when the fraction is not
+// negative, else along the major axis only.
 struct tStepper {
   int64_t offset;
   int64_t fraction;
@@ -107,9 +106,13 @@ struct tStepper {
   int64_t diagonal_gain, major_gain;
 
   void Step() {
-    const int64_t straight = fraction >> 63;  // all ones when fraction < 0
-    offset += diagonal_step - (straight & minor_step);
-    fraction += diagonal_gain + (straight & major_gain);
+    if (fraction < 0) {  // along the major axis only
+      offset += diagonal_step - minor_step;
+      fraction += diagonal_gain + major_gain;
+    } else {
+      offset += diagonal_step;
+      fraction += diagonal_gain;
+    }
   }
 };
 
