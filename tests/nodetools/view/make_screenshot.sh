@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes docs/view.png: the page of `nodetools view` on the demo map, coloured
-# from the hub of the centre hall, with the tooltip of a node.
+# from the hub of the centre hall, with the tooltip of a node; and
+# docs/view-edit.png: the top and side view with a route, in edit mode.
 # Usage: tests/nodetools/view/make_screenshot.sh [build-dir]   (after building it and running its tests once)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,6 +13,10 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 start=$("$build/tools/make_demo_map" demo.tzk | sed -n 's/^start position: \([-0-9]*\) \([-0-9]*\).*/\1,\2/p')
 "$build/nodetools/nodetools" view --from "$start" demo.tzk >/dev/null
-hover=$("$build/nodetools/nodetools" view --from "$start" -o /dev/null demo.tzk | sed -n 's/.* is slot \([0-9]*\) .*/\1/p')
+hover=$("$build/nodetools/nodetools" view --from "$start" -o hover.html demo.tzk 2>&1 | sed -n 's/.* is slot \([0-9]*\) .*/\1/p')
 NODE_PATH="$build/tests/nodetools/view/npm/node_modules" node "$here/screenshot.js" demo.html "$root/docs/view.png" "$hover"
 echo "wrote docs/view.png (demo map, depths from $start, tooltip of slot $hover)"
+"$build/nodetools/nodetools" view -o demo-plain.html demo.tzk
+NODE_PATH="$build/tests/nodetools/view/npm/node_modules" node "$here/screenshot.js" demo-plain.html "$root/docs/view-edit.png" \
+  --split --edit --route 516:1338
+echo "wrote docs/view-edit.png (demo map, top and side view, route 516 to 1338, edit mode)"
