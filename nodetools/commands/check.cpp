@@ -280,7 +280,7 @@ void AddCheckCommand(CLI::App& app, int& exit_status) {
   check->add_flag("--show-accepted", settings->show_accepted, "Show the findings the config file accepts, marked as such");
   check->add_option("--baseline", settings->baseline, "Report only findings that are not in this baseline file");
   check->add_option("--write-baseline", settings->write_baseline, "Record every finding of the run in this baseline file");
-  check->add_option("-j,--jobs", settings->jobs, "Files checked in parallel (default: hardware threads)")
+  check->add_option("-j,--jobs", settings->jobs, "Files checked in parallel (default and most: the hardware threads)")
       ->check(CLI::Range(1, 4096));
   AddThresholdOptions(*check, settings->thresholds);
   check->callback([settings, paths, &exit_status] {

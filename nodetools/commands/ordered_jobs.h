@@ -2,9 +2,11 @@
 // order, keeping only a bounded window of finished results in memory.
 #pragma once
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -14,12 +16,15 @@
 
 namespace nodetools {
 
-// Calls work(i) for i in [0, count) on `threads` threads and consume(i, result)
-// on the calling thread in increasing i. At most 2 * threads results wait.
-// When no thread can be started, the calling thread does the work itself.
+// Calls work(i) for i in [0, count) on up to `threads` threads and
+// consume(i, result) on the calling thread in increasing i. No more threads
+// than the hardware has are started: more would only add jobs in memory at
+// once, not speed. At most 2 * threads results wait. When no thread can be
+// started, the calling thread does the work itself.
 template <typename Result>
 void RunOrdered(std::size_t count, std::size_t threads, const std::function<Result(std::size_t)>& work,
                 const std::function<void(std::size_t, Result&)>& consume) {
+  threads = std::min<std::size_t>(threads, std::max(1u, std::thread::hardware_concurrency()));
   if (threads <= 1 || count <= 1) {  // nothing to overlap: no thread to start
     for (std::size_t i = 0; i < count; i++) {
       Result result = work(i);
@@ -44,6 +49,7 @@ void RunOrdered(std::size_t count, std::size_t threads, const std::function<Resu
         job = next_job++;
       }
       Result result = work(job);
+      malloc_trim(0);
       std::lock_guard lock(mutex);
       done.emplace(job, std::move(result));
       changed.notify_all();
