@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace nodetools {
 
@@ -30,8 +31,11 @@ std::string FormatPosition(const Vector& p) {
 
 std::string FormatLength(double value) {
   char text[64];
-  // Past about 1e15 a double has no digit to show after the point, and one
-  // decimal would print every digit of a number near 1e38.
+  // Past about 1e15 one decimal would print every digit of a number near
+  // 1e38; the lengths come from float positions, so the shortest decimal
+  // that reads back as the same float says all there is.
+  if (std::fabs(value) >= 1e15 && std::fabs(value) <= std::numeric_limits<float>::max())
+    return FormatFloat(static_cast<float>(value));
   if (std::fabs(value) >= 1e15) return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
   std::snprintf(text, sizeof text, "%.1f", value);
   return text;

@@ -17,7 +17,8 @@ std::string FormatFloat(float value);
 double ShortestDecimal(float value);
 // "(812, -330, 96)".
 std::string FormatPosition(const Vector& position);
-// One decimal ("203.1"); from 1e15 on the shortest decimal ("1e+38").
+// One decimal ("203.1"); from 1e15 on the shortest decimal of the float
+// ("2e+37").
 std::string FormatLength(double value);
 // A height difference: "rises 32.0", "falls 8.5", "level", "height unknown" (NaN).
 std::string FormatRise(double rise);

@@ -1,0 +1,405 @@
+// nodetools in hostile surroundings, one row each: output onto a device, a
+// FIFO or a link; a signal or a file-size limit while a picture is written;
+// no thread to be had; a FIFO named like a map; an unreadable subfolder; help
+// text that cannot be written; names with control characters; numbers far
+// out of range. The node files are good: what is hostile is around them.
+// Rows that need an unprivileged user run as nobody when the test runs as
+// root (setpriv) and as the test's own user otherwise; they are skipped, with
+// the reason, only where setpriv or prlimit is missing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+#include "xorshift32.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ANY_STATUS = -99;  // a row that does not look at the status
+constexpr int TIMED_OUT = -2;    // the program was stopped after the time limit
+
+// How a row's program is started.
+enum class Launch {
+  plain,
+  unprivileged,            // as nobody when the test runs as root
+  one_process,             // unprivileged, with a process limit of 1: no thread can start
+  file_size_limit,         // files may grow to 4096 bytes
+};
+enum class Output { captured, closed, full_device };
+
+struct Outcome {
+  std::string out, err;
+  int status = -1;  // exit status; -1 when stopped by a signal; TIMED_OUT
+};
+
+bool IsRoot() { return geteuid() == 0; }
+
+std::vector<std::string> Prefix(Launch launch) {
+  std::vector<std::string> prefix;
+  if ((launch == Launch::unprivileged || launch == Launch::one_process) && IsRoot())
+    prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  if (launch == Launch::one_process) prefix.insert(prefix.end(), {"/usr/bin/prlimit", "--nproc=1", "--"});
+  if (launch == Launch::file_size_limit) prefix = {"/usr/bin/prlimit", "--fsize=4096", "--"};
+  return prefix;
+}
+
+std::string CaptureFile() {
+  std::string name = (fs::temp_directory_path() / "nodetools-hostile-XXXXXX").string();
+  const int fd = mkstemp(name.data());
+  if (fd >= 0) close(fd);
+  return name;
+}
+
+// Runs `args` in `directory`, standard output as `output`; sends `signal`
+// (when set) after 300 ms; stops the program after 60 s.
+Outcome Start(const std::vector<std::string>& args, const std::string& directory, Output output, int signal) {
+  const std::string out_file = CaptureFile(), err_file = CaptureFile();
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = output == Output::full_device ? open("/dev/full", O_WRONLY) : open(out_file.c_str(), O_WRONLY);
+    const int err = open(err_file.c_str(), O_WRONLY);
+    if (out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(127);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (output == Output::closed) close(1);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  Outcome run;
+  const auto begin = std::chrono::steady_clock::now();
+  bool signalled = signal == 0;
+  int wait_status = 0;
+  while (waitpid(pid, &wait_status, WNOHANG) == 0) {
+    const auto elapsed = std::chrono::steady_clock::now() - begin;
+    if (!signalled && elapsed > std::chrono::milliseconds(300)) {
+      kill(pid, signal);
+      signalled = true;
+    }
+    if (elapsed > std::chrono::seconds(60)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wait_status, 0);
+      run.status = TIMED_OUT;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (run.status != TIMED_OUT) run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  run.out = ReadFile(out_file);
+  run.err = ReadFile(err_file);
+  fs::remove(out_file);
+  fs::remove(err_file);
+  return run;
+}
+
+// Reads a FIFO on a thread while the program writes into it.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK)) {
+    thread_ = std::thread([this] {
+      char chunk[65536];
+      for (bool last = false; !last;) {
+        last = stop_.load();
+        ssize_t n = 0;
+        while ((n = read(fd_, chunk, sizeof chunk)) > 0) bytes_.append(chunk, static_cast<std::size_t>(n));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+  }
+  ~FifoReader() { Finish(); }
+  const std::string& Finish() {
+    if (thread_.joinable()) {
+      stop_ = true;
+      thread_.join();
+      close(fd_);
+    }
+    return bytes_;
+  }
+
+ private:
+  int fd_;
+  std::atomic<bool> stop_{false};
+  std::string bytes_;
+  std::thread thread_;
+};
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool IsPng(const std::string& path) { return ReadFile(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
+
+// A small map: a few linked nodes.
+NodeFile SmallMap() {
+  return NodeFile()
+      .Node(0, 0, 0, 0, {1, 2})
+      .Node(1, 100, 0, 0, {0, 2})
+      .Node(2, 0, 100, 0, {0, 1, 3})
+      .Node(3, 300, 300, 10, {2});
+}
+
+// 4096 nodes with 16 random links each: slow enough to draw at 8192 pixels
+// for a signal to come while the picture is written.
+NodeFile DenseMap() {
+  NodeFile file;
+  Xorshift32 random = SeededXorshift32(16);
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    std::vector<int32_t> links;
+    for (int k = 0; k < NEIGHBOUR_SLOTS; k++) links.push_back(random.Between(0, NODE_SLOTS - 1));
+    file.Node(slot, static_cast<float>(random.Between(-2048, 2047)), static_cast<float>(random.Between(-2048, 2047)),
+              0.0f);
+    file.Entries(slot, links);
+  }
+  return file;
+}
+
+struct Row {
+  std::string name;
+  std::function<void(const std::string& dir)> setup;  // map.tzk is there already
+  std::vector<std::string> args;                      // after the program
+  int status;
+  std::string out_has, err_has;  // pieces the streams must hold
+  std::function<void(const std::string& dir, const Outcome& run)> verify = {};
+  Launch launch = Launch::plain;
+  Output output = Output::captured;
+  int signal = 0;
+  std::string exact_err = {};  // when set, standard error must be exactly this
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+void Link(const std::string& target, const std::string& link) { fs::create_symlink(target, link); }
+
+void MakeFifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path; }
+
+// The run of a row without its surroundings (no limit), to compare with.
+Outcome PlainRun(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> all = {NODETOOLS_PROGRAM};
+  all.insert(all.end(), args.begin(), args.end());
+  return Start(all, dir, Output::captured, 0);
+}
+
+// Nothing left in `dir` but map.tzk and `expected`.
+void OnlyThese(const std::string& dir, std::vector<std::string> expected) {
+  expected.push_back("map.tzk");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(dir), expected);
+}
+
+std::vector<Row> OutputRows() {
+  auto reader = std::make_shared<std::unique_ptr<FifoReader>>();
+  const std::string long_name = std::string(246, 'a') + ".png";
+  return {
+      {"OutputThroughALinkToDevNull", [](const std::string& d) { Link("/dev/null", d + "/out.html"); },
+       {"view", "map", "-o", "out.html"}, 0, "", "",
+       [](const std::string& d, const Outcome&) {
+         EXPECT_TRUE(fs::is_symlink(d + "/out.html"));
+         EXPECT_TRUE(fs::is_character_file("/dev/null"));
+         OnlyThese(d, {"out.html"});
+       }},
+      {"OutputThroughALinkToDevFull", [](const std::string& d) { Link("/dev/full", d + "/full.png"); },
+       {"draw", "map", "-o", "full.png"}, 1, "", "", [](const std::string& d, const Outcome&) {
+         EXPECT_TRUE(fs::is_symlink(d + "/full.png"));
+         OnlyThese(d, {"full.png"});
+       },
+       Launch::plain, Output::captured, 0, "nodetools draw: cannot write full.png: No space left on device\n"},
+      {"OutputIntoAFifo",
+       [reader](const std::string& d) {
+         MakeFifo(d + "/page.html");
+         *reader = std::make_unique<FifoReader>(d + "/page.html");
+       },
+       {"view", "map", "-o", "page.html"}, 0, "", "", [reader](const std::string& d, const Outcome&) {
+         const std::string page = (*reader)->Finish();
+         EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u) << page.substr(0, 40);
+         EXPECT_TRUE(fs::is_fifo(d + "/page.html"));
+         OnlyThese(d, {"page.html"});
+       }},
+      {"OutputThroughALinkIntoAnotherFolder",
+       [](const std::string& d) {
+         fs::create_directory(d + "/pictures");
+         Link("pictures/real.png", d + "/out.png");
+       },
+       {"draw", "map", "--size", "256", "-o", "out.png"}, 0, "", "", [](const std::string& d, const Outcome&) {
+         EXPECT_TRUE(fs::is_symlink(d + "/out.png"));
+         EXPECT_EQ(Names(d + "/pictures"), std::vector<std::string>{"real.png"});
+         EXPECT_TRUE(IsPng(d + "/pictures/real.png"));
+         OnlyThese(d, {"out.png", "pictures"});
+       }},
+      {"AnOutputNameOf250Bytes", nullptr, {"draw", "map", "--size", "256", "-o", long_name}, 0, "", "",
+       [long_name](const std::string& d, const Outcome&) {
+         EXPECT_TRUE(IsPng(d + "/" + long_name));
+         OnlyThese(d, {long_name});
+       }},
+      {"FileSizeLimitWhileWriting", nullptr, {"draw", "map", "--size", "1024", "-o", "big.png"}, 1, "",
+       "cannot write big.png: File too large", [](const std::string& d, const Outcome&) { OnlyThese(d, {}); },
+       Launch::file_size_limit},
+  };
+}
+
+// A signal while the picture of the dense map is drawn and written: nothing
+// is left, or (when the drawing was done first) the complete picture.
+std::vector<Row> SignalRows() {
+  std::vector<Row> rows;
+  for (const auto& [name, number] : {std::pair{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}}) {
+    rows.push_back({std::string(name) + "WhileDrawing",
+                    [](const std::string& d) { DenseMap().Write(d + "/map.tzk"); },
+                    {"draw", "map", "--size", "8192", "-o", "out.png"}, ANY_STATUS, "", "",
+                    [](const std::string& d, const Outcome& run) {
+                      if (run.status == 0) {
+                        EXPECT_TRUE(IsPng(d + "/out.png"));
+                      }
+                      OnlyThese(d, run.status == 0 ? std::vector<std::string>{"out.png"} : std::vector<std::string>{});
+                    },
+                    Launch::plain, Output::captured, number});
+  }
+  return rows;
+}
+
+// Same output as without the limit.
+std::vector<Row> ThreadRows() {
+  return {
+      {"NoThreadToStartCheckingTwoFiles", [](const std::string& d) { SmallMap().Write(d + "/other.tzk"); },
+       {"check", "map.tzk", "other.tzk"}, 0, "total: 2 files", "",
+       [](const std::string& d, const Outcome& run) {
+         const Outcome plain = PlainRun({"check", "map.tzk", "other.tzk"}, d);
+         EXPECT_EQ(run.out, plain.out);
+       },
+       Launch::one_process},
+      {"NoThreadToStartDrawing", nullptr, {"draw", "map", "--size", "512", "-o", "limited.png"}, 0, "", "",
+       [](const std::string& d, const Outcome&) {
+         PlainRun({"draw", "map", "--size", "512", "-o", "free.png"}, d);
+         EXPECT_TRUE(IsPng(d + "/limited.png"));
+         EXPECT_EQ(ReadFile(d + "/limited.png"), ReadFile(d + "/free.png"));
+       },
+       Launch::one_process},
+  };
+}
+
+std::vector<Row> InputRows() {
+  const auto maps_with_a_fifo = [](const std::string& d) {
+    fs::create_directory(d + "/maps");
+    SmallMap().Write(d + "/maps/a.tzk");
+    MakeFifo(d + "/maps/b.tzk");
+    SmallMap().Write(d + "/maps/c.tzk");
+  };
+  const std::string fifo_refused = "Node file maps/b.tzk is not a regular file";
+  const std::string quoted = "\"x\\ny.tzk\"";
+  return {
+      {"FifoAmongMapsCheckedOneByOne", maps_with_a_fifo, {"check", "--jobs", "1", "maps"}, 1,
+       "maps/a.tzk: 4 nodes", "",
+       [fifo_refused](const std::string&, const Outcome& run) {
+         EXPECT_NE(run.out.find(fifo_refused), std::string::npos) << run.out;
+         EXPECT_NE(run.out.find("maps/c.tzk: 4 nodes"), std::string::npos) << run.out;
+       }},
+      {"FifoAmongMapsCheckedInParallel", maps_with_a_fifo, {"check", "--quiet", "--jobs", "8", "maps"}, 1,
+       "maps/b.tzk: not checked", ""},
+      {"FifoAsTheMapOfDraw", [](const std::string& d) { MakeFifo(d + "/pipe.tzk"); }, {"draw", "pipe"}, 1, "", "",
+       nullptr, Launch::plain, Output::captured, 0, "nodetools draw: Node file pipe.tzk is not a regular file\n"},
+      {"FifoAsTheMapOfView", [](const std::string& d) { MakeFifo(d + "/pipe.tzk"); }, {"view", "pipe.tzk"}, 1, "", "",
+       nullptr, Launch::plain, Output::captured, 0, "nodetools view: Node file pipe.tzk is not a regular file\n"},
+      {"UnreadableSubfolder",
+       [](const std::string& d) {
+         for (const char* sub : {"/perm/a", "/perm/b", "/perm/c/d"}) fs::create_directories(d + sub);
+         SmallMap().Write(d + "/perm/a/x.tzk");
+         SmallMap().Write(d + "/perm/b/y.tzk");
+         SmallMap().Write(d + "/perm/c/d/z.tzk");
+         fs::permissions(d + "/perm/b", fs::perms::none);
+       },
+       {"check", "--quiet", "perm"}, 1, "perm/a/x.tzk: 4 nodes", "",
+       [](const std::string& d, const Outcome& run) {
+         fs::permissions(d + "/perm/b", fs::perms::owner_all);
+         EXPECT_NE(run.out.find("perm/c/d/z.tzk: 4 nodes"), std::string::npos) << run.out;
+         EXPECT_EQ(run.out.find("y.tzk"), std::string::npos);
+       },
+       Launch::unprivileged, Output::captured, 0, "nodetools check: cannot read directory perm/b: Permission denied\n"},
+      {"NameWithANewline", [](const std::string& d) { SmallMap().Write(d + "/x\ny.tzk"); },
+       {"check", "--quiet", "x\ny.tzk"}, 0, quoted + ": 4 nodes", ""},
+      {"MissingNameWithANewline", nullptr, {"check", "x\ny.tzk"}, 1,
+       quoted + ": error: damaged-file: Cannot open file " + quoted + " [damaged-file]\n", ""},
+      {"FromFarOutOfRange", nullptr, {"draw", "map", "--from", "99999999999999999999"}, 1, "", "", nullptr,
+       Launch::plain, Output::captured, 0,
+       "nodetools draw: slot 99999999999999999999 is outside the table (0-4095)\n"},
+      {"LimitsNear1e38",
+       [](const std::string& d) { NodeFile().Node(0, -1e37f, 0, 0, {1}).Node(1, 1e37f, 0, 0, {0}).Write(d + "/map.tzk"); },
+       {"check", "--quiet", "map"}, ANY_STATUS, "long links over 8e+37 (median 2e+37)", ""},
+  };
+}
+
+std::vector<Row> HelpRows() {
+  return {
+      {"VersionWithStandardOutputClosed", nullptr, {"--version"}, 1, "", "", nullptr, Launch::plain, Output::closed},
+      {"HelpIntoAFullDevice", nullptr, {"--help"}, 1, "", "", nullptr, Launch::plain, Output::full_device},
+      {"CheckHelpIntoAFullDevice", nullptr, {"check", "--help"}, 1, "", "", nullptr, Launch::plain,
+       Output::full_device},
+      {"DrawHelpIntoAFullDevice", nullptr, {"draw", "--help"}, 1, "", "", nullptr, Launch::plain, Output::full_device},
+  };
+}
+
+// Why a row cannot run here, or nothing.
+std::string SkipReason(Launch launch) {
+  if (launch == Launch::plain) return "";
+  if (launch != Launch::unprivileged && access("/usr/bin/prlimit", X_OK) != 0) return "needs /usr/bin/prlimit";
+  if (launch != Launch::file_size_limit && IsRoot() && access("/usr/bin/setpriv", X_OK) != 0)
+    return "needs /usr/bin/setpriv to run as nobody";
+  return "";
+}
+
+class HostileSurroundings : public testing::TestWithParam<Row> {};
+
+TEST_P(HostileSurroundings, HoldsAsExpected) {
+  const Row& row = GetParam();
+  if (const std::string reason = SkipReason(row.launch); !reason.empty()) GTEST_SKIP() << reason;
+  TempDir dir;
+  // Open to nobody, who may run the row.
+  fs::permissions(dir.path(), fs::perms::all);
+  SmallMap().Write(dir.File("map.tzk"));
+  if (row.setup) row.setup(dir.path());
+  std::vector<std::string> args = Prefix(row.launch);
+  args.push_back(NODETOOLS_PROGRAM);
+  args.insert(args.end(), row.args.begin(), row.args.end());
+  const Outcome run = Start(args, dir.path(), row.output, row.signal);
+  ASSERT_NE(run.status, TIMED_OUT) << "still running after 60 s";
+  if (row.status != ANY_STATUS) {
+    EXPECT_EQ(run.status, row.status) << run.err;
+  }
+  EXPECT_NE(run.out.find(row.out_has), std::string::npos) << run.out.substr(0, 2000);
+  EXPECT_NE(run.err.find(row.err_has), std::string::npos) << run.err;
+  if (!row.exact_err.empty()) {
+    EXPECT_EQ(run.err, row.exact_err);
+  }
+  if (row.verify) row.verify(dir.path(), run);
+}
+
+std::vector<Row> AllRows() {
+  std::vector<Row> rows;
+  for (auto part : {OutputRows, SignalRows, ThreadRows, InputRows, HelpRows}) {
+    for (Row& row : part()) rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostileSurroundings, testing::ValuesIn(AllRows()),
+                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+}  // namespace
