@@ -13,21 +13,29 @@ namespace {
 std::size_t At(int32_t slot) { return static_cast<std::size_t>(slot); }
 
 struct OneWayLinks {
-  std::vector<std::vector<int32_t>> out;  // per slot, the targets without a link back, in stored order
-  std::vector<int32_t> in;                // per slot, how many such links end there
-  std::vector<char> used;                 // per slot, its one-way links out already on a path
+  // Per slot, the targets without a link back, in stored order:
+  // targets[begin[s]..begin[s+1]).
+  std::vector<int32_t> begin, targets;
+  std::vector<int32_t> in;   // per slot, how many such links end there
+  std::vector<char> used;    // per slot, its one-way links out already on a path
 
-  explicit OneWayLinks(const NodeGraph& graph) : out(NODE_SLOTS), in(NODE_SLOTS, 0), used(NODE_SLOTS, 0) {
-    for (int32_t slot : graph.Nodes()) {
+  explicit OneWayLinks(const NodeGraph& graph) : begin(NODE_SLOTS + 1, 0), in(NODE_SLOTS, 0), used(NODE_SLOTS, 0) {
+    for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+      begin[At(slot)] = static_cast<int32_t>(targets.size());
+      if (!graph.IsUsed(slot)) continue;
       for (int32_t target : graph.Out(slot)) {
         if (graph.HasEdge(target, slot)) continue;
-        out[At(slot)].push_back(target);
+        targets.push_back(target);
         in[At(target)]++;
       }
     }
+    begin[NODE_SLOTS] = static_cast<int32_t>(targets.size());
+  }
+  std::span<const int32_t> Out(int32_t slot) const {
+    return {targets.data() + begin[At(slot)], static_cast<std::size_t>(begin[At(slot) + 1] - begin[At(slot)])};
   }
   // A node a path runs through rather than ends at.
-  bool PassesOn(int32_t slot) const { return in[At(slot)] == 1 && out[At(slot)].size() == 1; }
+  bool PassesOn(int32_t slot) const { return in[At(slot)] == 1 && Out(slot).size() == 1; }
 };
 
 void AddPath(const NodeGraph& graph, std::vector<int32_t> slots, bool ring, FindingList& findings) {
@@ -47,7 +55,7 @@ std::vector<int32_t> Follow(OneWayLinks& links, int32_t slot, int32_t next) {
   links.used[At(slot)] = 1;
   while (links.PassesOn(path.back()) && !links.used[At(path.back())]) {
     links.used[At(path.back())] = 1;
-    path.push_back(links.out[At(path.back())].front());
+    path.push_back(links.Out(path.back()).front());
   }
   return path;
 }
@@ -58,12 +66,12 @@ void CheckOneWayPaths(const NodeGraph& graph, FindingList& findings) {
   OneWayLinks links(graph);
   for (int32_t slot : graph.Nodes()) {
     if (links.PassesOn(slot)) continue;
-    for (int32_t target : links.out[At(slot)]) AddPath(graph, Follow(links, slot, target), false, findings);
+    for (int32_t target : links.Out(slot)) AddPath(graph, Follow(links, slot, target), false, findings);
   }
   // Only rings are left, each of nodes that pass on; each starts at its lowest slot.
   for (int32_t slot : graph.Nodes()) {
-    if (links.used[At(slot)] || links.out[At(slot)].empty()) continue;
-    AddPath(graph, Follow(links, slot, links.out[At(slot)].front()), true, findings);
+    if (links.used[At(slot)] || links.Out(slot).empty()) continue;
+    AddPath(graph, Follow(links, slot, links.Out(slot).front()), true, findings);
   }
 }
 

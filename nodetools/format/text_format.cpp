@@ -37,8 +37,8 @@ std::string FormatLength(double value) {
   if (std::fabs(value) >= 1e15 && std::fabs(value) <= std::numeric_limits<float>::max())
     return FormatFloat(static_cast<float>(value));
   if (std::fabs(value) >= 1e15) return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return text;
+  // "%.1f" as printf writes it, without the cost of reading a format.
+  return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1).ptr);
 }
 
 std::string FormatRise(double rise) {
