@@ -317,6 +317,27 @@ TEST(CheckThresholds, JsonGivesTheLimitsUsed) {
 INSTANTIATE_TEST_SUITE_P(EveryKind, CheckFindings, testing::ValuesIn(Rows()),
                          [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
 
+// A piece's finding carries its mend in the JSON document; other findings
+// carry none.
+TEST(CheckPieces, JsonGivesTheSuggestedLinks) {
+  TempDir dir;
+  Pair().Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, -50, {3, 4}).Node(3, 300, 0, -50).Node(4, 200, 100, -50)
+      .Write(dir.File("map.tzk"));
+  const nlohmann::json document = ParseJson(RunCheck({"--json", "map.tzk"}, dir.path()).out);
+  ASSERT_EQ(document["files"].size(), 1u);
+  int pieces = 0;
+  for (const nlohmann::json& finding : document["files"][0]["findings"]) {
+    if (finding["kind"] != "trap-area") {
+      EXPECT_FALSE(finding.contains("suggested_links")) << finding;
+      continue;
+    }
+    pieces++;
+    EXPECT_EQ(finding["suggested_links"], nlohmann::json::parse(R"([{"from": 3, "to": 1, "length": 206.2, "rise": 50.0},
+                                                                     {"from": 4, "to": 1, "length": 150.0, "rise": 50.0}])"));
+  }
+  EXPECT_EQ(pieces, 1);
+}
+
 // Every kind of the registry has a row above, and every row names a kind of it.
 TEST(FindingKinds, EachHasATableRow) {
   std::set<std::string> tested;
