@@ -702,6 +702,7 @@
       ArrowLeft: () => panBy(pane, step, 0), ArrowRight: () => panBy(pane, -step, 0),
       ArrowUp: () => panBy(pane, 0, step), ArrowDown: () => panBy(pane, 0, -step),
       Escape: () => { choose(-1); highlight([], -1); },
+      e: () => setEditing(!state.editing), E: () => setEditing(!state.editing),
     };
     const action = actions[event.key];
     if (action) { event.preventDefault(); action(); }

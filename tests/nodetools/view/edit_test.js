@@ -105,6 +105,15 @@ test('every kind of edit by mouse gives the bytes of nodetools edit --ops; undo 
       /^add 4[34]\d(\.\d+)? 4[34]\d(\.\d+)? 0$/],
     ['delete', async () => { const p = await at(6); await page.mouse.click(p.x, p.y); await settle(page); }, 'delete 6'],
     ['merge', async () => drag(page, await at(7), await at(4)), 'merge 4 7'],
+    // In the side view (x-z) a move keeps the node's y.
+    ['move', async () => {
+      await page.select('#layout', 'side');
+      await settle(page);
+      const from = await page.evaluate(() => window.nodeView.screenPosition(5, 'side'));
+      await drag(page, from, { x: from.x + 30, y: from.y - 30 });
+      await page.select('#layout', 'top');
+      await settle(page);
+    }, /^move 5 2\d\d(\.\d+)? 100 \d+(\.\d+)?$/],
   ];
   const lines = [];
   for (const [tool, act, expected] of steps) {
@@ -121,6 +130,14 @@ test('every kind of edit by mouse gives the bytes of nodetools edit --ops; undo 
     });
   }
   const edited = editedByCommand(tzk, lines, 'grid-all');
+
+  await t.test('findings of the links recomputed, the others marked stale', async () => {
+    const shown = await page.evaluate(() => window.nodeView.findings());
+    const stale = shown.filter((f) => f.stale).map((f) => f.kind);
+    assert.ok(stale.includes('bad-position'), 'the NaN position stays reported, as stale');
+    assert.ok(shown.some((f) => !f.stale && f.kind === 'isolated' && f.slots[0] === 9), 'slot 9 is isolated');
+    assert.ok(!shown.some((f) => f.slots.includes(6) && !f.stale), 'no fresh finding names the deleted slot 6');
+  });
 
   await t.test('Copy edits copies the lines', async () => {
     await page.click('#copy-edits');
