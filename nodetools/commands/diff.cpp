@@ -52,9 +52,10 @@ int RunDiff(const DiffSettings& settings) {
   if (refused) return 1;
   const NodeGraph& old_map = std::get<NodeGraph>(old_loaded);
   const NodeGraph& new_map = std::get<NodeGraph>(new_loaded);
-  // The two checks are independent: the old map's runs beside the rest.
+  // The two checks are independent: the old map's runs beside the rest
+  // (or, with no thread to be had, when its report is asked for).
   std::future<MapReport> old_report =
-      std::async(std::launch::async, [&] { return CheckGraph(old_map, settings.check); });
+      std::async(std::launch::async | std::launch::deferred, [&] { return CheckGraph(old_map, settings.check); });
   const MapReport new_report = CheckGraph(new_map, settings.check);
   const MapDiff changes = DiffMaps(old_map, new_map, settings.diff);
   const FindingChanges findings = CompareFindings(old_report.get().findings, new_report.findings, changes.matching);

@@ -286,6 +286,15 @@ std::vector<Row> ThreadRows() {
          EXPECT_EQ(run.out, plain.out);
        },
        Launch::one_process},
+      {"NoThreadToStartComparingTwoMaps", [](const std::string& d) { SmallMap().Node(9, 50, 50).Write(d + "/other.tzk"); },
+       {"diff", "map.tzk", "other.tzk"}, ANY_STATUS, "", "",
+       [](const std::string& d, const Outcome& run) {
+         const Outcome plain = PlainRun({"diff", "map.tzk", "other.tzk"}, d);
+         EXPECT_EQ(run.status, plain.status);
+         EXPECT_EQ(run.out, plain.out);
+         EXPECT_EQ(run.err, plain.err);
+       },
+       Launch::one_process},
       {"NoThreadToStartDrawing", nullptr, {"draw", "map", "--size", "512", "-o", "limited.png"}, 0, "", "",
        [](const std::string& d, const Outcome&) {
          PlainRun({"draw", "map", "--size", "512", "-o", "free.png"}, d);
