@@ -57,7 +57,8 @@ constexpr std::size_t MAX_PARSED_JSON = 1 << 20;
 // Both report forms: the text has one line per finding and a summary; the
 // JSON text must parse back.
 void CheckReportForms(const MapReport& report) {
-  const nodetools::ReviewedMap reviewed{report};
+  nodetools::ReviewedMap reviewed;
+  reviewed.report = report;
   const std::string text = nodetools::TextReport(reviewed, {});
   std::size_t lines = 0;
   for (char c : text) lines += c == '\n' ? 1 : 0;

@@ -8,6 +8,11 @@
 #include <filesystem>
 #include <limits>
 
+// toml++ compiled into this file rather than taken from its shared library:
+// nodetools carries its own C++ runtime, which must not meet another one's
+// exceptions and allocations. Errors come back as values.
+#define TOML_HEADER_ONLY 1
+#define TOML_EXCEPTIONS 0
 #include <toml++/toml.h>
 
 namespace nodetools {

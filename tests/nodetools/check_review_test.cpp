@@ -423,3 +423,19 @@ TEST(CheckConfig, DrawAndViewReadTheSameFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CheckFiltersRefused, UnknownKindOrSeverity) {
+  TempDir dir;
+  WriteMap(Sampler(), dir.File("s.tzk"));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--select", "isolated,fatal", "s.tzk"},
+                                               {"--ignore", "one-way-link", "s.tzk"}}) {
+    const RunResult run = RunCheck(args, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("no finding kind or severity"), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
