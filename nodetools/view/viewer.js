@@ -405,6 +405,26 @@
     pane.restTimer = setTimeout(() => requestPaneDraw(pane), REST_MS);
     requestAnimationFrame(() => framePresented(pane, true));
   }
+  // An edit drag on a heavy scene: the last full frame with the drag drawn over it.
+  function requestPreview(pane) {
+    const v = pane.view, shot = pane.snapshotView;
+    if (pane.lastFullMs <= HEAVY_FRAME_MS || pane.snapshot.width !== pane.canvas.width || pane.snapshot.height !== pane.canvas.height ||
+        shot.cx !== v.cx || shot.cy !== v.cy || shot.scale !== v.scale) {
+      requestPaneDraw(pane);
+      return;
+    }
+    if (pane.quickPending || pane.drawPending) return;
+    pane.quickPending = true;
+    requestAnimationFrame(() => {
+      pane.quickPending = false;
+      if (pane.drawPending) return;
+      pane.began = performance.now();
+      clear(pane);
+      pane.ctx.drawImage(pane.snapshot, 0, 0, v.width, v.height);
+      drawDragged(pane);
+      requestAnimationFrame(() => framePresented(pane, true));
+    });
+  }
   function keepSnapshot(pane) {
     if (pane.snapshot.width !== pane.canvas.width || pane.snapshot.height !== pane.canvas.height) {
       pane.snapshot.width = pane.canvas.width;
@@ -607,7 +627,7 @@
         if (drag.moved || Math.abs(p.x - drag.startX) + Math.abs(p.y - drag.startY) > 3) {
           if (!drag.moved) { drag.moved = true; canvas.classList.add('dragging'); showTooltip(pane, -1); }
           drag.x = p.x; drag.y = p.y;
-          if (drag.mode === 'pan') panBy(pane, dx, dy); else requestPaneDraw(pane);
+          if (drag.mode === 'pan') panBy(pane, dx, dy); else requestPreview(pane);
         }
         return;
       }

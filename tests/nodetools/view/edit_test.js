@@ -235,7 +235,7 @@ test('an edit on the 4096 × 16 random map (times printed)', async () => {
   const frame = state.frameTimes[state.frameTimes.length - 1].ms;
   console.log(`random: edit (move) ${state.lastEditMs.toFixed(1)} ms to update links, reach, depths and areas; ` +
     `findings ${state.lastFindingsMs.toFixed(1)} ms after; the frame ${frame.toFixed(0)} ms; ` +
-    `mouse up to a settled page ${settledMs} ms by the test's clock`);
+    `the whole drag, mouse down to a settled page, ${settledMs} ms by the test's clock`);
   assert.ok((await pageBytes(page)).equals(editedByCommand(tzk, state.edits, 'random')));
   assert.deepEqual(problems, []);
   await page.close();
