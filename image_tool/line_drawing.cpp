@@ -106,7 +106,9 @@ void FillSpan(tIndexSpan span, uint8_t color) {
 // Runs at least this long are filled run by run rather than stepped.
 constexpr int64_t LONG_RUN_STEPS = 64;
 
-bool HasLongRuns(const tLineSteps& line) { return line.x_major && line.minor > 0 && line.major / line.minor >= LONG_RUN_STEPS; }
+bool HasLongRuns(const tLineSteps& line) {
+  return line.x_major && line.minor > 0 && line.major / line.minor >= LONG_RUN_STEPS;
+}
 
 // DrawOutlyingStepByStep for an x-major line, one run of consecutive
 // indices at a time.
@@ -139,8 +141,8 @@ struct tPiece {
 struct tLayer {
   const std::vector<tSlotLine>& lines;
   const tPixel (&pixels)[NODE_SLOTS];  // of the slots the lines join
-  std::vector<tBandRange> bands;  // bands each line may touch
-  std::vector<tPiece> pieces;   // of the wrapping lines, in line order
+  std::vector<tBandRange> bands;       // bands each line may touch
+  std::vector<tPiece> pieces;          // of the wrapping lines, in line order
 };
 
 tLineSteps StepsOf(const tLayer& layer, std::size_t i) {
@@ -152,8 +154,7 @@ bool Wraps(const tLineSteps& line) { return !line.inner && line.WrapsInIntervals
 
 // Adds to `pieces` what of `span` `covered` (disjoint intervals, first ->
 // last) does not hold yet, then adds the span to it.
-void AddUncovered(std::map<int64_t, int64_t>& covered, tIndexSpan span, std::size_t line,
-                  std::vector<tPiece>& pieces) {
+void AddUncovered(std::map<int64_t, int64_t>& covered, tIndexSpan span, std::size_t line, std::vector<tPiece>& pieces) {
   auto it = covered.upper_bound(span.first);
   if (it != covered.begin() && std::prev(it)->second >= span.first - 1) it = std::prev(it);
   int64_t from = span.first;

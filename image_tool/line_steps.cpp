@@ -157,7 +157,8 @@ int32_t StepsNearIndices(const tLineSteps& line, int64_t low, int64_t high, tSte
   if (const tRun run = RunOf(line, 0); meets(run)) ranges[count++] = {run.first_step, run.last_step};
   if (line.minor >= 2) {
     const int64_t first = FirstWhere(1, line.minor - 1, [&](int64_t j) { return RunOf(line, j).low_u <= window.high; });
-    const int64_t last = FirstWhere(first, line.minor - 1, [&](int64_t j) { return RunOf(line, j).high_u < window.low; }) - 1;
+    const int64_t last =
+        FirstWhere(first, line.minor - 1, [&](int64_t j) { return RunOf(line, j).high_u < window.low; }) - 1;
     if (first <= last) ranges[count++] = {line.FirstStepOfRun(first), line.FirstStepOfRun(last + 1) - 1};
   }
   if (const tRun run = RunOf(line, line.minor); line.minor >= 1 && meets(run)) {
@@ -178,6 +179,10 @@ tStepper StepperAt(const tLineSteps& line, int64_t k, int64_t origin, int64_t ma
     minor_offset = whole + (up ? 1 : 0);
     fraction += 4 * (up ? rest - line.major : rest);
   }
-  return {origin + k * major_step + minor_offset * minor_step, fraction, major_step + minor_step, minor_step,
-          4 * line.minor - 4 * line.major, 4 * line.major};
+  return {origin + k * major_step + minor_offset * minor_step,
+          fraction,
+          major_step + minor_step,
+          minor_step,
+          4 * line.minor - 4 * line.major,
+          4 * line.major};
 }

@@ -30,12 +30,12 @@
 // floor((2 * minor * k + major) / (2 * major)), ties stepping it.
 // Step k lands on index start + k * major_step + MinorOffset(k) * minor_step.
 struct tLineSteps {
-  int64_t start;             // index of step 0, the first end
-  int64_t major, minor;      // pixel differences along each axis, major >= minor >= 0
-  int64_t major_step;        // index change of a step on the major axis
-  int64_t minor_step;        // and on the minor axis
+  int64_t start;         // index of step 0, the first end
+  int64_t major, minor;  // pixel differences along each axis, major >= minor >= 0
+  int64_t major_step;    // index change of a step on the major axis
+  int64_t minor_step;    // and on the minor axis
   bool x_major;
-  bool inner;                // both ends on the canvas, and so every pixel
+  bool inner;  // both ends on the canvas, and so every pixel
 
   int64_t MinorOffset(int64_t k) const;
   // The first step whose minor offset is j, for 0 <= j <= minor + 1
@@ -52,9 +52,7 @@ struct tLineSteps {
   // row steps go against its column steps with runs of 1024 columns or more:
   // then successive runs overlap or touch, so the indices it covers form at
   // most three intervals.
-  bool WrapsInIntervals() const {
-    return x_major && (minor == 0 || (!Monotone() && major / minor >= CANVAS_SIDE / 2));
-  }
+  bool WrapsInIntervals() const { return x_major && (minor == 0 || (!Monotone() && major / minor >= CANVAS_SIDE / 2)); }
 };
 
 inline tLineSteps StepsBetween(tPixel from, tPixel to) {
@@ -123,6 +121,6 @@ tStepper StepperAt(const tLineSteps& line, int64_t k, int64_t origin, int64_t ma
 
 // StepperAt step 0.
 inline tStepper StepperAtStart(const tLineSteps& line, int64_t origin, int64_t major_step, int64_t minor_step) {
-  return {origin,           4 * line.minor - 2 * line.major, major_step + minor_step, minor_step,
-          4 * line.minor - 4 * line.major, 4 * line.major};
+  return {origin,     4 * line.minor - 2 * line.major, major_step + minor_step,
+          minor_step, 4 * line.minor - 4 * line.major, 4 * line.major};
 }

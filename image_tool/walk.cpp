@@ -141,7 +141,7 @@ void PrintReport(float x, float y) {
 // drawn at once, or collected to be drawn by bands.
 struct tWalkDrawing {
   const tWalkPlan& plan;
-  bool walked[NODE_SLOTS];       // whether the last walk of each slot has run
+  bool walked[NODE_SLOTS];        // whether the last walk of each slot has run
   std::vector<tSlotLine>* lines;  // null: draw at once
 };
 

@@ -26,9 +26,9 @@ struct tWalkLinks {
 // (through RedrawnSlots) the links the walk draws over; PlotConnectedNodes
 // draws it.
 struct tWalkPlan {
-  int32_t start_node = -1;            // -1 when no node lies at the start position
-  std::optional<int64_t> bad_index;   // first index off the canvas, where the drawing stops
-  uint8_t distance[NODE_SLOTS];       // shortest distances; UNREACHED from 255 links on
+  int32_t start_node = -1;           // -1 when no node lies at the start position
+  std::optional<int64_t> bad_index;  // first index off the canvas, where the drawing stops
+  uint8_t distance[NODE_SLOTS];      // shortest distances; UNREACHED from 255 links on
   tWalkLinks links[NODE_SLOTS];
 
   // Whether the walk draws every link of `slot` again, covering their

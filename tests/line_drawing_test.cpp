@@ -44,7 +44,6 @@ int64_t Scaled(int64_t steps) { return UNDER_VALGRIND ? steps / 16 : steps; }
 
 using CanvasBytes = std::vector<uint8_t>;
 
-
 CanvasBytes Background() { return CanvasBytes(CANVAS_BYTES, BACKGROUND_INDEX); }
 
 std::string Name(tPixel a, tPixel b) {
@@ -97,16 +96,16 @@ tPixel WrapEnd(tPixel a, int64_t major, int64_t k, int64_t extra, bool right, bo
 }  // namespace
 
 TEST_F(LineDrawingTest, EdgesCornersAndCanvasEnds) {
-  const std::vector<tPixel> points = {{0, 0},    {2047, 0},    {0, 2047},   {2047, 2047}, {1024, 0},
-                                      {0, 1024}, {2047, 1024}, {1024, 2047}, {1, 1},      {2046, 2046}};
+  const std::vector<tPixel> points = {{0, 0},    {2047, 0},    {0, 2047},    {2047, 2047}, {1024, 0},
+                                      {0, 1024}, {2047, 1024}, {1024, 2047}, {1, 1},       {2046, 2046}};
   LineComparison lines;
   for (const tPixel& a : points) {
     for (const tPixel& b : points) lines.Line(a, b);
   }
   // Ends whose index is 0 or 4194303 although the pixel lies off the
   // canvas, and ends one index past either end.
-  const std::vector<tPixel> ends = {{2048, -1}, {-1, 2048}, {4095, 2046}, {-2048, 1}, {0, -1}, {2048, 2047},
-                                    {-1, 0},    {2047, 2048}};
+  const std::vector<tPixel> ends = {{2048, -1}, {-1, 2048},   {4095, 2046}, {-2048, 1},
+                                    {0, -1},    {2048, 2047}, {-1, 0},      {2047, 2048}};
   for (const tPixel& a : ends) {
     for (const tPixel& b : points) {
       lines.Line(a, b);
@@ -295,8 +294,8 @@ TEST_F(LineDrawingTest, WholeRunsOnGeneratedMapsOnAnyNumberOfThreads) {
     const float x = Nodes[0].origin.x;
     const float y = Nodes[0].origin.y;
     const CanvasBytes expected = LiteralRun(x, y);
-    for (const tLayerDrawing drawing : {tLayerDrawing{INT64_MAX, 0}, tLayerDrawing{0, 1}, tLayerDrawing{0, 2},
-                                        tLayerDrawing{0, 9}}) {
+    for (const tLayerDrawing drawing :
+         {tLayerDrawing{INT64_MAX, 0}, tLayerDrawing{0, 1}, tLayerDrawing{0, 2}, tLayerDrawing{0, 9}}) {
       LayerDrawing = drawing;
       CaptureOutput([&] { DrawMapImage(tStartPosition{x, y}); });
       EXPECT_EQ(FirstDifference(expected), -1)

@@ -22,10 +22,11 @@ struct HandLine {
   std::vector<Step> steps;
   std::vector<int64_t> run_starts;  // FirstStepOfRun(j) for j = 0 to minor + 1
   std::optional<tStop> stop;
-  std::vector<tIndexSpan> spans;    // WrappedSpans up to the stop, for lines that WrapsInIntervals
+  std::vector<tIndexSpan> spans;  // WrappedSpans up to the stop, for lines that WrapsInIntervals
 };
 
 // Row r (0 to 2047) and column c give index 2048 r + c.
+// clang-format off
 const HandLine HAND_LINES[] = {
     {"5 right, 2 up: runs of 2, 2 and 2", {0, 0}, {5, 2}, 5, 2, true, true,
      {{0, 0, 0}, {1, 0, 1}, {2, 1, 2050}, {3, 1, 2051}, {4, 2, 4100}, {5, 2, 4101}},
@@ -61,6 +62,7 @@ const HandLine HAND_LINES[] = {
      {{0, 0, 20480}, {1499, 0, 21979}, {1500, 1, 19932}, {4499, 1, 22931}, {4500, 2, 20884}, {6000, 2, 22384}},
      {0, 1500, 4500, 6001}, std::nullopt, {{20480, 21979}, {19932, 22931}, {20884, 22384}}},
 };
+// clang-format on
 
 TEST(LineStepsTest, HandWorkedLines) {
   for (const HandLine& hand : HAND_LINES) {

@@ -236,10 +236,7 @@ TEST_F(PlotTest, DrawingWithoutCanvasOnlyComplains) {
   EXPECT_EQ(bmp_buffer, nullptr);
 }
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 TEST_F(PlotTest, LinesMatchTheTextbookMethod) {
   Xorshift32 random = SeededXorshift32(7);

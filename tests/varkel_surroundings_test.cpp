@@ -1,9 +1,8 @@
 // Varkel in hostile surroundings: no thread to be had, and a picture name
 // that leads to the node file itself.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>

@@ -44,7 +44,7 @@ void Start(const NodeFile& file) {
 // its 4 (or 8) neighbours. The start is a node near the middle.
 Graph Grid(int32_t w, int32_t h, bool diagonals) {
   Graph g{std::to_string(w) + "x" + std::to_string(h) + (diagonals ? " grid, 8 links" : " grid, 4 links"), NodeFile(),
-           0, 0};
+          0, 0};
   const int32_t steps[8][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
   for (int32_t r = 0; r < h; r++) {
     for (int32_t c = 0; c < w; c++) {
@@ -66,7 +66,7 @@ Graph Grid(int32_t w, int32_t h, bool diagonals) {
 Graph Mesh(uint32_t seed, int32_t n, int32_t k) {
   Xorshift32 random = SeededXorshift32(seed);
   Graph g{"mesh of " + std::to_string(n) + " nodes, " + std::to_string(k) + " nearest, seed " + std::to_string(seed),
-           NodeFile(), 0, 0};
+          NodeFile(), 0, 0};
   std::vector<std::pair<float, float>> at;
   for (int32_t i = 0; i < n; i++) {
     at.emplace_back(static_cast<float>(random.Between(-3000, 3000)), static_cast<float>(random.Between(-3000, 3000)));
@@ -134,8 +134,8 @@ Graph RandomLinks(uint32_t seed, int32_t n, int32_t most_links) {
 Graph SnakeWithShortcuts(uint32_t seed, int32_t n, int32_t shortcuts) {
   Xorshift32 random = SeededXorshift32(seed);
   Graph g{"snake of " + std::to_string(n) + " with " + std::to_string(shortcuts) + " shortcuts, seed " +
-               std::to_string(seed),
-           NodeFile(), 0, 0};
+              std::to_string(seed),
+          NodeFile(), 0, 0};
   std::vector<std::vector<int32_t>> links(static_cast<std::size_t>(n));
   for (int32_t i = 0; i + 1 < n; i++) {
     links[static_cast<std::size_t>(i)].push_back(i + 1);
@@ -159,8 +159,8 @@ Graph SnakeWithShortcuts(uint32_t seed, int32_t n, int32_t shortcuts) {
 // A one-way chain of n slots on one row, plus the given extra entries per slot.
 Graph Chain(int32_t n, bool back_links, bool self_links) {
   Graph g{"chain of " + std::to_string(n) + (back_links ? ", both ways" : "") +
-               (self_links ? ", self and double links" : ""),
-           NodeFile(), 0, 0};
+              (self_links ? ", self and double links" : ""),
+          NodeFile(), 0, 0};
   for (int32_t i = 0; i < n; i++) {
     std::vector<int32_t> entries;
     if (self_links) entries.push_back(i);
