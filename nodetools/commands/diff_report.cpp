@@ -109,11 +109,21 @@ json Links(const std::vector<Link>& links) {
   return list;
 }
 
-// The findings as `check --json` writes them.
-json Findings(const std::vector<Finding>& findings) {
-  MapReport report;
+// The findings as a JSON array, exactly as `check --json` writes them (and
+// as fast: one finding at a time, tens of thousands of them never one document).
+std::string FindingsText(const std::vector<Finding>& findings) {
+  MapReport report;  // no path: nothing before the findings can hold their key
   report.SetFindings(findings);
-  return FileJson(report)["findings"];
+  const std::string text = FileJsonText(report);
+  const std::string_view key = "\"findings\":";
+  const std::size_t begin = text.find(key) + key.size();
+  return text.substr(begin, text.size() - begin - 1);
+}
+
+// One finding's object: the array of one without its brackets.
+std::string FindingText(const Finding& finding) {
+  const std::string array = FindingsText({finding});
+  return array.substr(1, array.size() - 2);
 }
 
 json NodeChanges(const MapDiff& d) {
@@ -149,14 +159,17 @@ std::string DiffJson(const DiffReport& r) {
   document["links_now_two_way"] = Links(d.now_two_way);
   document["links_now_one_way"] = Links(d.now_one_way);
   document["renumbered"] = Links(d.renumbered);
-  document["findings_fixed"] = Findings(r.findings.fixed);
-  document["findings_new"] = Findings(r.findings.introduced);
-  json changed = json::array();
-  for (const ChangedFinding& c : r.findings.changed) {
-    changed.push_back({{"before", Findings({c.before})[0]}, {"after", Findings({c.after})[0]}});
+  std::string text = JsonText(document);
+  text.pop_back();  // reopen the object: the findings come last, written as text
+  text += ",\"findings_fixed\":" + FindingsText(r.findings.fixed);
+  text += ",\"findings_new\":" + FindingsText(r.findings.introduced);
+  text += ",\"findings_changed\":[";
+  for (std::size_t i = 0; i < r.findings.changed.size(); i++) {
+    const ChangedFinding& c = r.findings.changed[i];
+    text +=
+        (i > 0 ? ",{\"before\":" : "{\"before\":") + FindingText(c.before) + ",\"after\":" + FindingText(c.after) + "}";
   }
-  document["findings_changed"] = std::move(changed);
-  return JsonText(document) + "\n";
+  return text + "]}\n";
 }
 
 }  // namespace nodetools

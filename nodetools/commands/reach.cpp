@@ -2,9 +2,9 @@
 // every node from which it can get there), with the fewest links and the
 // shortest route length to each, nearest first.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "commands/command_support.h"
 #include "commands/commands.h"
@@ -12,7 +12,6 @@
 #include "commands/route_ends.h"
 #include "format/text_format.h"
 #include "model/routes.h"
-#include "report/json_report.h"
 #include "stdout_check.h"
 
 namespace nodetools {
@@ -69,11 +68,19 @@ std::string ReachText(const NodeGraph& graph, int32_t start, bool to, const std:
   return text;
 }
 
+// Written directly: a map's 4096 entries as JSON objects would cost more
+// than the search. Lengths in the shortest form that reads back the same.
 std::string ReachJson(int32_t start, bool to, const std::vector<Reached>& reached) {
-  nlohmann::ordered_json nodes = nlohmann::ordered_json::array();
-  for (const Reached& r : reached) nodes.push_back({{"slot", r.slot}, {"depth", r.depth}, {"length", r.length}});
-  const nlohmann::ordered_json document = {{"start", start}, {"direction", to ? "to" : "from"}, {"nodes", nodes}};
-  return JsonText(document) + "\n";
+  std::string text =
+      "{\"start\":" + std::to_string(start) + ",\"direction\":\"" + (to ? "to" : "from") + "\",\"nodes\":[";
+  char length[32];
+  for (std::size_t i = 0; i < reached.size(); i++) {
+    const Reached& r = reached[i];
+    const auto end = std::to_chars(length, length + sizeof length, r.length).ptr;
+    text += (i > 0 ? ",{\"slot\":" : "{\"slot\":") + std::to_string(r.slot) + ",\"depth\":" + std::to_string(r.depth) +
+            ",\"length\":" + std::string(length, end) + "}";
+  }
+  return text + "]}\n";
 }
 
 int RunReach(const ReachSettings& settings) {

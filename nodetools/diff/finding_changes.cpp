@@ -41,19 +41,40 @@ std::vector<int32_t> Sorted(std::vector<int32_t> slots) {
   return slots;
 }
 
-using Key = std::pair<Kind, std::vector<int32_t>>;
+// A finding's kind and sorted slots (the old ones in new numbers), with its place.
+struct Keyed {
+  Kind kind;
+  std::vector<int32_t> slots;
+  std::size_t index;
+  bool operator<(const Keyed& other) const {
+    return std::tie(kind, slots, index) < std::tie(other.kind, other.slots, other.index);
+  }
+  bool SameKey(const Keyed& other) const { return kind == other.kind && slots == other.slots; }
+};
 
-// Pairs findings of the same kind and slot set; marks both sides as paired.
+// Pairs findings of the same kind and slot set, the first of one side with
+// the first of the other; marks both sides as paired. Sorted lists merged,
+// not a map: a map's tens of thousands of findings would cost as much again
+// in its nodes.
 void PairExact(const std::vector<Finding>& before, const std::vector<Finding>& after, const NodeMatching& matching,
                std::vector<char>& paired_before, std::vector<char>& paired_after) {
-  std::map<Key, std::vector<std::size_t>> waiting;  // new findings by key, each list in order
-  for (std::size_t i = after.size(); i-- > 0;) waiting[{after[i].kind, Sorted(after[i].slots)}].push_back(i);
-  for (std::size_t i = 0; i < before.size(); i++) {
-    const auto found = waiting.find({before[i].kind, NewSlots(before[i], matching)});
-    if (found == waiting.end() || found->second.empty()) continue;
-    paired_after[found->second.back()] = 1;
-    found->second.pop_back();
-    paired_before[i] = 1;
+  std::vector<Keyed> old_keys, new_keys;
+  old_keys.reserve(before.size());
+  new_keys.reserve(after.size());
+  for (std::size_t i = 0; i < before.size(); i++)
+    old_keys.push_back({before[i].kind, NewSlots(before[i], matching), i});
+  for (std::size_t i = 0; i < after.size(); i++) new_keys.push_back({after[i].kind, Sorted(after[i].slots), i});
+  std::sort(old_keys.begin(), old_keys.end());
+  std::sort(new_keys.begin(), new_keys.end());
+  for (std::size_t a = 0, b = 0; a < old_keys.size() && b < new_keys.size();) {
+    if (old_keys[a].SameKey(new_keys[b])) {
+      paired_before[old_keys[a++].index] = 1;
+      paired_after[new_keys[b++].index] = 1;
+    } else if (std::tie(old_keys[a].kind, old_keys[a].slots) < std::tie(new_keys[b].kind, new_keys[b].slots)) {
+      a++;
+    } else {
+      b++;
+    }
   }
 }
 
