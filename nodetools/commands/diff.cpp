@@ -7,7 +7,6 @@
 #include <future>
 #include <memory>
 
-#include "checks/check_map.h"
 #include "commands/command_support.h"
 #include "commands/commands.h"
 #include "commands/diff_report.h"
@@ -26,7 +25,7 @@ struct DiffSettings {
   bool json = false;
   std::string fail_on = "error";
   DiffOptions diff;
-  CheckOptions check;
+  ThresholdOverrides thresholds;  // over each map's nodetools.toml
 };
 
 int Fail(const std::string& message) { return nodetools::Fail("diff", message); }
@@ -52,11 +51,18 @@ int RunDiff(const DiffSettings& settings) {
   if (refused) return 1;
   const NodeGraph& old_map = std::get<NodeGraph>(old_loaded);
   const NodeGraph& new_map = std::get<NodeGraph>(new_loaded);
+  // Each map is checked as `check` checks it: with its own nodetools.toml.
+  auto old_settings = SettingsForMap(old_map.Path(), settings.thresholds);
+  auto new_settings = SettingsForMap(new_map.Path(), settings.thresholds);
+  for (const auto* read : {&old_settings, &new_settings}) {
+    if (const auto* error = std::get_if<std::string>(read)) return Fail(*error);
+  }
   // The two checks are independent: the old map's runs beside the rest
   // (or, with no thread to be had, when its report is asked for).
-  std::future<MapReport> old_report =
-      std::async(std::launch::async | std::launch::deferred, [&] { return CheckGraph(old_map, settings.check); });
-  const MapReport new_report = CheckGraph(new_map, settings.check);
+  std::future<MapReport> old_report = std::async(std::launch::async | std::launch::deferred, [&] {
+    return ReportedFindings(old_map, std::get<MapSettings>(old_settings));
+  });
+  const MapReport new_report = ReportedFindings(new_map, std::get<MapSettings>(new_settings));
   const MapDiff changes = DiffMaps(old_map, new_map, settings.diff);
   const FindingChanges findings = CompareFindings(old_report.get().findings, new_report.findings, changes.matching);
   const DiffReport report{old_map, new_map, changes, findings};
@@ -94,7 +100,7 @@ void AddDiffCommand(CLI::App& app, int& exit_status) {
       ->capture_default_str();
   diff->add_flag("--by-position", settings->diff.by_position,
                  "Match nodes by position instead of by slot (for renumbered slots)");
-  AddThresholdOptions(*diff, settings->check);
+  AddThresholdOptions(*diff, settings->thresholds);
   diff->footer(
       "Exit status: 0 when NEW brings no finding at or above --fail-on, 2 when it does, 1 when a file cannot be "
       "read or is refused.");

@@ -109,21 +109,15 @@ json Links(const std::vector<Link>& links) {
   return list;
 }
 
-// The findings as a JSON array, exactly as `check --json` writes them (and
-// as fast: one finding at a time, tens of thousands of them never one document).
-std::string FindingsText(const std::vector<Finding>& findings) {
-  MapReport report;  // no path: nothing before the findings can hold their key
-  report.SetFindings(findings);
-  const std::string text = FileJsonText(report);
-  const std::string_view key = "\"findings\":";
-  const std::size_t begin = text.find(key) + key.size();
-  return text.substr(begin, text.size() - begin - 1);
-}
+// A finding's object as `check --json` writes it.
+std::string FindingText(const Finding& finding) { return JsonText(FindingJson(finding)); }
 
-// One finding's object: the array of one without its brackets.
-std::string FindingText(const Finding& finding) {
-  const std::string array = FindingsText({finding});
-  return array.substr(1, array.size() - 2);
+// The findings as a JSON array, written one at a time: tens of thousands of
+// them are never one document.
+std::string FindingsText(const std::vector<Finding>& findings) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < findings.size(); i++) text += (i > 0 ? "," : "") + FindingText(findings[i]);
+  return text + "]";
 }
 
 json NodeChanges(const MapDiff& d) {

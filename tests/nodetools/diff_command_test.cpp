@@ -2,6 +2,7 @@
 // itself, a piece that grew, the exit status as a gate, and files refused.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -135,6 +136,21 @@ TEST(DiffCommand, ExitTwoOnlyForANewFindingAtTheGivenSeverity) {
   NodeFile bits = Before();
   bits.Bits(0, 3).Write(dir.File("bits.tzk"));
   EXPECT_EQ(Diff(dir, {"old.tzk", "bits.tzk", "--fail-on", "note"}).status, 0);
+}
+
+TEST(DiffCommand, EachMapReviewedByItsConfigAsCheckReviewsIt) {
+  TempDir dir;
+  Before().Write(dir.File("old.tzk"));
+  NodeFile broken = Before();
+  broken.Node(4, 200, 0, 0, {1, 77}, 6).Write(dir.File("new.tzk"));
+  // The new link to the empty slot 77 is accepted: no new finding, no failure.
+  std::ofstream(dir.File("nodetools.toml")) << "[[accept]]\nmap = \"new.tzk\"\nkind = \"link-to-empty-slot\"\n"
+                                               "slots = [4]\n";
+  const RunResult r = Diff(dir, {"old.tzk", "new.tzk", "--json"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(nlohmann::json::parse(r.out)["findings_new"].empty()) << r.out;
+  std::ofstream(dir.File("nodetools.toml")) << "select = [\n";
+  EXPECT_EQ(Diff(dir, {"old.tzk", "new.tzk"}).status, 1) << "a config that cannot be read";
 }
 
 TEST(DiffCommand, FilesRefusedAsCheckRefusesThem) {

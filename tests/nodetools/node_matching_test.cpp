@@ -1,13 +1,14 @@
 // Matching the nodes of two maps by position: the same floats first (nodes
 // stacked at one position in slot order), then the nearest within the
 // tolerance, and never a node without a finite position but by its bits.
+#include "diff/node_matching.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "diff/map_diff.h"
-#include "diff/node_matching.h"
 #include "model/node_graph.h"
 #include "test_support.h"
 
