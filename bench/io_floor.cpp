@@ -1,7 +1,8 @@
 // The I/O floor of the map tools: reads <map>.tzk in one block and writes a
 // file of an image's size, <map>.floor.bmp, from a filled buffer; with
-// --read-only it stops after the read. Timings of the tools are set
-// against this program's.
+// --read-only it stops after the read, with --copy it writes the node file's
+// bytes back as <map>.floor.tzk (the floor of the commands that change
+// maps). Timings of the tools are set against this program's.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,8 +23,7 @@ bool ReadNodeFile(const std::string& name, std::vector<unsigned char>& buffer) {
 
 // The image bytes really sit in memory, as they must in any program that
 // produces them, so the floor's resident size includes them.
-bool WriteImageFile(const std::string& name) {
-  std::vector<unsigned char> image(IMAGE_FILE_BYTES, 14);
+bool WriteBytes(const std::string& name, const std::vector<unsigned char>& image) {
   std::FILE* file = std::fopen(name.c_str(), "wb");
   if (file == nullptr) return false;
   std::setvbuf(file, nullptr, _IONBF, 0);  // the whole file in one write
@@ -35,8 +35,9 @@ bool WriteImageFile(const std::string& name) {
 
 int main(int argc, char* argv[]) {
   const bool read_only = argc == 3 && std::strcmp(argv[1], "--read-only") == 0;
-  if (argc != 2 && !read_only) {
-    std::fprintf(stderr, "Usage: io_floor [--read-only] map\n");
+  const bool copy = argc == 3 && std::strcmp(argv[1], "--copy") == 0;
+  if (argc != 2 && !read_only && !copy) {
+    std::fprintf(stderr, "Usage: io_floor [--read-only | --copy] map\n");
     return 2;
   }
   const std::string map = argv[argc - 1];
@@ -46,7 +47,12 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   if (read_only) return 0;
-  if (!WriteImageFile(map + ".floor.bmp")) {
+  if (copy) {
+    if (WriteBytes(map + ".floor.tzk", nodes)) return 0;
+    std::fprintf(stderr, "io_floor: cannot write %s.floor.tzk\n", map.c_str());
+    return 1;
+  }
+  if (!WriteBytes(map + ".floor.bmp", std::vector<unsigned char>(IMAGE_FILE_BYTES, 14))) {
     std::fprintf(stderr, "io_floor: cannot write %s.floor.bmp\n", map.c_str());
     return 1;
   }

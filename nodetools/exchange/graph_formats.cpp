@@ -1,6 +1,7 @@
 // The graph writers; coordinates in their shortest decimals.
 #include "exchange/graph_formats.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "format/text_format.h"
@@ -14,6 +15,13 @@ std::string XmlDouble(float value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   return FormatFloat(value);
+}
+
+// Appends without the temporaries of std::to_string: GraphML of a dense map
+// has 65,536 edge lines.
+void Append(std::string& out, int32_t value) {
+  char text[16];
+  out.append(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
 }
 
 template <typename Line>
@@ -41,7 +49,11 @@ std::string GraphMl(const NodeGraph& graph) {
            std::to_string(graph.Record(slot).iNodeBits) + "</data></node>\n";
   }
   EachLink(graph, [&](int32_t from, int32_t to) {
-    out += "    <edge source=\"" + std::to_string(from) + "\" target=\"" + std::to_string(to) + "\"/>\n";
+    out += "    <edge source=\"";
+    Append(out, from);
+    out += "\" target=\"";
+    Append(out, to);
+    out += "\"/>\n";
   });
   return out + "  </graph>\n</graphml>\n";
 }
@@ -60,7 +72,12 @@ std::string Dot(const NodeGraph& graph) {
     out += "  " + std::to_string(slot) + " [pos=\"" + FormatFloat(p.x) + "," + FormatFloat(p.y) + "\"];\n";
   }
   EachLink(graph, [&](int32_t from, int32_t to) {
-    if (drawable(from) && drawable(to)) out += "  " + std::to_string(from) + " -> " + std::to_string(to) + ";\n";
+    if (!drawable(from) || !drawable(to)) return;
+    out += "  ";
+    Append(out, from);
+    out += " -> ";
+    Append(out, to);
+    out += ";\n";
   });
   return out + "}\n";
 }
@@ -77,7 +94,12 @@ std::string NodesCsv(const NodeGraph& graph) {
 
 std::string LinksCsv(const NodeGraph& graph) {
   std::string out = "from,to\n";
-  EachLink(graph, [&](int32_t from, int32_t to) { out += std::to_string(from) + "," + std::to_string(to) + "\n"; });
+  EachLink(graph, [&](int32_t from, int32_t to) {
+    Append(out, from);
+    out += ',';
+    Append(out, to);
+    out += '\n';
+  });
   return out;
 }
 

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Benchmark of the commands that change or convert node files (preset
+# "bench": Release, in build-bench): edit, fix, export and import of one
+# 4096-node map with 16 random links per node, each whole process against
+# io_floor --copy, which reads the node file and writes its bytes back
+# (target <= 2 x).
+# Usage: bench/mend_bench.sh [runs per program, default 21]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-21}
+root=$PWD
+build=$root/build-bench
+
+cmake --preset bench >/dev/null
+cmake --build "$build" -j 8 --target nodetools make_bench_map io_floor bench_timer >/dev/null
+nodetools=$build/nodetools/nodetools
+timer=$build/bench/bench_timer
+floor=("$build/bench/io_floor" --copy map)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$build/bench/make_bench_map" random16 map.tzk >/dev/null
+# For fix: a copy whose every node has an entry outside the table appended
+# (the random map's lists are full, so its last entry is replaced).
+/usr/bin/python3 - <<'PYTHON'
+import struct
+data = bytearray(open("map.tzk", "rb").read())
+for slot in range(4096):
+    struct.pack_into("<i", data, 4 + slot * 80 + 12 + 15 * 4, 5000)
+open("damaged.tzk", "wb").write(data)
+PYTHON
+"$nodetools" export map.tzk --format json -o map.json
+
+echo "Source: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)"
+echo "Against io_floor --copy map ($runs runs each, interleaved, after 2 warm-up runs)"
+"$timer" --runs "$runs" --label "edit (3 lines)" --ratio-target 2 \
+  -- "$nodetools" edit map.tzk "unlink 0 1" "delete 7" "add 1 2 3" -o out.tzk -- "${floor[@]}"
+"$timer" --runs "$runs" --label "fix (4096 entries)" --ratio-target 2 \
+  -- "$nodetools" fix damaged.tzk -o out.tzk -- "${floor[@]}"
+"$timer" --runs "$runs" --label "export json" --ratio-target 2 \
+  -- "$nodetools" export map.tzk --format json -o out.json -- "${floor[@]}"
+"$timer" --runs "$runs" --label "export graphml" --ratio-target 2 \
+  -- "$nodetools" export map.tzk --format graphml -o out.graphml -- "${floor[@]}"
+"$timer" --runs "$runs" --label "import" --ratio-target 2 \
+  -- "$nodetools" import map.json -o out.tzk -- "${floor[@]}"
