@@ -1,11 +1,12 @@
 // nodetools fix: the mends of a node file that need no human (bad entries
-// removed; on request stacked nodes merged and suggested bridges added),
+// removed; on request stacked nodes merged and check's suggested links added),
 // one line per change or a JSON document, written as `edit` writes.
 #include <cstdio>
 #include <memory>
 
 #include <nlohmann/json.hpp>
 
+#include "checks/pieces.h"
 #include "commands/change_options.h"
 #include "commands/command_support.h"
 #include "commands/commands.h"
@@ -25,9 +26,17 @@ struct FixSettings {
   bool dry_run = false;
   bool json = false;
   bool merge_stacked = false;
+  bool bridges = false;
 };
 
 int Fail(const std::string& message) { return nodetools::Fail("fix", message); }
+
+// The links `check` suggests to join every problem piece to the main area.
+std::vector<std::pair<int32_t, int32_t>> SuggestedBridges(const NodeImage& image) {
+  std::vector<std::pair<int32_t, int32_t>> bridges;
+  for (const SuggestedLink& link : SuggestedLinks(NodeGraph("", image.Data()))) bridges.emplace_back(link.from, link.to);
+  return bridges;
+}
 
 // What happened to the file, for the summary: nothing to fix, a dry run, or where it went.
 std::string Outcome(const FixSettings& settings, const FixRun& run, const std::string& file) {
@@ -68,6 +77,7 @@ int RunFix(const FixSettings& settings) {
   NodeImage image(source.bytes);
   FixOptions options;
   options.merge_stacked = settings.merge_stacked;
+  if (settings.bridges) options.bridges = SuggestedBridges;
   const FixRun run = FixMap(image, options);
   for (const std::string& note : run.notes) {
     std::fprintf(stderr, "nodetools fix: %s: note: %s\n", QuotedName(source.path).c_str(), note.c_str());
@@ -84,12 +94,13 @@ int RunFix(const FixSettings& settings) {
 
 void AddFixCommand(CLI::App& app, int& exit_status) {
   auto settings = std::make_shared<FixSettings>();
-  CLI::App* fix = app.add_subcommand("fix", "Remove the entries of a node file that cannot be links; merge stacked nodes");
+  CLI::App* fix = app.add_subcommand("fix", "Remove the entries of a node file that cannot be links; merge stacked nodes, add bridges");
   fix->add_option("MAP", settings->map, "Node file (.tzk may be left out)")->required();
   AddChangeOptions(*fix, settings->change);
   fix->add_flag("--dry-run", settings->dry_run, "Print what would change; write nothing");
   fix->add_flag("--json", settings->json, "One JSON document instead of the lines");
   fix->add_flag("--merge-stacked", settings->merge_stacked, "Also merge nodes at exactly the same position");
+  fix->add_flag("--bridges", settings->bridges, "Also add the links check suggests to join each piece to the main area");
   fix->footer("Removed: entries outside the table, to unused slots, to the node itself, repeated ones.\n"
               "See docs/fix.md.\n");
   fix->callback([settings, &exit_status] { exit_status = RunFix(*settings); });

@@ -119,6 +119,31 @@ class FixTest(unittest.TestCase):
             self.assertTrue(same_graph(NodeFile.read(self.dir / "m.tzk").graph(), expected), f"map {number}")
             self.assertEqual(result.stdout.decode().count("(same position)"), 2)
 
+    def test_bridges_join_every_piece_and_fix_twice_changes_nothing(self):
+        rng = random.Random(11)
+        for number in range(6):
+            m = NodeFile()
+            slots = rng.sample(range(SLOTS), 40)
+            for i, slot in enumerate(slots):  # rings of 5, some one-way, some loose nodes
+                ring = slots[i - i % 5:i - i % 5 + 5]
+                links = [ring[(ring.index(slot) + 1) % len(ring)]]
+                if rng.random() < 0.5:
+                    links.append(ring[ring.index(slot) - 1])
+                if rng.random() < 0.1:
+                    links = []
+                m.records[slot] = Record.at(rng.randrange(-3000, 3000), rng.randrange(-3000, 3000), 0, links)
+            m.write(self.dir / "m.tzk")
+            result = nodetools("fix", "m.tzk", "--bridges", "-o", "joined.tzk", cwd=self.dir)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertIn("(suggested bridge)", result.stdout.decode(), f"map {number}")
+            joined = NodeFile.read(self.dir / "joined.tzk").graph()
+            self.assertLessEqual(set(m.graph().edges), set(joined.edges))
+            linked = joined.subgraph([n for n in joined.nodes if joined.degree(n) > 0])
+            self.assertEqual(nx.number_strongly_connected_components(linked), 1, f"map {number}")
+            again = nodetools("fix", "joined.tzk", "--bridges", "--in-place", cwd=self.dir)
+            self.assertEqual(again.stdout, b"joined.tzk: nothing to fix\n")
+            self.assertFalse((self.dir / "joined.tzk.bak").exists())
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1] + (["FixTest." + ONLY] if ONLY else []), verbosity=2)
