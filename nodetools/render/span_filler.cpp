@@ -55,7 +55,10 @@ bool Finite(double a, double b, double c, double d) {
 
 constexpr int32_t TRIANGLE_SAMPLES = 4;  // rows sampled per pixel row of a triangle
 constexpr int32_t TILE = 32;             // pixels along a side of a tile: 4 kB, in the first-level cache
-constexpr int32_t SOLID_CHECK = 16;      // shapes drawn in a tile between two looks whether it is full
+constexpr int32_t SOLID_CHECK = 8;       // shapes drawn in a tile between two looks which blocks are full
+constexpr int32_t BLOCK = 8;             // a tile is BLOCKS x BLOCKS blocks of BLOCK x BLOCK pixels
+constexpr int32_t BLOCKS = TILE / BLOCK;
+constexpr uint32_t ALL_BLOCKS = (uint64_t{1} << (BLOCKS * BLOCKS)) - 1;
 
 // The tile of `pixel` (>= origin) along one axis whose tiles start at `origin`.
 int32_t TileOf(double pixel, int32_t origin) { return (static_cast<int32_t>(pixel) - origin) / TILE; }
@@ -169,11 +172,19 @@ void SpanFiller::ForEachTile(const TriangleShape& triangle, const Visit& visit) 
       visit(row * columns + column);
 }
 
-bool SpanFiller::Solid(const Box& tile) const {
-  for (int32_t y = tile.y0; y < tile.y1; y++)
-    for (int32_t x = tile.x0; x < tile.x1; x++)
-      if ((Pixel(x, y) & 0xFFFFFFu) != colour_) return false;
-  return true;
+// Looks again at the blocks of the tile not yet known to be full of the
+// colour; true once all are.
+bool SpanFiller::UpdateFullBlocks() {
+  for (int32_t block = 0; block < BLOCKS * BLOCKS; block++) {
+    if (full_blocks_ >> block & 1) continue;
+    const int32_t x0 = clip_.x0 + block % BLOCKS * BLOCK, y0 = clip_.y0 + block / BLOCKS * BLOCK;
+    const int32_t x1 = std::min(x0 + BLOCK, clip_.x1), y1 = std::min(y0 + BLOCK, clip_.y1);
+    bool full = true;
+    for (int32_t y = y0; y < y1 && full; y++)
+      for (int32_t x = x0; x < x1 && full; x++) full = (Pixel(x, y) & 0xFFFFFFu) == colour_;
+    if (full) full_blocks_ |= uint32_t{1} << block;
+  }
+  return full_blocks_ == ALL_BLOCKS;
 }
 
 // Sorts the shapes of the current colour into the tiles they may cover (a
@@ -200,17 +211,19 @@ void SpanFiller::Flush() {
     for (int32_t tile = 0; tile < columns * rows; tile++) {
       const int32_t x = drawable_.x0 + tile % columns * TILE, y = drawable_.y0 + tile / columns * TILE;
       clip_ = {x, y, std::min(x + TILE, drawable_.x1), std::min(y + TILE, drawable_.y1)};
+      full_blocks_ = 0;
       const auto t = static_cast<std::size_t>(tile);
       for (uint32_t k = start[t]; k < start[t + 1]; k++) {
         const uint32_t shape = placed[k];
         if (shape >= lines_.size()) Fill(triangles_[shape - lines_.size()]);
         else if (lines_[shape].rows) Sweep<true>(lines_[shape]);
         else Sweep<false>(lines_[shape]);
-        if ((k - start[t] + 1) % SOLID_CHECK == 0 && Solid(clip_)) break;
+        if ((k - start[t] + 1) % SOLID_CHECK == 0 && UpdateFullBlocks()) break;
       }
     }
   }
   clip_ = drawable_;
+  full_blocks_ = 0;
   lines_.clear();
   triangles_.clear();
 }
@@ -233,6 +246,37 @@ void SpanFiller::Sweep(const LineShape& line) {
   to = std::min(to, static_cast<double>(ROWS ? clip_.y1 : clip_.x1));
   if (!(from < to)) return;
   const auto first = static_cast<int32_t>(from), last = LastPixel(to);
+  const int32_t major_origin = ROWS ? clip_.y0 : clip_.x0;
+  // The steps a block at a time: those over full blocks only are left out.
+  for (int32_t chunk = first; chunk <= last;) {
+    const int32_t chunk_end = std::min(last, major_origin + ((chunk - major_origin) / BLOCK + 1) * BLOCK - 1);
+    const int32_t along = (chunk - major_origin) / BLOCK;
+    const double at_start = line.b0 + (chunk + 0.5 - line.a0) * line.slope;
+    const double at_end = line.b0 + (chunk_end + 0.5 - line.a0) * line.slope;
+    const bool covered = FullAcross<ROWS>(along, std::min(at_start, at_end) - line.half_span,
+                                          std::max(at_start, at_end) + line.half_span);
+    if (!covered) SweepSteps<ROWS>(line, chunk, chunk_end);
+    chunk = chunk_end + 1;
+  }
+}
+
+// True when the blocks in block row (ROWS) or column `along` that the
+// pixels from `low` to `high` across it lie in are all full of the colour.
+template <bool ROWS>
+bool SpanFiller::FullAcross(int32_t along, double low, double high) const {
+  if (full_blocks_ == 0) return false;
+  const int32_t minor_origin = ROWS ? clip_.x0 : clip_.y0;
+  const double from = std::max(low, static_cast<double>(minor_origin));
+  const double to = std::min(high, static_cast<double>(ROWS ? clip_.x1 : clip_.y1));
+  if (!(from < to)) return true;
+  for (int32_t across = (static_cast<int32_t>(from) - minor_origin) / BLOCK; across <= (LastPixel(to) - minor_origin) / BLOCK;
+       across++)
+    if (!(full_blocks_ >> (ROWS ? along * BLOCKS + across : across * BLOCKS + along) & 1)) return false;
+  return true;
+}
+
+template <bool ROWS>
+void SpanFiller::SweepSteps(const LineShape& line, int32_t first, int32_t last) {
   for (int32_t step = first; step <= last; step++) {
     const double centre = step + 0.5;
     const double middle = line.b0 + (centre - line.a0) * line.slope;
@@ -261,6 +305,7 @@ void SpanFiller::Cover(int32_t major, double low, double high) {
   const double to = std::min(high, static_cast<double>(ROWS ? clip_.x1 : clip_.y1));
   if (!(from < to)) return;
   const auto first = static_cast<int32_t>(from), last = LastPixel(to);  // from >= 0
+  if (FullAcross<ROWS>((major - (ROWS ? clip_.y0 : clip_.x0)) / BLOCK, from, to)) return;
   const auto pixel = [this, major](int32_t minor) -> uint32_t& { return ROWS ? Pixel(minor, major) : Pixel(major, minor); };
   if (first == last) {
     pixel(first) = Mix(pixel(first), colour_, to - from);

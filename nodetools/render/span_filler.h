@@ -62,9 +62,13 @@ class SpanFiller {
   void ForEachTile(const LineShape& line, const Visit& visit) const;
   template <typename Visit>
   void ForEachTile(const TriangleShape& triangle, const Visit& visit) const;
-  bool Solid(const Box& tile) const;
+  bool UpdateFullBlocks();
   template <bool ROWS>
   void Sweep(const LineShape& line);
+  template <bool ROWS>
+  void SweepSteps(const LineShape& line, int32_t first, int32_t last);
+  template <bool ROWS>
+  bool FullAcross(int32_t along, double low, double high) const;
   template <bool ROWS>
   void Cover(int32_t major, double low, double high);
   void Fill(const TriangleShape& triangle);
@@ -77,6 +81,7 @@ class SpanFiller {
   double shift_x_ = 0, shift_y_ = 0;  // picture position + shift = pixel position
   Box drawable_{};                    // the pixels that may be drawn
   Box clip_{};                        // those of the tile being drawn
+  uint32_t full_blocks_ = 0;          // of the tile: a bit per block the colour fills
   uint32_t colour_ = 0;
   std::vector<LineShape> lines_;      // of the current colour, not drawn yet
   std::vector<TriangleShape> triangles_;
