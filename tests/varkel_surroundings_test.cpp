@@ -36,7 +36,7 @@ struct Outcome {
 
 // Runs Varkel in `dir` as nobody, with `limit` (prlimit options) or none.
 Outcome RunAsNobody(const TempDir& dir, const std::vector<std::string>& varkel_args, const std::string& limit) {
-  std::vector<std::string> args = {"--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups"};  // nobody, nogroup
   if (!limit.empty()) args.insert(args.end(), {"/usr/bin/prlimit", limit});
   // The leak checker of a sanitizer build needs a thread of its own at exit.
   args.insert(args.end(), {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", dir.File("Varkel")});
