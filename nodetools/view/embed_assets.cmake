@@ -19,7 +19,8 @@ endfunction()
 # The page is one HTML file: a closing tag inside the script or the style
 # would end that element early.
 string(REPLACE "|" ";" scripts "${SCRIPTS}")
-set(script_text "")
+# Strict mode for all of them: the directive must open the joined script.
+set(script_text "'use strict';\n")
 foreach(script IN LISTS scripts)
   file(READ "${script}" one_script)
   string(APPEND script_text "${one_script}\n")
