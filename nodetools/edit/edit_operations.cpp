@@ -42,10 +42,21 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// "'WORD' is not ...", appended piece by piece (GCC 12 at -O3 warns wrongly
+// of an overlapping copy in the concatenation of a temporary).
+std::string Quoted(std::string_view before, std::string_view word, std::string_view after) {
+  std::string text(before);
+  text += '\'';
+  text += word;
+  text += '\'';
+  text += after;
+  return text;
+}
+
 // Digits only; beyond 4095 (however long) is outside the table.
 std::variant<int32_t, std::string> ParseSlot(std::string_view word) {
   for (char c : word) {
-    if (!IsDigit(c)) return "'" + std::string(word) + "' is not a slot number";
+    if (!IsDigit(c)) return Quoted("", word, " is not a slot number");
   }
   const std::size_t first = std::min(word.find_first_not_of('0'), word.size());
   const std::string_view digits = word.substr(first);
@@ -82,9 +93,9 @@ bool IsDecimal(std::string_view w) {
 
 // The nearest double, then the nearest float, as JavaScript's Math.fround.
 std::variant<uint32_t, std::string> ParseCoordinate(std::string_view word) {
-  if (!IsDecimal(word)) return "'" + std::string(word) + "' is not a coordinate";
+  if (!IsDecimal(word)) return Quoted("", word, " is not a coordinate");
   const std::optional<uint32_t> bits = NearestFloatBits(std::strtod(std::string(word).c_str(), nullptr));
-  if (!bits) return "coordinate '" + std::string(word) + "' is not finite as a float";
+  if (!bits) return Quoted("coordinate ", word, " is not finite as a float");
   return *bits;
 }
 
@@ -109,7 +120,7 @@ ParsedLine ParseEditLine(std::string_view line) {
   for (const KindSyntax& candidate : SYNTAX) {
     if (words[0] == candidate.name) syntax = &candidate;
   }
-  if (syntax == nullptr) return "unknown operation '" + std::string(words[0]) + "'";
+  if (syntax == nullptr) return Quoted("unknown operation ", words[0], "");
   if (words.size() != 1 + static_cast<std::size_t>(syntax->slots) + (syntax->position ? 3 : 0)) {
     return WordCount(*syntax);
   }

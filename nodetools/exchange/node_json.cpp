@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -205,6 +206,100 @@ NodeImage Decode(const nlohmann::json& document) {
   return image;
 }
 
+// ---------------------------------------------------------------------------
+// The quick path for a document exactly as NodeImageJson writes it (the
+// usual input): read in one pass, then proven by writing it again and
+// comparing the texts, so it can only accept what the full reader would
+// read the same way. Anything else goes to the full reader.
+
+class CanonicalReader {
+ public:
+  explicit CanonicalReader(std::string_view text) : text_(text) {}
+
+  std::optional<NodeImage> Read() {
+    NodeImage image;
+    int64_t version = 0;
+    if (!Literal("{\"format\":\"nodetools-node-file\",\"format_version\":1,\"version\":") || !Integer(version) ||
+        version < 0 || version > 0xFFFFFFFF || !Literal(",\"slots\":[\n")) {
+      return std::nullopt;
+    }
+    image.SetVersion(static_cast<uint32_t>(version));
+    for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+      NodeRecord node;
+      if (!Slot(slot, node) || !Literal(slot + 1 < NODE_SLOTS ? ",\n" : "\n")) return std::nullopt;
+      image.SetRecord(slot, node);
+    }
+    if (!Literal("]")) return std::nullopt;
+    if (Literal(",\"trailing\":\"")) {
+      const std::size_t end = text_.find('"', at_);
+      if (end == std::string_view::npos) return std::nullopt;
+      std::string bytes;
+      for (std::size_t i = at_; i + 1 < end; i += 2) {
+        unsigned value = 0;
+        if (std::from_chars(text_.data() + i, text_.data() + i + 2, value, 16).ptr != text_.data() + i + 2) return std::nullopt;
+        bytes += static_cast<char>(value);
+      }
+      image.SetTrailing(bytes);
+      at_ = end + 1;
+    }
+    if (!Literal("}\n") || at_ != text_.size() || NodeImageJson(image) != text_) return std::nullopt;
+    return image;
+  }
+
+ private:
+  bool Literal(std::string_view literal) {
+    if (text_.substr(at_, literal.size()) != literal) return false;
+    at_ += literal.size();
+    return true;
+  }
+
+  bool Integer(int64_t& value) {
+    const auto [end, error] = std::from_chars(text_.data() + at_, text_.data() + text_.size(), value);
+    if (error != std::errc()) return false;
+    at_ = static_cast<std::size_t>(end - text_.data());
+    return true;
+  }
+
+  bool Int32(int32_t& value) {
+    int64_t wide = 0;
+    if (!Integer(wide) || wide < std::numeric_limits<int32_t>::min() || wide > std::numeric_limits<int32_t>::max()) return false;
+    value = static_cast<int32_t>(wide);
+    return true;
+  }
+
+  bool Coordinate(uint32_t& bits) {
+    if (Literal("\"0x")) {
+      const auto [end, error] = std::from_chars(text_.data() + at_, text_.data() + text_.size(), bits, 16);
+      at_ = static_cast<std::size_t>(end - text_.data());
+      return error == std::errc() && Literal("\"");
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text_.data() + at_, text_.data() + text_.size(), value);
+    if (error != std::errc()) return false;
+    at_ = static_cast<std::size_t>(end - text_.data());
+    const std::optional<uint32_t> rounded = NearestFloatBits(value);
+    if (rounded) bits = *rounded;
+    return rounded.has_value();
+  }
+
+  bool Slot(int32_t slot, NodeRecord& node) {
+    int64_t number = 0;
+    if (!Literal("{\"slot\":") || !Integer(number) || number != slot) return false;
+    if (!Literal(",\"used\":true,\"position\":[") && !Literal(",\"used\":false,\"position\":[")) return false;
+    for (std::size_t c = 0; c < 3; c++) {
+      if ((c > 0 && !Literal(",")) || !Coordinate(node.origin[c])) return false;
+    }
+    if (!Literal("],\"entries\":[")) return false;
+    for (std::size_t n = 0; n < NEIGHBOUR_SLOTS; n++) {
+      if ((n > 0 && !Literal(",")) || !Int32(node.entries[n])) return false;
+    }
+    return Literal("],\"bits\":") && Int32(node.bits) && Literal("}");
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
 }  // namespace
 
 std::string NodeImageJson(const NodeImage& image) {
@@ -225,6 +320,7 @@ std::string NodeImageJson(const NodeImage& image) {
 }
 
 std::variant<NodeImage, std::string> NodeImageFromJson(std::string_view text) {
+  if (auto image = CanonicalReader(text).Read()) return *std::move(image);
   if (Depth(text) > DEEPEST) return "nested more than " + std::to_string(DEEPEST) + " deep";
   nlohmann::json document;
   try {

@@ -80,6 +80,11 @@ class ExchangeTest(unittest.TestCase):
             imported = nodetools("import", "-", "-o", "back.tzk", cwd=self.dir, input=exported.stdout)
             self.assertEqual(imported.returncode, 0, imported.stderr)
             self.assertEqual((self.dir / "back.tzk").read_bytes(), original, f"map {number}")
+            # The same document laid out otherwise takes the full reader: the same file.
+            relaid = json.dumps(json.loads(exported.stdout), indent=1).encode()
+            imported = nodetools("import", "-", "-o", "relaid.tzk", cwd=self.dir, input=relaid)
+            self.assertEqual(imported.returncode, 0, imported.stderr)
+            self.assertEqual((self.dir / "relaid.tzk").read_bytes(), original, f"map {number}, relaid")
 
     def test_json_reads_as_documented(self):
         m = NodeFile(version=7)
