@@ -35,7 +35,7 @@ PYTHON
 echo "Source: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)"
 echo "Against io_floor --copy map ($runs runs each, interleaved, after 2 warm-up runs)"
 "$timer" --runs "$runs" --label "edit (3 lines)" --ratio-target 2 \
-  -- "$nodetools" edit map.tzk "unlink 0 1" "delete 7" "add 1 2 3" -o out.tzk -- "${floor[@]}"
+  -- "$nodetools" edit map.tzk "delete 7" "add 1 2 3" "link 7 0" -o out.tzk -- "${floor[@]}"
 "$timer" --runs "$runs" --label "fix (4096 entries)" --ratio-target 2 \
   -- "$nodetools" fix damaged.tzk -o out.tzk -- "${floor[@]}"
 "$timer" --runs "$runs" --label "export json" --ratio-target 2 \
