@@ -4,15 +4,16 @@
 # Run as: cmake -DOUTPUT=header -DTEMPLATE=page.html "-DSCRIPTS=a.js|b.js" -DSTYLE=viewer.css -P embed_assets.cmake
 cmake_minimum_required(VERSION 3.25)
 
-# Appends `name` holding the bytes of `file` to the header text `out`, each
-# byte as a hex escape so no character of the source needs quoting.
+# Appends `name` holding the bytes of `file` to the header text `out`, as an
+# array of byte values: a string literal would pass the 65,536 characters
+# compilers must support (clang -Wpedantic warns) and need quoting.
 function(embed_file out name file)
   file(READ "${file}" hex HEX)
-  string(REGEX REPLACE "(................................................)" "\\1\n" hex "${hex}")
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" escaped "${hex}")
-  string(REPLACE "\n" "\"\n    \"" lines "${escaped}")
-  set(text "${${out}}inline constexpr char ${name}_TEXT[] =\n    \"${lines}\";\n")
-  string(APPEND text "inline constexpr std::string_view ${name}{${name}_TEXT, sizeof(${name}_TEXT) - 1};\n\n")
+  string(REGEX REPLACE "(................................)" "\\1\n" hex "${hex}")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(REPLACE "\n" "\n    " lines "${bytes}")
+  set(text "${${out}}inline constexpr char ${name}_TEXT[] = {\n    ${lines}};\n")
+  string(APPEND text "inline constexpr std::string_view ${name}{${name}_TEXT, sizeof(${name}_TEXT)};\n\n")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
