@@ -9,6 +9,7 @@ Usage: exchange_test.py NODETOOLS VARKEL TUMBRIN [--only NAME]
 """
 import csv
 import json
+import os
 import random
 import shutil
 import subprocess
@@ -28,6 +29,8 @@ if "--only" in ARGS:
     ONLY = ARGS[ARGS.index("--only") + 1]
     del ARGS[ARGS.index("--only"):ARGS.index("--only") + 2]
 NODETOOLS, VARKEL, TUMBRIN = ARGS[:3]
+# Under valgrind every process takes seconds: fewer maps.
+ROUND_TRIPS = 4 if "vgpreload" in os.environ.get("LD_PRELOAD", "") else 16
 
 ODD_FLOATS = [0x7FC00000, 0x7FA00001, 0xFFC12345, 0x7F800000, 0xFF800000, 0x80000000, 0x00000001, 0x807FFFFF,
               0x7F7FFFFF, 0x3DCCCCCD, UNUSED_BITS]
@@ -71,7 +74,7 @@ class ExchangeTest(unittest.TestCase):
 
     def test_round_trip_is_byte_exact_for_odd_files(self):
         rng = random.Random(4)
-        for number in range(16):
+        for number in range(ROUND_TRIPS):
             original = odd_map(rng).bytes()
             (self.dir / "odd.tzk").write_bytes(original)
             exported = nodetools("export", "odd.tzk", "--format", "json", cwd=self.dir)

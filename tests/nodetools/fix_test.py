@@ -7,6 +7,7 @@ contracts them, and the dry run and the JSON.
 Usage: fix_test.py NODETOOLS VARKEL TUMBRIN [--only NAME]
 """
 import json
+import os
 import random
 import shutil
 import subprocess
@@ -26,6 +27,8 @@ if "--only" in ARGS:
     ONLY = ARGS[ARGS.index("--only") + 1]
     del ARGS[ARGS.index("--only"):ARGS.index("--only") + 2]
 NODETOOLS, VARKEL, TUMBRIN = ARGS[:3]
+# Under valgrind every process takes seconds: fewer maps.
+MAPS = 4 if "vgpreload" in os.environ.get("LD_PRELOAD", "") else 12
 
 
 def nodetools(*args, cwd):
@@ -62,7 +65,7 @@ class FixTest(unittest.TestCase):
 
     def test_appended_bad_entries_removed_to_the_clean_file(self):
         rng = random.Random(15)
-        for number in range(12):
+        for number in range(MAPS):
             clean, slots = clean_map(rng)
             damaged = NodeFile.parse(clean.bytes())
             damage(rng, damaged, slots)
