@@ -23,7 +23,6 @@ cd "$work"
 declare -A start
 start[corners]=$("$build/bench/make_shape_map" corners corners.tzk)
 start[random16]=$("$build/bench/make_bench_map" random16 random16.tzk)
-two_cores=(taskset -c 0,1)
 nodetools=$build/nodetools/nodetools
 varkel=$build/image_tool/Varkel
 
@@ -31,15 +30,15 @@ varkel=$build/image_tool/Varkel
 exec 2> >(grep -v '^nodetools draw: nearest node' >&2)
 echo "Source: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown); $(nproc) hardware threads;" \
   "load average $(cut -d ' ' -f 1-3 /proc/loadavg)"
-echo "taskset -c 0,1 nodetools draw map [--from x,y] [--size S] against taskset -c 0,1 Varkel map x y" \
+echo "nodetools draw map [--from x,y] [--size S] against Varkel map x y, both on cores 0 and 1" \
   "($runs runs each, interleaved, after 2 warm-up runs)"
 for map in corners random16; do
   for size in 2048 8192; do
     for from in "" "--from ${start[$map]/ /,}"; do
+      # The timer on the two cores too: the programs it starts inherit them.
       # shellcheck disable=SC2086  # the start position and the options are words
-      "$build/bench/bench_timer" --runs "$runs" --label "$map $size${from:+ --from}" --ratio-target 10 \
-        -- "${two_cores[@]}" "$nodetools" draw "$map" --size "$size" $from -o "$map.png" \
-        -- "${two_cores[@]}" "$varkel" "$map" ${start[$map]}
+      taskset -c 0,1 "$build/bench/bench_timer" --runs "$runs" --label "$map $size${from:+ --from}" --ratio-target 10 \
+        -- "$nodetools" draw "$map" --size "$size" $from -o "$map.png" -- "$varkel" "$map" ${start[$map]}
     done
   done
 done

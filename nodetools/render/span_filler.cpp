@@ -54,11 +54,11 @@ bool Finite(double a, double b, double c, double d) {
 }
 
 constexpr int32_t TRIANGLE_SAMPLES = 4;  // rows sampled per pixel row of a triangle
-constexpr int32_t TILE = 32;             // pixels along a side of a tile: 4 kB, in the first-level cache
+constexpr int32_t TILE = 64;             // pixels along a side of a tile: 16 kB, in the first-level cache
 constexpr int32_t SOLID_CHECK = 8;       // shapes drawn in a tile between two looks which blocks are full
 constexpr int32_t BLOCK = 8;             // a tile is BLOCKS x BLOCKS blocks of BLOCK x BLOCK pixels
 constexpr int32_t BLOCKS = TILE / BLOCK;
-constexpr uint32_t ALL_BLOCKS = (uint64_t{1} << (BLOCKS * BLOCKS)) - 1;
+constexpr uint64_t ALL_BLOCKS = ~uint64_t{0};  // BLOCKS * BLOCKS = 64 bits
 
 // The tile of `pixel` (>= origin) along one axis whose tiles start at `origin`.
 int32_t TileOf(double pixel, int32_t origin) { return (static_cast<int32_t>(pixel) - origin) / TILE; }
@@ -182,7 +182,7 @@ bool SpanFiller::UpdateFullBlocks() {
     bool full = true;
     for (int32_t y = y0; y < y1 && full; y++)
       for (int32_t x = x0; x < x1 && full; x++) full = (Pixel(x, y) & 0xFFFFFFu) == colour_;
-    if (full) full_blocks_ |= uint32_t{1} << block;
+    if (full) full_blocks_ |= uint64_t{1} << block;
   }
   return full_blocks_ == ALL_BLOCKS;
 }

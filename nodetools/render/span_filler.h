@@ -81,7 +81,7 @@ class SpanFiller {
   double shift_x_ = 0, shift_y_ = 0;  // picture position + shift = pixel position
   Box drawable_{};                    // the pixels that may be drawn
   Box clip_{};                        // those of the tile being drawn
-  uint32_t full_blocks_ = 0;          // of the tile: a bit per block the colour fills
+  uint64_t full_blocks_ = 0;          // of the tile: a bit per block the colour fills
   uint32_t colour_ = 0;
   std::vector<LineShape> lines_;      // of the current colour, not drawn yet
   std::vector<TriangleShape> triangles_;
