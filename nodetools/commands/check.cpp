@@ -245,7 +245,7 @@ CLI::Option* AddSelectors(CLI::App& check, const std::string& name, std::vector<
       [](std::string& text) -> std::string {
         return ParseSelector(text) ? "" : "no finding kind or severity '" + text + "' (see --list-kinds)";
       },
-      "KIND|SEVERITY");
+      "");
   return check.add_option(name, into, help)
       ->delimiter(',')
       ->allow_extra_args(false)
@@ -278,8 +278,10 @@ void AddCheckCommand(CLI::App& app, int& exit_status) {
   AddSelectors(*check, "--select", settings->select, "Report only these kinds and severities (replaces the config file's)");
   AddSelectors(*check, "--ignore", settings->ignore, "Leave out these kinds and severities (added to the config file's)");
   check->add_flag("--show-accepted", settings->show_accepted, "Show the findings the config file accepts, marked as such");
-  check->add_option("--baseline", settings->baseline, "Report only findings that are not in this baseline file");
-  check->add_option("--write-baseline", settings->write_baseline, "Record every finding of the run in this baseline file");
+  check->add_option("--baseline", settings->baseline, "Report only findings that are not in this baseline file")
+      ->type_name("FILE");
+  check->add_option("--write-baseline", settings->write_baseline, "Record every finding of the run in this baseline file")
+      ->type_name("FILE");
   check->add_option("-j,--jobs", settings->jobs, "Files checked in parallel (default and most: the hardware threads)")
       ->check(CLI::Range(1, 4096));
   AddThresholdOptions(*check, settings->thresholds);
