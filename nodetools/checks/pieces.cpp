@@ -146,6 +146,7 @@ std::vector<std::pair<int32_t, int32_t>> JoiningLinks(const std::vector<std::vec
   }
   const std::size_t p = pairs.size(), q = s.size(), r = t.size();
   std::vector<std::pair<int32_t, int32_t>> links;
+  if (p == 0) return links;  // a DAG of one part or none: nothing to join
   // The pairs in one ring, each unpaired source hung from an unpaired sink,
   // the sinks left over threaded into the ring before it closes.
   for (std::size_t i = 0; i + 1 < p; i++) links.emplace_back(t[i], s[i + 1]);
