@@ -96,7 +96,7 @@ std::optional<Symbol> SymbolOfMark(Mark mark) {
   return std::nullopt;
 }
 
-// "unreachable area" for unreachable-area.
+// "trap area" for trap-area.
 std::string KindWords(std::string_view name) {
   std::string words(name);
   std::replace(words.begin(), words.end(), '-', ' ');
