@@ -5,18 +5,20 @@
 // out of range. The node files are good: what is hostile is around them.
 // Rows that need an unprivileged user run as nobody when the test runs as
 // root (setpriv) and as the test's own user otherwise; they are skipped, with
-// the reason, only where setpriv or prlimit is missing.
+// the reason, where setpriv or prlimit is missing and under valgrind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <valgrind/valgrind.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -67,8 +69,11 @@ std::string CaptureFile() {
 }
 
 // Runs `args` in `directory`, standard output as `output`; sends `signal`
-// (when set) after 300 ms; stops the program after 60 s.
-Outcome Start(const std::vector<std::string>& args, const std::string& directory, Output output, int signal) {
+// (when set) after 300 ms; stops the program after 60 s. Without `leak_check`,
+// a sanitizer build does not look for leaks at the exit: LeakSanitizer needs
+// a thread of its own then, which a process limit forbids.
+Outcome Start(const std::vector<std::string>& args, const std::string& directory, Output output, int signal,
+              bool leak_check = true) {
   const std::string out_file = CaptureFile(), err_file = CaptureFile();
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -81,6 +86,10 @@ Outcome Start(const std::vector<std::string>& args, const std::string& directory
     dup2(out, 1);
     dup2(err, 2);
     if (output == Output::closed) close(1);
+    if (!leak_check) {
+      const char* options = std::getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":detect_leaks=0").c_str(), 1);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -366,7 +375,12 @@ std::vector<Row> HelpRows() {
 }
 
 // Why a row cannot run here, or nothing.
-std::string SkipReason(Launch launch) {
+std::string SkipReason(Launch launch, int signal) {
+  // valgrind follows every child and would write its log as nobody, or
+  // report the memory of a program stopped by a signal as lost.
+  if (RUNNING_ON_VALGRIND && (launch == Launch::unprivileged || launch == Launch::one_process))
+    return "under valgrind, whose log folder is not open to nobody";
+  if (RUNNING_ON_VALGRIND && signal != 0) return "under valgrind, which reports a stopped program's memory";
   if (launch == Launch::plain) return "";
   if (launch != Launch::unprivileged && access("/usr/bin/prlimit", X_OK) != 0) return "needs /usr/bin/prlimit";
   if (launch != Launch::file_size_limit && IsRoot() && access("/usr/bin/setpriv", X_OK) != 0)
@@ -378,7 +392,7 @@ class HostileSurroundings : public testing::TestWithParam<Row> {};
 
 TEST_P(HostileSurroundings, HoldsAsExpected) {
   const Row& row = GetParam();
-  if (const std::string reason = SkipReason(row.launch); !reason.empty()) GTEST_SKIP() << reason;
+  if (const std::string reason = SkipReason(row.launch, row.signal); !reason.empty()) GTEST_SKIP() << reason;
   TempDir dir;
   // Open to nobody, who may run the row.
   fs::permissions(dir.path(), fs::perms::all);
@@ -387,7 +401,7 @@ TEST_P(HostileSurroundings, HoldsAsExpected) {
   std::vector<std::string> args = Prefix(row.launch);
   args.push_back(NODETOOLS_PROGRAM);
   args.insert(args.end(), row.args.begin(), row.args.end());
-  const Outcome run = Start(args, dir.path(), row.output, row.signal);
+  const Outcome run = Start(args, dir.path(), row.output, row.signal, row.launch != Launch::one_process);
   ASSERT_NE(run.status, TIMED_OUT) << "still running after 60 s";
   if (row.status != ANY_STATUS) {
     EXPECT_EQ(run.status, row.status) << run.err;
