@@ -1,6 +1,7 @@
 // Writes what `diff` found as text or JSON.
 #include "commands/diff_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 

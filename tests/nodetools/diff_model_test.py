@@ -270,7 +270,8 @@ def main():
     failures, pairs = [], 0
     with tempfile.TemporaryDirectory() as temporary:
         case = Case(emulator + [nodetools], Path(temporary))
-        for round_ in range(3):
+        # Under an emulator (valgrind: seconds a run) one round of every kind of change.
+        for round_ in range(1 if emulator else 3):
             base = base_map(rng, rng.randrange(40, 400))
             failures += compare(f"same-{round_}", case, base, copy.deepcopy(base))
             for name, change in CHANGES.items():

@@ -132,6 +132,7 @@ def close(a, b):
 class Runner:
     def __init__(self, nodetools, emulator):
         self.command = emulator + [nodetools]
+        self.emulated = bool(emulator)
 
     def run(self, *arguments):
         return subprocess.run(self.command + [str(a) for a in arguments], capture_output=True, text=True, check=False)
@@ -212,11 +213,12 @@ def check_position_ends(runner, path, nodes, start, to, failures):
 def check_map(runner, path, nodes, rng, failures, tally):
     graph = weighted_digraph(nodes)
     slots = sorted(nodes)
-    starts = rng.sample(slots, min(3, len(slots)))
+    # Under an emulator (valgrind: seconds a run) fewer ends per map.
+    starts = rng.sample(slots, min(1 if runner.emulated else 3, len(slots)))
     for start in starts:
         check_reach(runner, path, nodes, graph, start, failures)
     for start in starts:
-        for to in rng.sample(slots, min(4, len(slots))) + [start]:
+        for to in rng.sample(slots, min(2 if runner.emulated else 4, len(slots))) + [start]:
             check_route(runner, path, nodes, graph, start, to, failures, tally)
     check_position_ends(runner, path, nodes, starts[0], slots[-1], failures)
 
@@ -226,7 +228,7 @@ def main():
     parser.add_argument("--family", choices=sorted(FAMILIES), required=True)
     parser.add_argument("--seed", type=int, default=20261221)
     parser.add_argument("nodetools")
-    parser.add_argument("emulator", nargs="*")
+    parser.add_argument("emulator", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     rng = random.Random(f"{args.seed}-{args.family}")
     runner = Runner(args.nodetools, args.emulator)
