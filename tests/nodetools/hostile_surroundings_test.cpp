@@ -375,12 +375,14 @@ std::vector<Row> HelpRows() {
 }
 
 // Why a row cannot run here, or nothing.
-std::string SkipReason(Launch launch, int signal) {
-  // valgrind follows every child and would write its log as nobody, or
-  // report the memory of a program stopped by a signal as lost.
+std::string SkipReason(Launch launch, int signal, Output output) {
+  // valgrind follows every child: it would write its log as nobody, report
+  // the memory of a program stopped by a signal as lost, and open its log
+  // on a closed standard output.
   if (RUNNING_ON_VALGRIND && (launch == Launch::unprivileged || launch == Launch::one_process))
     return "under valgrind, whose log folder is not open to nobody";
   if (RUNNING_ON_VALGRIND && signal != 0) return "under valgrind, which reports a stopped program's memory";
+  if (RUNNING_ON_VALGRIND && output == Output::closed) return "under valgrind, whose log takes the closed descriptor";
   if (launch == Launch::plain) return "";
   if (launch != Launch::unprivileged && access("/usr/bin/prlimit", X_OK) != 0) return "needs /usr/bin/prlimit";
   if (launch != Launch::file_size_limit && IsRoot() && access("/usr/bin/setpriv", X_OK) != 0)
@@ -392,7 +394,7 @@ class HostileSurroundings : public testing::TestWithParam<Row> {};
 
 TEST_P(HostileSurroundings, HoldsAsExpected) {
   const Row& row = GetParam();
-  if (const std::string reason = SkipReason(row.launch, row.signal); !reason.empty()) GTEST_SKIP() << reason;
+  if (const std::string reason = SkipReason(row.launch, row.signal, row.output); !reason.empty()) GTEST_SKIP() << reason;
   TempDir dir;
   // Open to nobody, who may run the row.
   fs::permissions(dir.path(), fs::perms::all);
