@@ -9,11 +9,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "NodeMachine.h"
 #include "format/quoted_name.h"
 #include "output/output_file.h"
+#include "output/removal_on_signal.h"
 
 namespace nodetools {
 
@@ -78,6 +80,26 @@ bool IsSymbolicLink(const std::string& path) {
   return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
+// Keeps the map (still the file that was read) as `backup`: the old file
+// itself under a second name, so its permission bits and times stay, put in
+// place by a rename that replaces whatever `backup` named (a symbolic link
+// is replaced, not followed). A file system without hard links gets a copy.
+std::optional<std::string> KeepBackup(const MapSource& source, const std::string& backup) {
+  const std::string folder = std::filesystem::path(backup).parent_path().string();
+  const std::string temporary =
+      (folder.empty() ? "." : folder) + "/.nodetools-" + std::to_string(getpid()) + "-backup.tmp";
+  const SignalsHeld held;
+  unlink(temporary.c_str());
+  if (link(source.path.c_str(), temporary.c_str()) != 0) {
+    if (auto why = WriteWholeFile(backup, source.bytes)) return "cannot write " + QuotedName(backup) + ": " + *why;
+    return std::nullopt;
+  }
+  if (rename(temporary.c_str(), backup.c_str()) == 0) return std::nullopt;
+  const int error = errno;
+  unlink(temporary.c_str());
+  return "cannot write " + QuotedName(backup) + ": " + std::strerror(error);
+}
+
 using Step = std::function<std::optional<std::string>()>;
 
 // Writes `bytes` to `path` through the output writer; before the rename the
@@ -127,9 +149,7 @@ std::optional<std::string> WriteChangedMap(const MapSource& source, const std::s
   return WriteChecked(source.path, bytes, [&]() -> std::optional<std::string> {
     if (auto changed = Unchanged(source)) return changed;
     if (!destination.backup) return std::nullopt;
-    const std::string backup = source.path + ".bak";
-    if (auto why = WriteWholeFile(backup, source.bytes)) return "cannot write " + QuotedName(backup) + ": " + *why;
-    return std::nullopt;
+    return KeepBackup(source, source.path + ".bak");
   });
 }
 

@@ -264,6 +264,22 @@ class EditTest(unittest.TestCase):
         self.assertIn("nothing changed", result.stderr.decode())
         self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["m.tzk"])
 
+    def test_backup_is_the_old_file_under_a_new_name(self):
+        m = NodeFile()
+        m.records[0] = Record.at(0, 0, 0)
+        m.write(self.dir / "m.tzk")
+        original = (self.dir / "m.tzk").read_bytes()
+        os.chmod(self.dir / "m.tzk", 0o600)
+        # A private map's backup stays private; a backup name that is a link is replaced, not followed.
+        os.symlink("m.tzk", self.dir / "m.tzk.bak")
+        result = nodetools("edit", "m.tzk", "add 1 2 3", "--in-place", cwd=self.dir)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        backup = self.dir / "m.tzk.bak"
+        self.assertFalse(backup.is_symlink())
+        self.assertEqual(backup.read_bytes(), original)
+        self.assertEqual(stat.S_IMODE(backup.stat().st_mode), 0o600)
+        self.assertEqual(NodeFile.read(self.dir / "m.tzk").records[1], Record.at(1, 2, 3))
+
     def test_changed_on_disk_after_reading_writes_nothing(self):
         m = NodeFile()
         m.records[0] = Record.at(0, 0, 0)
