@@ -14,6 +14,7 @@
 #include "commands/threshold_options.h"
 #include "diff/finding_changes.h"
 #include "diff/map_diff.h"
+#include "format/quoted_name.h"
 #include "stdout_check.h"
 
 namespace nodetools {
@@ -42,11 +43,12 @@ bool Introduces(const FindingChanges& findings, Severity fail_on) {
 }
 
 int RunDiff(const DiffSettings& settings) {
-  LoadedMap old_loaded = LoadNodeGraph(NodeFileName(settings.old_path));
-  LoadedMap new_loaded = LoadNodeGraph(NodeFileName(settings.new_path));
+  const std::string old_file = NodeFileName(settings.old_path), new_file = NodeFileName(settings.new_path);
+  LoadedMap old_loaded = LoadNodeGraph(old_file);
+  LoadedMap new_loaded = LoadNodeGraph(new_file);
   bool refused = false;
-  for (const LoadedMap* loaded : {&old_loaded, &new_loaded}) {
-    if (const auto* error = std::get_if<std::string>(loaded)) refused = Fail(*error) != 0;
+  for (const auto& [loaded, file] : {std::pair{&old_loaded, &old_file}, std::pair{&new_loaded, &new_file}}) {
+    if (const auto* error = std::get_if<std::string>(loaded)) refused = Fail(QuoteNameIn(*error, *file)) != 0;
   }
   if (refused) return 1;
   const NodeGraph& old_map = std::get<NodeGraph>(old_loaded);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "format/quoted_name.h"
 #include "format/text_format.h"
 #include "report/json_report.h"
 #include "report/text_report.h"
@@ -40,7 +41,7 @@ std::string SummaryLine(const DiffReport& r) {
       Counts("finding", {{r.findings.fixed.size(), "fixed"},
                          {r.findings.changed.size(), "changed"},
                          {r.findings.introduced.size(), "new"}})};
-  std::string line = " " + r.old_map.Path() + " → " + r.new_map.Path() + ":";
+  std::string line = " " + QuotedName(r.old_map.Path()) + " → " + QuotedName(r.new_map.Path()) + ":";
   bool first = true;
   for (const std::string& group : groups) {
     if (group.empty()) continue;

@@ -10,6 +10,7 @@
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "commands/route_ends.h"
+#include "format/quoted_name.h"
 #include "format/text_format.h"
 #include "model/routes.h"
 #include "stdout_check.h"
@@ -56,10 +57,10 @@ std::string ReachText(const NodeGraph& graph, int32_t start, bool to, const std:
   const int32_t others = static_cast<int32_t>(graph.Nodes().size()) - 1;
   int32_t deepest = 0;
   for (const Reached& r : reached) deepest = std::max(deepest, r.depth);
-  std::string text = graph.Path() + ": slot " + std::to_string(start) + " " + FormatPosition(graph.Position(start)) +
-                     (to ? " is reached from " : " reaches ") + std::to_string(reached.size() - 1) + " of the other " +
-                     Plural(others, "node") + " (deepest " + Plural(deepest, "link") + ", farthest " +
-                     FormatLength(reached.back().length) + " units)\n";
+  std::string text = QuotedName(graph.Path()) + ": slot " + std::to_string(start) + " " +
+                     FormatPosition(graph.Position(start)) + (to ? " is reached from " : " reaches ") +
+                     std::to_string(reached.size() - 1) + " of the other " + Plural(others, "node") + " (deepest " +
+                     Plural(deepest, "link") + ", farthest " + FormatLength(reached.back().length) + " units)\n";
   text += " links    length  node\n";
   for (const Reached& r : reached) {
     text += Column(std::to_string(r.depth), 6) + Column(FormatLength(r.length), 10) + "  slot " +
@@ -84,8 +85,9 @@ std::string ReachJson(int32_t start, bool to, const std::vector<Reached>& reache
 }
 
 int RunReach(const ReachSettings& settings) {
-  LoadedMap loaded = LoadNodeGraph(NodeFileName(settings.path));
-  if (auto* error = std::get_if<std::string>(&loaded)) return Fail(*error);
+  const std::string file = NodeFileName(settings.path);
+  LoadedMap loaded = LoadNodeGraph(file);
+  if (auto* error = std::get_if<std::string>(&loaded)) return Fail(QuoteNameIn(*error, file));
   const NodeGraph& graph = std::get<NodeGraph>(loaded);
   auto end = ResolveEnd(graph, settings.from, "FROM");
   if (auto* error = std::get_if<std::string>(&end)) return Fail(*error);

@@ -8,6 +8,7 @@
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "commands/route_ends.h"
+#include "format/quoted_name.h"
 #include "format/text_format.h"
 #include "model/geometry.h"
 #include "model/routes.h"
@@ -61,8 +62,9 @@ std::optional<int32_t> End(const NodeGraph& graph, const std::string& text, std:
 }
 
 int RunRoute(const RouteSettings& settings) {
-  LoadedMap loaded = LoadNodeGraph(NodeFileName(settings.path));
-  if (auto* error = std::get_if<std::string>(&loaded)) return Fail(*error);
+  const std::string file = NodeFileName(settings.path);
+  LoadedMap loaded = LoadNodeGraph(file);
+  if (auto* error = std::get_if<std::string>(&loaded)) return Fail(QuoteNameIn(*error, file));
   const NodeGraph& graph = std::get<NodeGraph>(loaded);
   const std::optional<int32_t> from = End(graph, settings.from, "FROM");
   if (!from) return 1;
@@ -74,7 +76,7 @@ int RunRoute(const RouteSettings& settings) {
     for (const std::string& reason : NoRouteReasons(graph, *from, *to)) std::fprintf(stderr, "  %s\n", reason.c_str());
     return 2;
   }
-  Print(settings.json ? RouteJson(*route) : RouteText(graph, *route, graph.Path()));
+  Print(settings.json ? RouteJson(*route) : RouteText(graph, *route, QuotedName(graph.Path())));
   return FinishOutput();
 }
 
