@@ -3,6 +3,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 
 #include "stdout_check.h"
 
@@ -25,6 +26,12 @@ inline int RunCommandLine(CLI::App& app, int argc, char** argv, const int& exit_
     app.exit(e);
     return FinishOutput();
   } catch (const CLI::ParseError& e) {
+    // A mistyped command is not "no command": name the word that was not one.
+    if (app.get_subcommands().empty() && !app.remaining().empty() && app.remaining().front().rfind('-', 0) != 0) {
+      std::fprintf(stderr, "%s: '%s' is not a command (see %s --help)\n", app.get_name().c_str(),
+                   app.remaining().front().c_str(), app.get_name().c_str());
+      return 1;
+    }
     app.exit(e);
     return 1;
   }

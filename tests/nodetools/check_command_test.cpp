@@ -263,4 +263,11 @@ TEST(CheckCommand, HelpAndVersion) {
   EXPECT_TRUE(dir.List().empty());
 }
 
+TEST(CheckCommand, AMistypedCommandIsNamed) {
+  TempDir dir;
+  const RunResult run = RunProgram(NODETOOLS_PROGRAM, {"chek", "good.tzk"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "nodetools: 'chek' is not a command (see nodetools --help)\n");
+}
+
 }  // namespace
