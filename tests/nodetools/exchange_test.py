@@ -21,16 +21,12 @@ from pathlib import Path
 import networkx as nx
 
 sys.path.insert(0, str(Path(__file__).parent))
-from node_files import ENTRIES, SLOTS, UNUSED_BITS, NodeFile, Record, bits_float, float_bits  # noqa: E402
+from node_files import ENTRIES, NodeFile, Record, SLOTS, UNDER_VALGRIND, UNUSED_BITS, bits_float, float_bits, test_arguments  # noqa: E402
 
-ARGS = sys.argv[1:]
-ONLY = None
-if "--only" in ARGS:
-    ONLY = ARGS[ARGS.index("--only") + 1]
-    del ARGS[ARGS.index("--only"):ARGS.index("--only") + 2]
+ARGS, ONLY = test_arguments(sys.argv[1:])
 NODETOOLS, VARKEL, TUMBRIN = ARGS[:3]
 # Under valgrind every process takes seconds: fewer maps.
-ROUND_TRIPS = 4 if "vgpreload" in os.environ.get("LD_PRELOAD", "") else 16
+ROUND_TRIPS = 4 if UNDER_VALGRIND else 16
 
 ODD_FLOATS = [0x7FC00000, 0x7FA00001, 0xFFC12345, 0x7F800000, 0xFF800000, 0x80000000, 0x00000001, 0x807FFFFF,
               0x7F7FFFFF, 0x3DCCCCCD, UNUSED_BITS]

@@ -19,16 +19,12 @@ from pathlib import Path
 import networkx as nx
 
 sys.path.insert(0, str(Path(__file__).parent))
-from node_files import ENTRIES, SLOTS, NodeFile, Record, same_graph  # noqa: E402
+from node_files import ENTRIES, NodeFile, Record, SLOTS, UNDER_VALGRIND, same_graph, test_arguments  # noqa: E402
 
-ARGS = sys.argv[1:]
-ONLY = None
-if "--only" in ARGS:
-    ONLY = ARGS[ARGS.index("--only") + 1]
-    del ARGS[ARGS.index("--only"):ARGS.index("--only") + 2]
+ARGS, ONLY = test_arguments(sys.argv[1:])
 NODETOOLS, VARKEL, TUMBRIN = ARGS[:3]
 # Under valgrind every process takes seconds: fewer maps.
-MAPS = 4 if "vgpreload" in os.environ.get("LD_PRELOAD", "") else 12
+MAPS = 4 if UNDER_VALGRIND else 12
 
 
 def nodetools(*args, cwd):

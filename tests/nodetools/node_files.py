@@ -2,6 +2,7 @@
 read and written exactly (origins as float bit patterns), the graph of a
 file as NetworkX sees it, and running the built programs."""
 import math
+import os
 import struct
 import subprocess
 
@@ -104,3 +105,19 @@ def run(program, *args, cwd=None, input=None, emulator=()):
 
 def finite(value):
     return not (math.isnan(value) or math.isinf(value))
+
+
+# Under valgrind every process takes a second or more: the tests use fewer maps.
+UNDER_VALGRIND = "vgpreload" in os.environ.get("LD_PRELOAD", "")
+
+
+def test_arguments(argv):
+    """The programs a test is given on its command line, and the one test
+    method that `--only NAME` picks (None: all of them)."""
+    args = list(argv)
+    only = None
+    if "--only" in args:
+        at = args.index("--only")
+        only = args[at + 1]
+        del args[at:at + 2]
+    return args, only
