@@ -36,13 +36,20 @@ std::optional<std::string> Write(const std::string& path, const std::string& tex
   return std::nullopt;
 }
 
-// nodes.csv and links.csv in the folder, made if missing.
-std::optional<std::string> WriteCsv(const std::string& folder, const NodeGraph& graph) {
+// nodes.csv and links.csv in the folder, made if missing; neither name may
+// lead to the input (a link in the folder), checked before either is written.
+std::optional<std::string> WriteCsv(const std::string& folder, const NodeGraph& graph, const std::string& input) {
   if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
     return "cannot make the folder " + QuotedName(folder) + ": " + std::strerror(errno);
   }
-  if (auto failure = Write(folder + "/nodes.csv", NodesCsv(graph))) return failure;
-  return Write(folder + "/links.csv", LinksCsv(graph));
+  const std::string nodes = folder + "/nodes.csv", links = folder + "/links.csv";
+  for (const std::string& table : {nodes, links}) {
+    if (SameFile(input, table)) {
+      return "will not write over the input " + QuotedName(input) + " (" + QuotedName(table) + ")";
+    }
+  }
+  if (auto failure = Write(nodes, NodesCsv(graph))) return failure;
+  return Write(links, LinksCsv(graph));
 }
 
 int RunExport(const ExportSettings& settings) {
@@ -61,7 +68,7 @@ int RunExport(const ExportSettings& settings) {
   const NodeGraph graph(file, reinterpret_cast<const unsigned char*>(bytes.data()));
   if (settings.format == "csv") {
     if (settings.output.empty()) return Fail("--format csv writes nodes.csv and links.csv: give -o FOLDER");
-    if (auto failure = WriteCsv(settings.output, graph)) return Fail(*failure);
+    if (auto failure = WriteCsv(settings.output, graph, file)) return Fail(*failure);
     return 0;
   }
   std::string text;

@@ -200,6 +200,14 @@ class ExchangeTest(unittest.TestCase):
         self.assertIn("will not write over the input m.json", refused.stderr.decode())
         self.assertEqual(nodetools("export", "m.tzk", "--format", "json", "-o", "m.tzk", cwd=self.dir).returncode, 1)
         self.assertEqual((self.dir / "m.tzk").read_bytes(), m.bytes())
+        # Nor through a link in the CSV folder.
+        (self.dir / "tables").mkdir()
+        os.symlink("../m.tzk", self.dir / "tables" / "links.csv")
+        before = listing(self.dir / "tables")
+        refused = nodetools("export", "m.tzk", "--format", "csv", "-o", "tables", cwd=self.dir)
+        self.assertIn("will not write over the input m.tzk", refused.stderr.decode())
+        self.assertEqual((self.dir / "m.tzk").read_bytes(), m.bytes())
+        self.assertEqual(listing(self.dir / "tables"), before)
 
     def test_full_disk(self):
         m = NodeFile()
