@@ -94,7 +94,10 @@ std::optional<std::string> KeepBackup(const MapSource& source, const std::string
     if (auto why = WriteWholeFile(backup, source.bytes)) return "cannot write " + QuotedName(backup) + ": " + *why;
     return std::nullopt;
   }
-  if (rename(temporary.c_str(), backup.c_str()) == 0) return std::nullopt;
+  if (rename(temporary.c_str(), backup.c_str()) == 0) {
+    unlink(temporary.c_str());  // still there when `backup` was already a name of the map
+    return std::nullopt;
+  }
   const int error = errno;
   unlink(temporary.c_str());
   return "cannot write " + QuotedName(backup) + ": " + std::strerror(error);

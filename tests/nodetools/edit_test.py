@@ -274,6 +274,13 @@ class EditTest(unittest.TestCase):
         self.assertEqual(backup.read_bytes(), original)
         self.assertEqual(stat.S_IMODE(backup.stat().st_mode), 0o600)
         self.assertEqual(NodeFile.read(self.dir / "m.tzk").records[1], Record.at(1, 2, 3))
+        # A backup name that is a hard link of the map: the old file stays under it, nothing else is left.
+        edited = (self.dir / "m.tzk").read_bytes()
+        os.remove(backup)
+        os.link(self.dir / "m.tzk", backup)
+        self.assertEqual(nodetools("edit", "m.tzk", "delete 1", "--in-place", cwd=self.dir).returncode, 0)
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["m.tzk", "m.tzk.bak"])
+        self.assertEqual(backup.read_bytes(), edited)
 
     def test_changed_on_disk_after_reading_writes_nothing(self):
         m = NodeFile()
