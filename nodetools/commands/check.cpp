@@ -19,6 +19,7 @@
 #include "format/quoted_name.h"
 #include "format/text_format.h"
 #include "output/output_file.h"
+#include "platform/usable_threads.h"
 #include "report/baseline.h"
 #include "report/github_report.h"
 #include "report/json_report.h"
@@ -42,7 +43,7 @@ struct CheckSettings {
   std::string fail_on = "error";
   std::vector<std::string> select, ignore;
   std::string baseline, write_baseline;
-  std::size_t jobs = std::max(1u, std::thread::hardware_concurrency());
+  std::size_t jobs = UsableThreads();
   ThresholdOverrides thresholds;
   bool list_kinds = false;
   std::string explain;  // a kind to explain instead of checking
@@ -282,7 +283,7 @@ void AddCheckCommand(CLI::App& app, int& exit_status) {
       ->type_name("FILE");
   check->add_option("--write-baseline", settings->write_baseline, "Record every finding of the run in this baseline file")
       ->type_name("FILE");
-  check->add_option("-j,--jobs", settings->jobs, "Files checked in parallel (default and most: the hardware threads)")
+  check->add_option("-j,--jobs", settings->jobs, "Files checked in parallel (default and most: the processors this process may run on)")
       ->check(CLI::Range(1, 4096));
   AddThresholdOptions(*check, settings->thresholds);
   check->callback([settings, paths, &exit_status] {

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/usable_threads.h"
+
 namespace nodetools {
 
 // Calls work(i) for i in [0, count) on up to `threads` threads and
@@ -24,7 +26,7 @@ namespace nodetools {
 template <typename Result>
 void RunOrdered(std::size_t count, std::size_t threads, const std::function<Result(std::size_t)>& work,
                 const std::function<void(std::size_t, Result&)>& consume) {
-  threads = std::min<std::size_t>(threads, std::max(1u, std::thread::hardware_concurrency()));
+  threads = std::min<std::size_t>(threads, UsableThreads());
   if (threads <= 1 || count <= 1) {  // nothing to overlap: no thread to start
     for (std::size_t i = 0; i < count; i++) {
       Result result = work(i);

@@ -1,4 +1,4 @@
-// Runs independent jobs 0..count-1 on the machine's threads.
+// Runs independent jobs 0..count-1 on the threads this process may run.
 #pragma once
 
 #include <atomic>
@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/usable_threads.h"
+
 namespace nodetools {
 
 // Calls job(i) for every i below count, each once, on up to one thread per
@@ -14,7 +16,7 @@ namespace nodetools {
 // when all are done.
 template <typename Job>
 void RunParallel(std::size_t count, const Job& job) {
-  const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+  const std::size_t threads = std::min<std::size_t>(count, UsableThreads());
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
     for (std::size_t i = next++; i < count; i = next++) job(i);

@@ -13,7 +13,7 @@ import sys
 
 # Folders of one layer share a number; siblings may not include each other.
 LAYERS = {
-    "model": 0, "output": 0,
+    "model": 0, "output": 0, "platform": 0,
     "format": 1,
     "checks": 2,
     "report": 3, "render": 3, "view": 3, "diff": 3, "edit": 3, "exchange": 3,
