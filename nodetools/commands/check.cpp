@@ -122,6 +122,8 @@ std::variant<RunPlan, std::string> Plan(const CheckSettings& settings) {
   std::map<std::string, std::size_t> config_index = {{"", 0}};
   plan.settings.push_back(SettingsFrom(settings, CheckConfig{}));
   for (const std::string& file : plan.files) {
+    if (!settings.write_baseline.empty() && SameFile(file, settings.write_baseline))
+      return "will not write the baseline over the node file " + QuotedName(file);
     const std::string config_path = FindCheckConfig(file).value_or("");
     auto [it, fresh] = config_index.emplace(config_path, plan.settings.size());
     if (fresh) {

@@ -295,6 +295,16 @@ TEST(CheckBaseline, UnusableBaselineStopsTheRun) {
   const RunResult run = RunCheck({"--write-baseline", "no/such/dir/base.json", "s.tzk"}, dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("no/such/dir/base.json"), std::string::npos) << run.err;
+  // Nor is it written over a node file of the run (named by a link or through a folder).
+  fs::create_symlink("s.tzk", dir.File("link.tzk"));
+  const std::string map = ReadFile(dir.File("s.tzk"));
+  for (const std::string name : {"s.tzk", "link.tzk"}) {
+    const RunResult over = RunCheck({"--write-baseline", name, "."}, dir.path());
+    EXPECT_EQ(over.status, 1);
+    EXPECT_EQ(over.out, "");
+    EXPECT_NE(over.err.find("will not write the baseline over the node file"), std::string::npos) << over.err;
+    EXPECT_EQ(ReadFile(dir.File("s.tzk")), map);
+  }
 }
 
 TEST(CheckGithub, OneAnnotationPerFindingEscaped) {
