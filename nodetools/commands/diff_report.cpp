@@ -118,7 +118,10 @@ std::string FindingText(const Finding& finding) { return JsonText(FindingJson(fi
 // them are never one document.
 std::string FindingsText(const std::vector<Finding>& findings) {
   std::string text = "[";
-  for (std::size_t i = 0; i < findings.size(); i++) text += (i > 0 ? "," : "") + FindingText(findings[i]);
+  for (std::size_t i = 0; i < findings.size(); i++) {
+    if (i > 0) text += ',';
+    text += FindingText(findings[i]);
+  }
   return text + "]";
 }
 
