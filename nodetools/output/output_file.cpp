@@ -78,7 +78,11 @@ OutputFile::OutputFile(const std::string& path) {
   }
   target_ = FollowLinks(path, error_);
   if (error_ != 0) return;
-  if (stat(target_.c_str(), &status) == 0) replaced_mode_ = status.st_mode & 0777;
+  if (stat(target_.c_str(), &status) == 0) {
+    replaced_mode_ = status.st_mode & 0777;
+    replaced_owner_ = status.st_uid;
+    replaced_group_ = status.st_gid;
+  }
   OpenTemporary();
 }
 
@@ -134,6 +138,7 @@ std::optional<std::string> OutputFile::Commit(const ReadBackCheck& check) {
   }
   if (error_ == 0 && !direct_) {
     if (fsync(fd_) != 0) error_ = errno;
+    if (error_ == 0 && replaced_mode_) KeepOwner();
     if (error_ == 0 && replaced_mode_ && fchmod(fd_, *replaced_mode_) != 0) error_ = errno;
     if (error_ == 0 && check) {
       if (std::optional<std::string> refusal = Check(check)) return refusal;
@@ -142,6 +147,14 @@ std::optional<std::string> OutputFile::Commit(const ReadBackCheck& check) {
   }
   if (error_ != 0) return Reason();
   return std::nullopt;
+}
+
+// The owner and group of the replaced file: root may give both; another
+// user keeps at least the group when a member of it. Not being allowed is
+// no failure (the new file is then the writer's, as with any editor).
+void OutputFile::KeepOwner() {
+  [[maybe_unused]] const bool kept = fchown(fd_, replaced_owner_, replaced_group_) == 0 ||
+                                     fchown(fd_, static_cast<uid_t>(-1), replaced_group_) == 0;
 }
 
 std::optional<std::string> OutputFile::Check(const ReadBackCheck& check) {

@@ -34,7 +34,8 @@ class OutputFile {
   bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
   // Finishes the file: a temporary is flushed to the disk, read back and
   // given to `check` (when set), then renamed over its place, keeping the
-  // permission bits of the file it replaces. A file written directly has
+  // permission bits of the file it replaces (and its owner and group, as
+  // far as the process may give them). A file written directly has
   // nothing to read back: `check` is not called. On failure, why: the
   // system's reason ("No space left on device") or the check's message;
   // the caller names the file ("cannot write NAME: why").
@@ -47,6 +48,7 @@ class OutputFile {
 
  private:
   void OpenTemporary();
+  void KeepOwner();
   std::optional<std::string> Check(const ReadBackCheck& check);
   int Publish();
 
@@ -56,6 +58,8 @@ class OutputFile {
   int error_ = 0;
   bool direct_ = false;
   std::optional<mode_t> replaced_mode_;  // permission bits of the file being replaced
+  uid_t replaced_owner_ = 0;             // and its owner and group, kept where allowed
+  gid_t replaced_group_ = 0;
 };
 
 // Writes `bytes` to `path` as OutputFile does; why it failed, as Commit.

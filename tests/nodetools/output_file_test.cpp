@@ -4,6 +4,7 @@
 // file system has no unnamed ones) is removed when a signal stops the process.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -41,6 +42,20 @@ TEST(OutputFile, AReplacedFileKeepsItsPermissionBits) {
   EXPECT_EQ(ReadFile(path), "two");
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(OutputFile, AReplacedFileKeepsItsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  TempDir dir;
+  const std::string path = dir.File("map.tzk");
+  ASSERT_FALSE(nodetools::WriteWholeFile(path, "one"));
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  ASSERT_FALSE(nodetools::WriteWholeFile(path, "two"));
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(ReadFile(path), "two");
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 65534u);
 }
 
 TEST(OutputFile, ANamedTemporaryGoesWithTheSignal) {
