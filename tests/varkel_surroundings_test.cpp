@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <valgrind/valgrind.h>
 
 #include <filesystem>
 #include <string>
@@ -50,6 +51,8 @@ Outcome RunAsNobody(const TempDir& dir, const std::vector<std::string>& varkel_a
 
 TEST(VarkelSurroundingsTest, NoThreadToStartDrawsOnTheCallingThread) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run Varkel as nobody under a process limit";
+  // valgrind follows the child and would write its log as nobody, into a folder nobody may not write.
+  if (RUNNING_ON_VALGRIND) GTEST_SKIP() << "under valgrind, whose log folder is not open to nobody";
   if (access("/usr/bin/setpriv", X_OK) != 0 || access("/usr/bin/prlimit", X_OK) != 0) {
     GTEST_SKIP() << "needs /usr/bin/setpriv and /usr/bin/prlimit";
   }

@@ -30,6 +30,7 @@ std::string FormatPosition(const Vector& p) {
 }
 
 std::string FormatLength(double value) {
+  if (std::isnan(value)) return "nan";  // never "-nan": a NaN's sign bit means nothing here
   char text[64];
   // Past about 1e15 one decimal would print every digit of a number near
   // 1e38; the lengths come from float positions, so the shortest decimal
