@@ -92,10 +92,13 @@ void AddExportCommand(CLI::App& app, int& exit_status) {
   command->add_option("--format", settings->format, "json (every byte, for import), graphml, dot or csv")
       ->required()
       ->check(CLI::IsMember({"json", "graphml", "dot", "csv"}));
-  command->add_option("-o,--output", settings->output, "File to write (csv: the folder for nodes.csv and links.csv)")
+  command->add_option("-o,--output", settings->output, "File to write (none or -: standard output; csv: the folder for nodes.csv and links.csv)")
       ->type_name("OUT");
   command->footer("The JSON is described in docs/export.md; nodetools import turns it back into the same file.\n");
-  command->callback([settings, &exit_status] { exit_status = RunExport(*settings); });
+  command->callback([settings, &exit_status] {
+    if (settings->output == "-") settings->output.clear();  // "-o -" is standard output, as the default
+    exit_status = RunExport(*settings);
+  });
 }
 
 }  // namespace nodetools

@@ -98,6 +98,10 @@ class ExchangeTest(unittest.TestCase):
         self.assertEqual(document["slots"][4]["position"], [9999, 9999, 9999])
         self.assertFalse(document["slots"][4]["used"])
         self.assertNotIn("trailing", document)
+        # "-o -" is standard output, as without -o; no file named "-" appears.
+        self.assertEqual(nodetools("export", "m", "--format", "json", "-o", "-", cwd=self.dir).stdout,
+                         nodetools("export", "m", "--format", "json", cwd=self.dir).stdout)
+        self.assertFalse((self.dir / "-").exists())
 
     def test_imported_files_read_by_every_program(self):
         m = graph_map(random.Random(3))
