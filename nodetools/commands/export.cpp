@@ -52,6 +52,16 @@ std::optional<std::string> WriteCsv(const std::string& folder, const NodeGraph& 
   return Write(links, LinksCsv(graph));
 }
 
+// The text to -o's file, or to standard output without one.
+int WriteText(const ExportSettings& settings, const std::string& text) {
+  if (!settings.output.empty()) {
+    if (auto failure = Write(settings.output, text)) return Fail(*failure);
+    return 0;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return FinishOutput();
+}
+
 int RunExport(const ExportSettings& settings) {
   const std::string file = NodeFileName(settings.map);
   auto read = ReadWholeFile(file, LARGEST_MAP);
@@ -65,22 +75,15 @@ int RunExport(const ExportSettings& settings) {
   if (!settings.output.empty() && SameFile(file, settings.output)) {
     return Fail("will not write over the input " + QuotedName(file));
   }
+  // The JSON carries the image as it is; only the other formats need the graph.
+  if (settings.format == "json") return WriteText(settings, NodeImageJson(NodeImage(bytes)));
   const NodeGraph graph(file, reinterpret_cast<const unsigned char*>(bytes.data()));
   if (settings.format == "csv") {
     if (settings.output.empty()) return Fail("--format csv writes nodes.csv and links.csv: give -o FOLDER");
     if (auto failure = WriteCsv(settings.output, graph, file)) return Fail(*failure);
     return 0;
   }
-  std::string text;
-  if (settings.format == "json") text = NodeImageJson(NodeImage(bytes));
-  else if (settings.format == "graphml") text = GraphMl(graph);
-  else text = Dot(graph);
-  if (!settings.output.empty()) {
-    if (auto failure = Write(settings.output, text)) return Fail(*failure);
-    return 0;
-  }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return FinishOutput();
+  return WriteText(settings, settings.format == "graphml" ? GraphMl(graph) : Dot(graph));
 }
 
 }  // namespace

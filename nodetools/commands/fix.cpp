@@ -46,10 +46,15 @@ std::string Outcome(const FixSettings& settings, const FixRun& run, const std::s
   return count + ", written to " + QuotedName(settings.change.in_place ? file : settings.change.output);
 }
 
+// The lines gathered into one text and written at once: a badly damaged map
+// has thousands of them.
 void PrintText(const FixSettings& settings, const FixRun& run, const std::string& file) {
   const std::string name = QuotedName(file);
-  for (const Fix& fix : run.fixes) std::printf("%s: %s\n", name.c_str(), FixText(fix).c_str());
-  std::printf("%s: %s\n", name.c_str(), Outcome(settings, run, file).c_str());
+  std::string text;
+  text.reserve((run.fixes.size() + 1) * (name.size() + 48));
+  for (const Fix& fix : run.fixes) text.append(name).append(": ").append(FixText(fix)).append("\n");
+  text.append(name).append(": ").append(Outcome(settings, run, file)).append("\n");
+  std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 void PrintJson(const FixSettings& settings, const FixRun& run, const std::string& file) {

@@ -53,10 +53,12 @@ void MergeStacked(NodeImage& image, FixRun& run) {
 void RemoveBadEntries(NodeImage& image, FixRun& run) {
   std::vector<char> used(NODE_SLOTS);
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) used[static_cast<std::size_t>(slot)] = !image.Record(slot).Unused();
+  std::vector<int32_t> kept;  // one buffer for every slot's list
+  kept.reserve(NEIGHBOUR_SLOTS);
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
     if (!used[static_cast<std::size_t>(slot)]) continue;
     NodeRecord node = image.Record(slot);
-    std::vector<int32_t> kept;
+    kept.clear();
     const std::size_t before = run.fixes.size();
     for (int32_t entry : ListOf(node)) {
       FixKind kind = FixKind::Repeated;

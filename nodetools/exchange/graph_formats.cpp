@@ -34,7 +34,10 @@ void EachLink(const NodeGraph& graph, Line line) {
 }  // namespace
 
 std::string GraphMl(const NodeGraph& graph) {
-  std::string out =
+  std::string out;
+  // About 140 bytes a node line and 40 an edge line: one allocation.
+  out.reserve(512 + graph.Nodes().size() * 160 + static_cast<std::size_t>(graph.EdgeCount()) * 44);
+  out +=
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">\n"
       "  <key id=\"x\" for=\"node\" attr.name=\"x\" attr.type=\"double\"/>\n"
@@ -44,9 +47,17 @@ std::string GraphMl(const NodeGraph& graph) {
       "  <graph id=\"map\" edgedefault=\"directed\">\n";
   for (int32_t slot : graph.Nodes()) {
     const Vector& p = graph.Position(slot);
-    out += "    <node id=\"" + std::to_string(slot) + "\"><data key=\"x\">" + XmlDouble(p.x) + "</data><data key=\"y\">" +
-           XmlDouble(p.y) + "</data><data key=\"z\">" + XmlDouble(p.z) + "</data><data key=\"bits\">" +
-           std::to_string(graph.Record(slot).iNodeBits) + "</data></node>\n";
+    out += "    <node id=\"";
+    Append(out, slot);
+    out += "\"><data key=\"x\">";
+    out += XmlDouble(p.x);
+    out += "</data><data key=\"y\">";
+    out += XmlDouble(p.y);
+    out += "</data><data key=\"z\">";
+    out += XmlDouble(p.z);
+    out += "</data><data key=\"bits\">";
+    Append(out, graph.Record(slot).iNodeBits);
+    out += "</data></node>\n";
   }
   EachLink(graph, [&](int32_t from, int32_t to) {
     out += "    <edge source=\"";
@@ -55,7 +66,8 @@ std::string GraphMl(const NodeGraph& graph) {
     Append(out, to);
     out += "\"/>\n";
   });
-  return out + "  </graph>\n</graphml>\n";
+  out += "  </graph>\n</graphml>\n";
+  return out;
 }
 
 std::string Dot(const NodeGraph& graph) {

@@ -75,6 +75,26 @@ std::string Hex(const std::string& bytes) {
   return hex;
 }
 
+// The document in three pieces, which the quick reader also proves one by one.
+void AppendHead(std::string& out, uint32_t version) {
+  out += "{\"format\":\"";
+  out += FORMAT;
+  out += "\",\"format_version\":1,\"version\":";
+  AppendInteger(out, version);
+  out += ",\"slots\":[\n";
+}
+
+void AppendSlotLine(std::string& out, int32_t slot, const NodeRecord& node) {
+  AppendSlot(out, slot, node);
+  out += slot + 1 < NODE_SLOTS ? ",\n" : "\n";
+}
+
+void AppendTail(std::string& out, const std::string& trailing) {
+  out += ']';
+  if (!trailing.empty()) out += ",\"trailing\":\"" + Hex(trailing) + "\"";
+  out += "}\n";
+}
+
 // ---------------------------------------------------------------------------
 // Reading: each failure is a message naming where in the document it is.
 
@@ -208,9 +228,9 @@ NodeImage Decode(const nlohmann::json& document) {
 
 // ---------------------------------------------------------------------------
 // The quick path for a document exactly as NodeImageJson writes it (the
-// usual input): read in one pass, then proven by writing it again and
-// comparing the texts, so it can only accept what the full reader would
-// read the same way. Anything else goes to the full reader.
+// usual input): read in one pass, each piece (head, slot line, tail) proven
+// by writing what was read from it again and comparing the texts, so it can
+// only accept what the full reader would read the same way. Anything else goes to the full reader.
 
 class CanonicalReader {
  public:
@@ -224,11 +244,15 @@ class CanonicalReader {
       return std::nullopt;
     }
     image.SetVersion(static_cast<uint32_t>(version));
+    if (!Proven(0, [&](std::string& out) { AppendHead(out, image.Version()); })) return std::nullopt;
     for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+      const std::size_t start = at_;
       NodeRecord node;
       if (!Slot(slot, node) || !Literal(slot + 1 < NODE_SLOTS ? ",\n" : "\n")) return std::nullopt;
+      if (!Proven(start, [&](std::string& out) { AppendSlotLine(out, slot, node); })) return std::nullopt;
       image.SetRecord(slot, node);
     }
+    const std::size_t tail = at_;
     if (!Literal("]")) return std::nullopt;
     if (Literal(",\"trailing\":\"")) {
       const std::size_t end = text_.find('"', at_);
@@ -242,11 +266,21 @@ class CanonicalReader {
       image.SetTrailing(bytes);
       at_ = end + 1;
     }
-    if (!Literal("}\n") || at_ != text_.size() || NodeImageJson(image) != text_) return std::nullopt;
+    if (!Literal("}\n") || at_ != text_.size()) return std::nullopt;
+    if (!Proven(tail, [&](std::string& out) { AppendTail(out, image.Trailing()); })) return std::nullopt;
     return image;
   }
 
  private:
+  // Whether the text from `start` to here is exactly what `write` writes
+  // for what was read from it (one piece at a time, into one buffer).
+  template <typename Write>
+  bool Proven(std::size_t start, Write write) {
+    scratch_.clear();
+    write(scratch_);
+    return text_.substr(start, at_ - start) == scratch_;
+  }
+
   bool Literal(std::string_view literal) {
     if (text_.substr(at_, literal.size()) != literal) return false;
     at_ += literal.size();
@@ -298,24 +332,17 @@ class CanonicalReader {
 
   std::string_view text_;
   std::size_t at_ = 0;
+  std::string scratch_;
 };
 
 }  // namespace
 
 std::string NodeImageJson(const NodeImage& image) {
-  std::string out = "{\"format\":\"";
-  out += FORMAT;
-  out += "\",\"format_version\":1,\"version\":";
-  AppendInteger(out, image.Version());
-  out += ",\"slots\":[\n";
-  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
-    AppendSlot(out, slot, image.Record(slot));
-    out += slot + 1 < NODE_SLOTS ? ",\n" : "\n";
-  }
-  out += ']';
-  const std::string trailing = image.Trailing();
-  if (!trailing.empty()) out += ",\"trailing\":\"" + Hex(trailing) + "\"";
-  out += "}\n";
+  std::string out;
+  out.reserve(NODE_SLOTS * 192);  // a slot's line is at most about 190 bytes
+  AppendHead(out, image.Version());
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) AppendSlotLine(out, slot, image.Record(slot));
+  AppendTail(out, image.Trailing());
   return out;
 }
 
