@@ -48,6 +48,8 @@ std::variant<FileContents, std::string> ReadRegularFile(const std::string& path,
     failure = QuotedName(path) + " is larger than " + std::to_string(limit) + " bytes";
   } else {
     contents.identity = IdentityOf(status);
+    // The size now, plus one byte to see the end: no growing while reading.
+    contents.bytes.reserve(static_cast<std::size_t>(status.st_size) + 1);
     std::array<char, 1 << 16> chunk;
     for (;;) {
       const ssize_t got = read(fd, chunk.data(), chunk.size());
