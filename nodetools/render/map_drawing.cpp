@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "meredian.h"
+#include "render/clip.h"
 #include "render/route_layer.h"
 #include "render/span_filler.h"
 
@@ -20,10 +21,6 @@ namespace {
 // rounded before they are divided into cells.
 double CellStart(int32_t cell) { return 256.0 * cell - 8192.0 - 0.5; }
 
-struct Point {
-  double x, y;
-};
-
 Point At(const Frame& frame, const Vector& p) { return {frame.X(p.x), frame.Y(p.y)}; }
 
 // A line on the picture, cut to the picture (with a border) so that far
@@ -32,29 +29,6 @@ struct Segment {
   Point from, to;
   bool arrow;  // an arrowhead at `to`
 };
-
-// Liang-Barsky: cuts a-b to the box; false when nothing is left. Sets
-// `to_kept` when b itself lies inside.
-bool ClipToBox(Point& a, Point& b, double low_x, double low_y, double high_x, double high_y, bool& to_kept) {
-  double t0 = 0, t1 = 1;
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x - low_x, high_x - a.x, a.y - low_y, high_y - a.y};
-  for (int i = 0; i < 4; i++) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
-  }
-  if (!(t0 <= t1)) return false;
-  to_kept = t1 >= 1;
-  b = {a.x + t1 * dx, a.y + t1 * dy};
-  a = {a.x + t0 * dx, a.y + t0 * dy};
-  return true;
-}
 
 // The part of the picture the surface being drawn holds (one band of it, in
 // a PNG): what lies outside is not handed to Cairo at all.

@@ -2,41 +2,14 @@
 // route colour, so that it reads over links of any depth colour.
 #include "render/route_layer.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "render/clip.h"
 
 namespace nodetools {
 
 namespace {
-
-struct Point {
-  double x, y;
-};
-
-// Cuts a-b to the box (Liang-Barsky); false when nothing is left. Far
-// ends must never reach Cairo's fixed-point range.
-bool Clip(Point& a, Point& b, double low, double high_x, double high_y) {
-  double t0 = 0, t1 = 1;
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x - low, high_x - a.x, a.y - low, high_y - a.y};
-  for (int i = 0; i < 4; i++) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0)
-      t0 = std::max(t0, t);
-    else
-      t1 = std::min(t1, t);
-  }
-  if (!(t0 <= t1)) return false;
-  b = {a.x + t1 * dx, a.y + t1 * dy};
-  a = {a.x + t0 * dx, a.y + t0 * dy};
-  return true;
-}
 
 void AddRoutePath(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {
   const NodeGraph& graph = *scene.graph;
@@ -46,7 +19,8 @@ void AddRoutePath(cairo_t* cr, const Scene& scene, const Frame& frame, const Sty
     const Vector& p = graph.Position(slots[i - 1]);
     const Vector& q = graph.Position(slots[i]);
     Point a{frame.X(p.x), frame.Y(p.y)}, b{frame.X(q.x), frame.Y(q.y)};
-    if (!Clip(a, b, -border, frame.width + border, frame.height + border)) continue;
+    bool to_kept = false;
+    if (!ClipToBox(a, b, -border, -border, frame.width + border, frame.height + border, to_kept)) continue;
     cairo_move_to(cr, a.x, a.y);
     cairo_line_to(cr, b.x, b.y);
   }
