@@ -10,18 +10,12 @@
 
 #include "model/node_graph.h"
 #include "model/strong_components.h"
+#include "graph_of.h"
 #include "test_support.h"
 
 namespace {
 
 using nodetools::NodeGraph;
-
-NodeGraph GraphOf(const NodeFile& file) {
-  const std::string bytes = file.Bytes();
-  auto loaded = nodetools::DecodeNodeGraph("m.tzk", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  if (auto* refusal = std::get_if<std::string>(&loaded)) ADD_FAILURE() << *refusal;
-  return std::get<NodeGraph>(std::move(loaded));
-}
 
 std::vector<int32_t> Vec(std::span<const int32_t> span) { return {span.begin(), span.end()}; }
 

@@ -10,18 +10,12 @@
 
 #include "diff/map_diff.h"
 #include "model/node_graph.h"
+#include "graph_of.h"
 #include "test_support.h"
 
 namespace {
 
 using nodetools::NodeGraph;
-
-NodeGraph GraphOf(const NodeFile& file) {
-  const std::string bytes = file.Bytes();
-  auto loaded = nodetools::DecodeNodeGraph("m.tzk", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  if (auto* refusal = std::get_if<std::string>(&loaded)) ADD_FAILURE() << *refusal;
-  return std::get<NodeGraph>(std::move(loaded));
-}
 
 TEST(NodeMatching, ByPositionSameFloatsThenNearestWithinTolerance) {
   // Old: 1 and 2 stacked at (0, 0, 0); 3 at (100, 0, 0); 4 at (200, 0, 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/node_graph.h"
+#include "graph_of.h"
 #include "test_support.h"
 
 namespace {
@@ -15,13 +16,6 @@ namespace {
 using nodetools::Direction;
 using nodetools::NodeGraph;
 using nodetools::Route;
-
-NodeGraph GraphOf(const NodeFile& file) {
-  const std::string bytes = file.Bytes();
-  auto loaded = nodetools::DecodeNodeGraph("m.tzk", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  if (auto* refusal = std::get_if<std::string>(&loaded)) ADD_FAILURE() << *refusal;
-  return std::get<NodeGraph>(std::move(loaded));
-}
 
 std::vector<int32_t> Slots(const std::optional<Route>& route) { return route ? route->slots : std::vector<int32_t>{}; }
 
