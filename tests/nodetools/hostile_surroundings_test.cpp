@@ -412,7 +412,19 @@ TEST_P(HostileSurroundings, HoldsAsExpected) {
   SmallMap().Write(dir.File("map.tzk"));
   if (row.setup) row.setup(dir.path());
   std::vector<std::string> args = Prefix(row.launch);
-  args.push_back(NODETOOLS_PROGRAM);
+  // nobody may not reach the build folder (a checkout under a private
+  // folder): the programs are copied into a folder open to everyone.
+  TempDir programs;
+  std::string program = NODETOOLS_PROGRAM;
+  if (IsRoot() && (row.launch == Launch::unprivileged || row.launch == Launch::one_process)) {
+    fs::permissions(programs.path(), fs::perms::all);
+    const fs::path built(NODETOOLS_PROGRAM);
+    for (const char* name : {"nodetools", "nodetools-draw"}) {
+      if (fs::exists(built.parent_path() / name)) fs::copy_file(built.parent_path() / name, programs.File(name));
+    }
+    program = programs.File(built.filename().string());
+  }
+  args.push_back(program);
   args.insert(args.end(), row.args.begin(), row.args.end());
   const Outcome run = Start(args, dir.path(), row.output, row.signal, row.launch != Launch::one_process);
   ASSERT_NE(run.status, TIMED_OUT) << "still running after 60 s";
