@@ -306,8 +306,10 @@ TEST(CheckThresholds, JsonGivesTheLimitsUsed) {
   for (const auto& row : rows) {
     std::vector<std::string> args = {"--json", "map.tzk", "lone.tzk"};
     args.insert(args.end(), row.args.begin(), row.args.end());
-    const nlohmann::json document = ParseJson(RunCheck(args, dir.path()).out);
-    ASSERT_EQ(document["files"].size(), 2u);
+    const RunResult run = RunCheck(args, dir.path());
+    const nlohmann::json document = ParseJson(run.out);
+    ASSERT_EQ(document.value("files", nlohmann::json::array()).size(), 2u)
+        << "status " << run.status << ", standard error:\n" << run.err;
     EXPECT_EQ(document["files"][0]["thresholds"], row.map);
     EXPECT_EQ(document["files"][1]["thresholds"], row.lone);
     EXPECT_EQ(document["files"][0]["links"], 6);
