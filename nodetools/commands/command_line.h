@@ -26,10 +26,11 @@ inline int RunCommandLine(CLI::App& app, int argc, char** argv, const int& exit_
     app.exit(e);
     return FinishOutput();
   } catch (const CLI::ParseError& e) {
-    // A mistyped command is not "no command": name the word that was not one.
-    if (app.get_subcommands().empty() && !app.remaining().empty() && app.remaining().front().rfind('-', 0) != 0) {
-      std::fprintf(stderr, "%s: '%s' is not a command (see %s --help)\n", app.get_name().c_str(),
-                   app.remaining().front().c_str(), app.get_name().c_str());
+    // A mistyped command or option is not "no command": name the word.
+    if (app.get_subcommands().empty() && !app.remaining().empty()) {
+      const std::string word = app.remaining().front();
+      std::fprintf(stderr, "%s: '%s' is not %s (see %s --help)\n", app.get_name().c_str(), word.c_str(),
+                   word.rfind('-', 0) == 0 ? "an option" : "a command", app.get_name().c_str());
       return 1;
     }
     app.exit(e);

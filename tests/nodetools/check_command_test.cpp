@@ -265,9 +265,18 @@ TEST(CheckCommand, HelpAndVersion) {
 
 TEST(CheckCommand, AMistypedCommandIsNamed) {
   TempDir dir;
-  const RunResult run = RunProgram(NODETOOLS_PROGRAM, {"chek", "good.tzk"}, dir.path());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "nodetools: 'chek' is not a command (see nodetools --help)\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } rows[] = {
+      {{"chek", "good.tzk"}, "nodetools: 'chek' is not a command (see nodetools --help)\n"},
+      {{"--chek", "good.tzk"}, "nodetools: '--chek' is not an option (see nodetools --help)\n"},
+  };
+  for (const auto& row : rows) {
+    const RunResult run = RunProgram(NODETOOLS_PROGRAM, row.args, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, row.err);
+  }
 }
 
 }  // namespace
