@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -24,52 +23,28 @@ namespace {
 // Bytes after the last record that a node file may carry and still be read.
 constexpr std::size_t LARGEST_MAP = NODE_FILE_BYTES + (std::size_t{64} << 20);
 
-FileIdentity IdentityOf(const struct stat& status) {
-  return {status.st_dev, status.st_ino, status.st_size,
-          int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec};
+// The one-line message of a refusal, naming the file.
+std::string RefusalMessage(const std::string& path, const FileRefusal& refusal, std::size_t limit) {
+  switch (refusal.reason) {
+    case FileRefusal::Reason::not_regular:
+      return QuotedName(path) + " is not a regular file";
+    case FileRefusal::Reason::too_large:
+      return QuotedName(path) + " is larger than " + std::to_string(limit) + " bytes";
+    case FileRefusal::Reason::unreadable:
+      break;
+  }
+  return "cannot read " + QuotedName(path) + ": " + std::strerror(refusal.error);
 }
 
-struct FileContents {
-  std::string bytes;
-  FileIdentity identity;
-};
-
-std::variant<FileContents, std::string> ReadRegularFile(const std::string& path, std::size_t limit) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return "cannot read " + QuotedName(path) + ": " + std::strerror(errno);
-  struct stat status {};
-  FileContents contents;
-  std::string failure;
-  if (fstat(fd, &status) != 0) {
-    failure = "cannot read " + QuotedName(path) + ": " + std::strerror(errno);
-  } else if (!S_ISREG(status.st_mode)) {
-    failure = QuotedName(path) + " is not a regular file";
-  } else if (static_cast<std::size_t>(status.st_size) > limit) {
-    failure = QuotedName(path) + " is larger than " + std::to_string(limit) + " bytes";
-  } else {
-    contents.identity = IdentityOf(status);
-    // The size now, plus one byte to see the end: no growing while reading.
-    contents.bytes.reserve(static_cast<std::size_t>(status.st_size) + 1);
-    std::array<char, 1 << 16> chunk;
-    for (;;) {
-      const ssize_t got = read(fd, chunk.data(), chunk.size());
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) failure = "cannot read " + QuotedName(path) + ": " + std::strerror(errno);
-      if (got <= 0) break;
-      contents.bytes.append(chunk.data(), static_cast<std::size_t>(got));
-      if (contents.bytes.size() > limit) {
-        failure = QuotedName(path) + " is larger than " + std::to_string(limit) + " bytes";
-        break;
-      }
-    }
-  }
-  close(fd);
-  if (!failure.empty()) return failure;
-  return contents;
+// The file's bytes and identity, or the message refusing it.
+std::variant<FileContents, std::string> ReadNamedFile(const std::string& path, std::size_t limit) {
+  auto read = ReadRegularFile(path, limit);
+  if (auto* refusal = std::get_if<FileRefusal>(&read)) return RefusalMessage(path, *refusal, limit);
+  return std::move(std::get<FileContents>(read));
 }
 
 std::optional<std::string> Unchanged(const MapSource& source) {
-  auto now = ReadRegularFile(source.path, LARGEST_MAP);
+  auto now = ReadNamedFile(source.path, LARGEST_MAP);
   const auto* contents = std::get_if<FileContents>(&now);
   if (contents == nullptr || contents->bytes != source.bytes || !(contents->identity == source.identity)) {
     return QuotedName(source.path) + " changed on disk after it was read; nothing written";
@@ -124,13 +99,13 @@ std::optional<std::string> WriteChecked(const std::string& path, const std::stri
 }  // namespace
 
 std::variant<std::string, ReadFailure> ReadWholeFile(const std::string& path, std::size_t limit) {
-  auto read = ReadRegularFile(path, limit);
+  auto read = ReadNamedFile(path, limit);
   if (auto* failure = std::get_if<std::string>(&read)) return ReadFailure{*failure};
   return std::move(std::get<FileContents>(read).bytes);
 }
 
 std::variant<MapSource, std::string> ReadMapToChange(const std::string& path) {
-  auto read = ReadRegularFile(path, LARGEST_MAP);
+  auto read = ReadNamedFile(path, LARGEST_MAP);
   if (auto* failure = std::get_if<std::string>(&read)) return *failure;
   FileContents& contents = std::get<FileContents>(read);
   const auto* data = reinterpret_cast<const unsigned char*>(contents.bytes.data());

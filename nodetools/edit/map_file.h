@@ -4,23 +4,13 @@
 // rename, the old file kept as a backup when replaced in place.
 #pragma once
 
-#include <sys/types.h>
-
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
 
-namespace nodetools {
+#include "platform/regular_file.h"
 
-// What tells that a file is still the one that was read.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  int64_t modified_ns = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
+namespace nodetools {
 
 struct MapSource {
   std::string path;

@@ -4,18 +4,20 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "build.h"
+#include "platform/regular_file.h"
 #include "report/json_report.h"
 
 namespace nodetools {
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
+
+// A baseline lists each finding once: far below this for any map.
+constexpr std::size_t LARGEST_BASELINE = std::size_t{1} << 30;
 
 void Baseline::Add(BaselineEntry entry) {
   maps_[std::move(entry.map)][{std::move(entry.kind), std::move(entry.slots)}]++;
@@ -75,11 +77,13 @@ BaselineEntry ReadEntry(const json& item) {
 }  // namespace
 
 std::variant<Baseline, std::string> ReadBaseline(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot read the baseline " + path;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  const json document = json::parse(bytes.str(), nullptr, false);
+  auto read = ReadRegularFile(path, LARGEST_BASELINE);
+  if (auto* refusal = std::get_if<FileRefusal>(&read)) {
+    if (refusal->reason == FileRefusal::Reason::not_regular) return "the baseline " + path + " is not a regular file";
+    if (refusal->reason == FileRefusal::Reason::too_large) return "the baseline " + path + " is too large";
+    return "cannot read the baseline " + path;
+  }
+  const json document = json::parse(std::get<FileContents>(read).bytes, nullptr, false);
   const std::string wrong = "the baseline " + path + " is not a baseline written by --write-baseline";
   if (document.is_discarded() || !document.is_object() || !document.contains("findings") ||
       !document["findings"].is_array())
