@@ -6,8 +6,9 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <string_view>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -27,42 +28,60 @@ void AppendInteger(std::string& out, int64_t value) {
   out.append(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
 }
 
-// The shortest decimal when it reads back (as a double, then a float) to
-// the same bits; otherwise, and for NaN, infinities and -0, the bits as
-// "0x7fc00001".
-void AppendCoordinate(std::string& out, uint32_t bits) {
-  const float value = std::bit_cast<float>(bits);
-  if (std::isfinite(value) && bits != 0x80000000u) {
-    char text[32];
-    const char* end = std::to_chars(text, text + sizeof text, value).ptr;
-    double back = 0;
-    std::from_chars(text, end, back);
-    if (std::bit_cast<uint32_t>(static_cast<float>(back)) == bits) {
-      out.append(text, static_cast<std::size_t>(end - text));
-      return;
+// One slot's line, put together in a buffer on the stack and appended at
+// once: the line is at most about 320 bytes, and 4096 of them small appends
+// each would cost more than the numbers themselves.
+class SlotText {
+ public:
+  void Put(std::string_view text) {
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+  void Integer(int64_t value) { at_ = std::to_chars(at_, at_ + 24, value).ptr; }
+  // The shortest decimal when it reads back (as a double, then a float) to
+  // the same bits; otherwise, and for NaN, infinities and -0, the bits as
+  // "0x7fc00001".
+  void Coordinate(uint32_t bits) {
+    const float value = std::bit_cast<float>(bits);
+    if (std::isfinite(value) && bits != 0x80000000u) {
+      char* const end = std::to_chars(at_, at_ + 32, value).ptr;
+      double back = 0;
+      std::from_chars(at_, end, back);
+      if (std::bit_cast<uint32_t>(static_cast<float>(back)) == bits) {
+        at_ = end;
+        return;
+      }
     }
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    Put("\"0x");
+    for (int shift = 28; shift >= 0; shift -= 4) *at_++ = DIGITS[bits >> shift & 15];
+    Put("\"");
   }
-  char text[16];
-  std::snprintf(text, sizeof text, "\"0x%08x\"", static_cast<unsigned>(bits));
-  out += text;
-}
+  void AppendTo(std::string& out) const { out.append(text_, static_cast<std::size_t>(at_ - text_)); }
 
-void AppendSlot(std::string& out, int32_t slot, const NodeRecord& node) {
-  out += "{\"slot\":";
-  AppendInteger(out, slot);
-  out += node.Unused() ? ",\"used\":false,\"position\":[" : ",\"used\":true,\"position\":[";
+ private:
+  char text_[512];
+  char* at_ = text_;
+};
+
+void AppendSlot(std::string& out, int32_t slot, const NodeRecord& node, bool last) {
+  SlotText text;
+  text.Put("{\"slot\":");
+  text.Integer(slot);
+  text.Put(node.Unused() ? ",\"used\":false,\"position\":[" : ",\"used\":true,\"position\":[");
   for (std::size_t c = 0; c < 3; c++) {
-    if (c > 0) out += ',';
-    AppendCoordinate(out, node.origin[c]);
+    if (c > 0) text.Put(",");
+    text.Coordinate(node.origin[c]);
   }
-  out += "],\"entries\":[";
+  text.Put("],\"entries\":[");
   for (std::size_t n = 0; n < NEIGHBOUR_SLOTS; n++) {
-    if (n > 0) out += ',';
-    AppendInteger(out, node.entries[n]);
+    if (n > 0) text.Put(",");
+    text.Integer(node.entries[n]);
   }
-  out += "],\"bits\":";
-  AppendInteger(out, node.bits);
-  out += '}';
+  text.Put("],\"bits\":");
+  text.Integer(node.bits);
+  text.Put(last ? "}\n" : "},\n");
+  text.AppendTo(out);
 }
 
 std::string Hex(const std::string& bytes) {
@@ -85,8 +104,7 @@ void AppendHead(std::string& out, uint32_t version) {
 }
 
 void AppendSlotLine(std::string& out, int32_t slot, const NodeRecord& node) {
-  AppendSlot(out, slot, node);
-  out += slot + 1 < NODE_SLOTS ? ",\n" : "\n";
+  AppendSlot(out, slot, node, slot + 1 == NODE_SLOTS);
 }
 
 void AppendTail(std::string& out, const std::string& trailing) {
