@@ -35,18 +35,27 @@ std::vector<std::vector<int32_t>> StackedGroups(const NodeImage& image) {
   return groups;
 }
 
+// A merge can shorten another node's list (its links to the merged slot go
+// to the kept one), so a merge refused early may fit later: the passes
+// repeat until one merges nothing, and the notes are those of that pass.
 void MergeStacked(NodeImage& image, FixRun& run) {
-  for (const std::vector<int32_t>& group : StackedGroups(image)) {
-    for (std::size_t n = 1; n < group.size(); n++) {
-      EditOperation merge{EditKind::Merge, {group[0], group[n]}, {}};
-      const EditOutcome outcome = ApplyEdit(image, merge);
-      if (outcome.refusal.empty()) {
-        run.fixes.push_back({FixKind::MergedStacked, group[0], group[n]});
-      } else {
-        run.notes.push_back("slots " + std::to_string(group[0]) + " and " + std::to_string(group[n]) +
+  for (bool merged = true; merged;) {
+    merged = false;
+    std::vector<std::string> refused;
+    for (const std::vector<int32_t>& group : StackedGroups(image)) {
+      for (std::size_t n = 1; n < group.size(); n++) {
+        EditOperation merge{EditKind::Merge, {group[0], group[n]}, {}};
+        const EditOutcome outcome = ApplyEdit(image, merge);
+        if (outcome.refusal.empty()) {
+          run.fixes.push_back({FixKind::MergedStacked, group[0], group[n]});
+          merged = true;
+        } else {
+          refused.push_back("slots " + std::to_string(group[0]) + " and " + std::to_string(group[n]) +
                             " share a position, left apart: " + outcome.refusal);
+        }
       }
     }
+    if (!merged) run.notes.insert(run.notes.end(), refused.begin(), refused.end());
   }
 }
 
@@ -93,8 +102,10 @@ void AddBridges(NodeImage& image, const std::vector<std::pair<int32_t, int32_t>>
 
 FixRun FixMap(NodeImage& image, const FixOptions& options) {
   FixRun run;
-  if (options.merge_stacked) MergeStacked(image, run);
+  // The bad entries go first: counted in a merge, they could refuse one
+  // that a second run, on the cleaned lists, would make.
   RemoveBadEntries(image, run);
+  if (options.merge_stacked) MergeStacked(image, run);
   if (options.bridges) AddBridges(image, options.bridges(image), run);
   return run;
 }

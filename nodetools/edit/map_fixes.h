@@ -34,8 +34,8 @@ struct FixRun {
   std::vector<std::string> notes;  // mends that could not be made
 };
 
-// Mends `image` in place: stacked nodes merged (lowest slot kept), then the
-// bad entries removed, then the bridges added.
+// Mends `image` in place: the bad entries removed, then stacked nodes
+// merged (lowest slot kept), then the bridges added.
 FixRun FixMap(NodeImage& image, const FixOptions& options);
 
 // "outside-table", "unused-slot", ... for JSON.

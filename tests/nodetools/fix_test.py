@@ -118,6 +118,29 @@ class FixTest(unittest.TestCase):
             self.assertTrue(same_graph(NodeFile.read(self.dir / "m.tzk").graph(), expected), f"map {number}")
             self.assertEqual(result.stdout.decode().count("(same position)"), 2)
 
+    def test_merge_stacked_twice_changes_nothing(self):
+        """A merge refused for 17 links must not fit on the second run: not
+        because a bad entry counted in it was removed after it, nor because
+        a later merge of the group shortened the list."""
+        def stacked(a_links, b_links, c_links=None):
+            m = NodeFile()
+            for slot in range(10, 30):
+                m.records[slot] = Record.at(slot * 10, 50, 0)
+            for slot, links in ((0, a_links), (1, b_links), (2, c_links)):
+                if links is not None:
+                    m.records[slot] = Record.at(5, 5, 5, links)
+            return m
+        cases = {"bad entry": stacked(list(range(10, 20)), [5000] + list(range(20, 26))),
+                 "shortened by a merge": stacked(list(range(10, 20)), [0, 2] + list(range(20, 26)), [])}
+        for name, m in cases.items():
+            m.write(self.dir / "m.tzk")
+            first = nodetools("fix", "m.tzk", "--merge-stacked", "-o", "once.tzk", cwd=self.dir)
+            self.assertEqual(first.returncode, 0, first.stderr)
+            self.assertIn("merged slot 1 into it", first.stdout.decode(), name)
+            again = nodetools("fix", "once.tzk", "--merge-stacked", "--dry-run", cwd=self.dir)
+            self.assertEqual(again.stdout, b"once.tzk: nothing to fix\n", name)
+            self.assertEqual(len(NodeFile.read(self.dir / "once.tzk").records[0].links()), 16, name)
+
     def test_bridges_join_every_piece_and_fix_twice_changes_nothing(self):
         rng = random.Random(11)
         for number in range(6):
