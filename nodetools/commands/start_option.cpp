@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -33,11 +34,15 @@ std::optional<long long> ParseWhole(const std::string& text) {
   return value;
 }
 
+// A finite number no farther out than a node's float coordinate can be:
+// beyond that no node lies, and the squared distances from there would
+// overflow and all tie.
 std::optional<double> ParseCoordinate(const std::string& text) {
   double value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || stop != end || error != std::errc() || !std::isfinite(value)) return std::nullopt;
+  if (std::fabs(value) > std::numeric_limits<float>::max()) return std::nullopt;
   return value;
 }
 

@@ -52,6 +52,12 @@ TEST(ResolveStart, TakesSlotsAndNearestNodes) {
       {"1,2,3,4", usage + "1,2,3,4'"},
       {"nan,0", usage + "nan,0'"},
       {"inf,0", usage + "inf,0'"},
+      // Past the largest float no node can lie (and squared distances from
+      // there overflow and all tie); up to it a position is taken, though so
+      // far out every node ties and the lower slot wins.
+      {"1e300,1e300", usage + "1e300,1e300'"},
+      {"0,-3.5e38", usage + "0,-3.5e38'"},
+      {"3.4e38,0", "2 by position"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(Describe(ResolveStart(graph, text)), expected) << text;
 }
