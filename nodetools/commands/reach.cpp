@@ -63,7 +63,8 @@ std::string ReachText(const NodeGraph& graph, int32_t start, bool to, const std:
                      Plural(deepest, "link") + ", farthest " + FormatLength(reached.back().length) + " units)\n";
   text += " links    length  node\n";
   for (const Reached& r : reached) {
-    text += Column(std::to_string(r.depth), 6) + Column(FormatLength(r.length), 10) + "  slot " +
+    // One space always parts the length from the links, however long it is.
+    text += Column(std::to_string(r.depth), 6) + " " + Column(FormatLength(r.length), 9) + "  slot " +
             std::to_string(r.slot) + " " + FormatPosition(graph.Position(r.slot)) + "\n";
   }
   return text;

@@ -95,6 +95,10 @@ TEST(ReachCommand, FromAndToListNearestFirst) {
             "     0       0.0  slot 11 (100, 300, 0)\n"
             "     1     100.0  slot 10 (0, 300, 0)\n"
             "     1     103.0  slot 12 (50, 390, 0)\n");
+  // A length wider than its column stays apart from the links before it.
+  NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 1.5e8f, 0, 0, {0}).Write(dir.File("wide.tzk"));
+  const RunResult wide = Nodetools(dir, {"reach", "wide.tzk", "0"});
+  EXPECT_NE(wide.out.find("\n     1 150000000.0  slot 1 "), std::string::npos) << wide.out;
   // Everything but 20 reaches the trap's nodes, the main ring by way of 0:
   // farthest from 4 (400 back to 0, 300 up to 10, 100 on to 11).
   const RunResult to = Nodetools(dir, {"reach", "m.tzk", "11", "--to"});
