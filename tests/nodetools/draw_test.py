@@ -240,6 +240,7 @@ class DrawTest(unittest.TestCase):
             (["v2"], "Node file v2.tzk has version 2, expected 1"),
             (["map", "-o", "out.jpg"], "cannot tell the format of out.jpg: use .png, .svg or .pdf"),
             (["map", "-o", "out"], "cannot tell the format of out: use .png, .svg or .pdf"),
+            (["map", "-o", "/dev/stdout"], "cannot tell the format of /dev/stdout: use .png, .svg or .pdf"),
             (["map", "--z", "10:20"], "no node in the height window 10:20"),
             (["map", "--z", "1:-1"], "no node in the height window 1:-1"),
             (["map", "--z", "high"], "--z takes MIN:MAX, not 'high'"),
