@@ -12,7 +12,12 @@ void AddChangeOptions(CLI::App& command, ChangeOptions& options) {
 
 std::optional<std::string> MissingDestination(const ChangeOptions& options) {
   if (options.output.empty() && !options.in_place) return "give -o OUT or --in-place";
-  return std::nullopt;
+  return DashOutput(options.output);
+}
+
+std::optional<std::string> DashOutput(const std::string& output) {
+  if (output != "-") return std::nullopt;
+  return "-o -: a node file is not written to standard output (give a file name; ./- for a file named -)";
 }
 
 MapDestination DestinationOf(const ChangeOptions& options) {

@@ -21,6 +21,8 @@ void AddChangeOptions(CLI::App& command, ChangeOptions& options);
 
 // Why the options name no destination, if they do not.
 std::optional<std::string> MissingDestination(const ChangeOptions& options);
+// "-o -" would otherwise make a file named "-" where standard output was meant.
+std::optional<std::string> DashOutput(const std::string& output);
 
 MapDestination DestinationOf(const ChangeOptions& options);
 

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 
+#include "commands/change_options.h"
 #include "commands/command_support.h"
 #include "commands/commands.h"
 #include "edit/map_file.h"
@@ -38,6 +39,7 @@ std::variant<std::string, ReadFailure> ReadDocument(const std::string& input) {
 }
 
 int RunImport(const ImportSettings& settings) {
+  if (auto dash = DashOutput(settings.output)) return Fail(*dash);
   auto read = ReadDocument(settings.input);
   if (auto* failure = std::get_if<ReadFailure>(&read)) return Fail(failure->message);
   auto image = NodeImageFromJson(std::get<std::string>(read));

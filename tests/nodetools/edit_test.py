@@ -214,6 +214,7 @@ class EditTest(unittest.TestCase):
             (["m.tzk", "delete 1", "-o", "soft.tzk"], "will not write over the input m.tzk"),
             (["soft.tzk", "delete 1", "--in-place"], "soft.tzk is a symbolic link"),
             (["m.tzk", "delete 1"], "give -o OUT or --in-place"),
+            (["m.tzk", "delete 1", "-o", "-"], "-o -: a node file is not written to standard output"),
             (["m.tzk", "-o", "out.tzk"], "no operations given"),
             (["m.tzk", "delete 1", "--ops", "ops.txt", "-o", "out.tzk"], "not both"),
             (["missing.tzk", "delete 1", "-o", "out.tzk"], "cannot read missing.tzk"),
