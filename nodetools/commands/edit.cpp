@@ -12,6 +12,7 @@
 #include "commands/map_paths.h"
 #include "edit/node_edits.h"
 #include "edit/map_file.h"
+#include "format/quoted_name.h"
 #include "stdout_check.h"
 
 namespace nodetools {
@@ -55,7 +56,7 @@ std::variant<std::vector<EditLine>, std::string> OperationLines(const EditSettin
   if (!settings.ops_file.empty()) {
     auto text = ReadWholeFile(settings.ops_file, LARGEST_OPS_FILE);
     if (auto* failure = std::get_if<ReadFailure>(&text)) return failure->message;
-    return SplitLines(std::get<std::string>(text), settings.ops_file);
+    return SplitLines(std::get<std::string>(text), QuotedName(settings.ops_file));
   }
   if (settings.operations.empty()) return std::string("no operations given (arguments or --ops FILE)");
   std::vector<EditLine> lines;
@@ -63,6 +64,18 @@ std::variant<std::vector<EditLine>, std::string> OperationLines(const EditSettin
     lines.push_back({"operation " + std::to_string(n + 1), settings.operations[n]});
   }
   return lines;
+}
+
+// An operation name alone in an argument: `edit MAP link 12 40` gives three
+// arguments, where each operation needs one ('link 12 40').
+bool UnquotedOperation(const std::vector<std::string>& operations) {
+  for (const std::string& operation : operations) {
+    for (EditKind kind : {EditKind::Link, EditKind::LinkBoth, EditKind::Unlink, EditKind::UnlinkBoth, EditKind::Delete,
+                          EditKind::Add, EditKind::Move, EditKind::Merge}) {
+      if (operation == EditKindName(kind)) return true;
+    }
+  }
+  return false;
 }
 
 int RunEdit(const EditSettings& settings) {
@@ -75,10 +88,13 @@ int RunEdit(const EditSettings& settings) {
 
   NodeImage image(source.bytes);
   const EditRun run = ApplyEditLines(image, std::get<std::vector<EditLine>>(lines));
-  if (!run.refusal.empty()) return Fail(run.refusal + "; nothing written");
+  if (!run.refusal.empty()) {
+    const char* hint = UnquotedOperation(settings.operations) ? " (quote each operation: 'link 12 40')" : "";
+    return Fail(run.refusal + "; nothing written" + hint);
+  }
   for (const std::string& note : run.notes) std::fprintf(stderr, "nodetools edit: %s\n", note.c_str());
   if (settings.change.in_place && image.Bytes() == source.bytes) {
-    std::fprintf(stderr, "nodetools edit: nothing changed; %s left as it was\n", source.path.c_str());
+    std::fprintf(stderr, "nodetools edit: nothing changed; %s left as it was\n", QuotedName(source.path).c_str());
     return 0;
   }
   if (auto failure = WriteChangedMap(source, image.Bytes(), DestinationOf(settings.change))) return Fail(*failure);

@@ -43,11 +43,24 @@ std::vector<std::string_view> Words(std::string_view line) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "'WORD' is not ...", appended piece by piece (GCC 12 at -O3 warns wrongly
-// of an overlapping copy in the concatenation of a temporary).
+// of an overlapping copy in the concatenation of a temporary). A byte of the
+// word that is not printable ASCII is shown as \xHH: an escape sequence
+// cannot reach the terminal, a NUL cannot cut the message short, and an
+// invisible byte order mark is seen.
 std::string Quoted(std::string_view before, std::string_view word, std::string_view after) {
+  static constexpr char DIGITS[] = "0123456789abcdef";
   std::string text(before);
   text += '\'';
-  text += word;
+  for (const char c : word) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f) {
+      text += c;
+    } else {
+      text += "\\x";
+      text += DIGITS[byte >> 4];
+      text += DIGITS[byte & 15];
+    }
+  }
   text += '\'';
   text += after;
   return text;

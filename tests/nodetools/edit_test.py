@@ -208,7 +208,9 @@ class EditTest(unittest.TestCase):
         cases = [
             (["m.tzk", "--ops", "ops.txt", "-o", "out.tzk"], "ops.txt:3: slot 4096 is outside the table (0-4095)"),
             (["m.tzk", "delete 5", "--in-place"], "operation 1: slot 5 is unused"),
-            (["m.tzk", "link 0 1", "frob", "--in-place"], "operation 2: unknown operation 'frob'"),
+            (["m.tzk", "link 0 1", "frob", "--in-place"], "operation 2: unknown operation 'frob'; nothing written\n"),
+            (["m.tzk", "link", "0", "1", "--in-place"],
+             "operation 1: link takes 2 arguments; nothing written (quote each operation: 'link 12 40')"),
             (["m.tzk", "delete 1", "-o", "m.tzk"], "will not write over the input m.tzk"),
             (["m.tzk", "delete 1", "-o", "hard.tzk"], "will not write over the input m.tzk"),
             (["m.tzk", "delete 1", "-o", "soft.tzk"], "will not write over the input m.tzk"),

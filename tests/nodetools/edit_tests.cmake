@@ -8,7 +8,8 @@ gtest_discover_tests(nodetools_edit_tests DISCOVERY_TIMEOUT 60)
 # Debian's Python (python3-networkx); one CTest test per method, so that they
 # run in parallel.
 foreach(method model_of_every_operation refusals_leave_the_folder_as_it_was damaged_input_refused_as_check_refuses_it
-               in_place_keeps_a_backup_unless_told changed_on_disk_after_reading_writes_nothing
+               in_place_keeps_a_backup_unless_told backup_is_the_old_file_under_a_new_name
+               changed_on_disk_after_reading_writes_nothing
                full_disk_and_lost_output)
   add_test(NAME nodetools_edit_${method}
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/edit_test.py $<TARGET_FILE:nodetools>
