@@ -126,6 +126,8 @@ TEST(EditRuns, RefusalsNameTheLineAndChangeNothing) {
       {std::string("li\0nk 1 2", 9), "unknown operation 'li\\x00nk'"},
       {"add 1 2 nan", "'nan' is not a coordinate"},
       {"add 1 2 1e39", "coordinate '1e39' is not finite as a float"},
+      {"link 5000 x", "slot 5000 is outside the table (0-4095)"},  // words left to right: form, then range
+      {"add 1e39 z 0", "coordinate '1e39' is not finite as a float"},
       {"add 3.4028235677973366e38 0 0", "coordinate '3.4028235677973366e38' is not finite as a float"},
       {"move 1 9999 9999 9999.0", "(9999, 9999, 9999) is the position of an unused slot"},
       {"link 1 7", "slot 7 is unused"},
