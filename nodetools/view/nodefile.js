@@ -196,9 +196,10 @@ const NodeFile = (function () {
   }
 
   // The text of a coordinate that reads back as exactly this float: the
-  // fewest significant digits that do.
+  // fewest significant digits that do ("-0" for -0, which === takes for 0).
   function floatText(value) {
     if (!Number.isFinite(value)) return String(value);
+    if (Object.is(value, -0)) return '-0';
     for (let digits = 1; digits <= 9; digits++) {
       const text = Number(value.toPrecision(digits)).toString();
       if (Math.fround(Number(text)) === value) return text;

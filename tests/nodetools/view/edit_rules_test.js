@@ -133,3 +133,16 @@ test('the findings recomputed from the links are those of check', async (t) => {
     assert.deepEqual(found, expected);
   });
 });
+
+// What a move by mouse writes for the coordinate the view does not show is
+// the node's own, as text: read by the edit rules it is the same float, bit
+// for bit (a z of -0 stays -0).
+test('the text of a stored coordinate reads back as the same float bits', () => {
+  const bits = (value) => new Uint32Array(Float32Array.of(value).buffer)[0];
+  for (const value of [0, -0, 1e-45, -1e-45, 1.17549435e-38, 3.4028234663852886e38, -3.4028234663852886e38,
+    0.1, -123.456789, 1 / 3, 16777217, 9999, 9998.999]) {
+    const stored = Math.fround(value), text = NodeFile.floatText(stored);
+    const read = NodeFile.parse(`move 0 ${text} 0 0`).position[0];
+    assert.equal(bits(read).toString(16), bits(stored).toString(16), `${value} as '${text}'`);
+  }
+});
