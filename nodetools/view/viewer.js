@@ -494,7 +494,9 @@
     findingsDone = new Promise((resolve) => {
       findingsTask = setTimeout(() => {
         const start = performance.now();
+        const chosen = doc.findings[state.selectedFinding];
         doc.findings = currentFindings();
+        refindChosen(chosen);
         panel.rebuild();
         remark();
         $('summary').textContent = summaryText();
@@ -503,6 +505,13 @@
         resolve();
       }, 0);
     });
+  }
+  // The finding chosen keeps its place in the new list (found by its kind
+  // and slots), or is no longer chosen when the edit made it go.
+  function refindChosen(chosen) {
+    const same = (f) => f.kind === chosen.kind && f.slots.length === chosen.slots.length && f.slots.every((s, k) => s === chosen.slots[k]);
+    state.selectedFinding = chosen ? doc.findings.findIndex(same) : -1;
+    panel.select(state.selectedFinding);
   }
   function undo() {
     const began = performance.now(), line = history.undo();

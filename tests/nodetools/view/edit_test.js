@@ -183,6 +183,28 @@ test('every kind of edit by mouse gives the bytes of nodetools edit --ops; undo 
   await page.close();
 });
 
+test('the finding chosen stays chosen through edits that renumber the list, and goes when mended', async () => {
+  const tzk = path.join(WORK, 'chosen.tzk');
+  fs.writeFileSync(tzk, fixtureBytes());
+  run(NODETOOLS, ['view', tzk, '-o', path.join(WORK, 'chosen.html')]);
+  const { page, problems } = await openPage(browser, path.join(WORK, 'chosen.html'));
+  const chosen = () => page.$$eval('#findings button.selected', (list) => list.map((b) => b.textContent));
+  const index = (await page.evaluate(() => window.nodeView.findings()))
+    .findIndex((f) => f.kind === 'one-way-path' && f.slots.join() === '7,6');
+  await page.click(`#findings button[data-finding="${index}"]`);
+  await settle(page);
+  const [text] = await chosen();
+  assert.match(text, /^slots 7, 6: /);
+  // Slot 9's finding (isolated) comes before it: deleting 9 moves it up the list.
+  await page.evaluate(() => window.nodeView.apply('delete 9'));
+  assert.deepEqual(await chosen(), [text]);
+  assert.deepEqual((await inspect(page)).highlighted, [7, 6]);
+  await page.evaluate(() => window.nodeView.apply('link 6 7'));
+  assert.deepEqual(await chosen(), []);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 test('hostile lines and names stay inert in the edit list, the status and the saved file name', async () => {
   const dir = path.join(WORK, 'hostile');
   const name = 'x<img src=q onerror=alert(1)>.tzk';
