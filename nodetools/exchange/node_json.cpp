@@ -133,11 +133,21 @@ const nlohmann::json& Field(const nlohmann::json& object, const char* name, cons
   return *found;
 }
 
+// An integer beyond 64 bits arrives from the parser as a double: it is
+// refused for its range, not as "not an integer".
+bool WholeBeyond64Bits(const nlohmann::json& value) {
+  if (!value.is_number_float()) return false;
+  const double number = value.get<double>();
+  return std::isfinite(number) && std::trunc(number) == number && std::fabs(number) >= 0x1p63;
+}
+
 int64_t Integer(const nlohmann::json& value, int64_t lowest, int64_t highest, const std::string& where) {
+  const std::string outside = " is outside " + std::to_string(lowest) + " to " + std::to_string(highest);
+  if (WholeBeyond64Bits(value)) throw Refusal{where + ": " + Shown(value) + outside};
   if (!value.is_number_integer()) throw Refusal{where + ": " + Shown(value) + " is not an integer"};
   if (value.is_number_unsigned() ? value.get<uint64_t>() > static_cast<uint64_t>(highest)
                                  : value.get<int64_t>() < lowest || value.get<int64_t>() > highest) {
-    throw Refusal{where + ": " + Shown(value) + " is outside " + std::to_string(lowest) + " to " + std::to_string(highest)};
+    throw Refusal{where + ": " + Shown(value) + outside};
   }
   return value.is_number_unsigned() ? static_cast<int64_t>(value.get<uint64_t>()) : value.get<int64_t>();
 }

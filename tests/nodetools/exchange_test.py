@@ -182,6 +182,8 @@ class ExchangeTest(unittest.TestCase):
             (changed(lambda d: d["slots"][5].pop("bits")), '.slots[5]: no "bits"'),
             (changed(lambda d: d["slots"][5].update(bits="7")), '.slots[5].bits: "7" is not an integer'),
             (changed(lambda d: d["slots"][5].update(bits=2**31)), ".slots[5].bits: 2147483648 is outside"),
+            (changed(lambda d: d["slots"][5].update(bits=2**64)), ".slots[5].bits: 1.8446744073709552e+19 is outside"),
+            (changed(lambda d: d["slots"][5].update(bits=-2**63 - 1)), ".slots[5].bits: -9.223372036854776e+18 is outside"),
             (changed(lambda d: d["slots"][5]["entries"].__setitem__(3, 1.5)), ".slots[5].entries[3]: 1.5 is not an integer"),
             (changed(lambda d: d["slots"][5]["entries"].pop()), ".slots[5].entries: not an array of 16"),
             (changed(lambda d: d["slots"][0]["position"].__setitem__(1, 1e39)), ".slots[0].position[1]: 1e+39 is not finite"),
