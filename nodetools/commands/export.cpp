@@ -1,6 +1,7 @@
 // nodetools export: a node file as JSON (every byte, for `import`), GraphML,
 // DOT with positions, or CSV tables of nodes and links.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -31,25 +32,34 @@ struct ExportSettings {
 
 int Fail(const std::string& message) { return nodetools::Fail("export", message); }
 
-std::optional<std::string> Write(const std::string& path, const std::string& text) {
-  if (auto why = WriteWholeFile(path, text)) return "cannot write " + QuotedName(path) + ": " + *why;
+std::optional<std::string> Write(const std::string& path, const std::string& text, const ReadBackCheck& check = {}) {
+  if (auto why = WriteWholeFile(path, text, check)) return "cannot write " + QuotedName(path) + ": " + *why;
   return std::nullopt;
 }
 
 // nodes.csv and links.csv in the folder, made if missing; neither name may
 // lead to the input (a link in the folder), checked before either is written.
+// Both or neither: links.csv is put in place from the read-back check of
+// nodes.csv, so a failure of either leaves the folder as it was (and one
+// made for them is removed again).
 std::optional<std::string> WriteCsv(const std::string& folder, const NodeGraph& graph, const std::string& input) {
-  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-    return "cannot make the folder " + QuotedName(folder) + ": " + std::strerror(errno);
-  }
+  const bool made = mkdir(folder.c_str(), 0777) == 0;
+  if (!made && errno != EEXIST) return "cannot make the folder " + QuotedName(folder) + ": " + std::strerror(errno);
   const std::string nodes = folder + "/nodes.csv", links = folder + "/links.csv";
   for (const std::string& table : {nodes, links}) {
     if (SameFile(input, table)) {
       return "will not write over the input " + QuotedName(input) + " (" + QuotedName(table) + ")";
     }
   }
-  if (auto failure = Write(nodes, NodesCsv(graph))) return failure;
-  return Write(links, LinksCsv(graph));
+  std::optional<std::string> links_failure;
+  const ReadBackCheck write_links = [&](std::string_view) {
+    links_failure = Write(links, LinksCsv(graph));
+    return links_failure ? std::optional<std::string>("links.csv was not written") : std::nullopt;
+  };
+  auto failure = Write(nodes, NodesCsv(graph), write_links);
+  if (links_failure) failure = links_failure;
+  if (failure && made) rmdir(folder.c_str());
+  return failure;
 }
 
 // The text to -o's file, or to standard output without one.

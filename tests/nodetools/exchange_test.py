@@ -217,6 +217,11 @@ class ExchangeTest(unittest.TestCase):
         self.assertIn("will not write over the input m.tzk", refused.stderr.decode())
         self.assertEqual((self.dir / "m.tzk").read_bytes(), m.bytes())
         self.assertEqual(listing(self.dir / "tables"), before)
+        # Both tables or neither: links.csv that cannot be written leaves no nodes.csv.
+        (self.dir / "busy" / "links.csv").mkdir(parents=True)
+        refused = nodetools("export", "m.tzk", "--format", "csv", "-o", "busy", cwd=self.dir)
+        self.assertIn("cannot write busy/links.csv", refused.stderr.decode())
+        self.assertEqual(sorted(p.name for p in (self.dir / "busy").iterdir()), ["links.csv"])
 
     def test_full_disk(self):
         m = NodeFile()
