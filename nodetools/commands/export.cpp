@@ -52,11 +52,14 @@ std::optional<std::string> WriteCsv(const std::string& folder, const NodeGraph& 
     }
   }
   std::optional<std::string> links_failure;
+  bool links_tried = false;
   const ReadBackCheck write_links = [&](std::string_view) {
+    links_tried = true;
     links_failure = Write(links, LinksCsv(graph));
     return links_failure ? std::optional<std::string>("links.csv was not written") : std::nullopt;
   };
   auto failure = Write(nodes, NodesCsv(graph), write_links);
+  if (!failure && !links_tried) failure = Write(links, LinksCsv(graph));  // nodes.csv was a device: no check ran
   if (links_failure) failure = links_failure;
   if (failure && made) rmdir(folder.c_str());
   return failure;

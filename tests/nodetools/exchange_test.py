@@ -222,6 +222,11 @@ class ExchangeTest(unittest.TestCase):
         refused = nodetools("export", "m.tzk", "--format", "csv", "-o", "busy", cwd=self.dir)
         self.assertIn("cannot write busy/links.csv", refused.stderr.decode())
         self.assertEqual(sorted(p.name for p in (self.dir / "busy").iterdir()), ["links.csv"])
+        # A table that is a device is written into, and the other one still written.
+        (self.dir / "busy" / "links.csv").rmdir()
+        os.symlink("/dev/null", self.dir / "busy" / "nodes.csv")
+        self.assertEqual(nodetools("export", "m.tzk", "--format", "csv", "-o", "busy", cwd=self.dir).returncode, 0)
+        self.assertTrue((self.dir / "busy" / "links.csv").read_text().startswith("from,to\n"))
 
     def test_full_disk(self):
         m = NodeFile()
