@@ -190,9 +190,19 @@ void Text(const Pen& pen, double x, double y, const std::string& text) {
   cairo_fill(pen.cr);
 }
 
+// The style of the ring and square keys: on the map they grow with the
+// node dot, but in a row of the legend they keep the size they have around
+// the smallest dots, as larger ones reach into the rows beside them.
+Style RingKeyStyle(const Style& style) {
+  Style key = style;
+  key.dot = std::min(style.dot, SMALLEST_DOT * style.unit);
+  return key;
+}
+
 void DrawSymbol(const Pen& pen, Symbol symbol, double x, double y) {
   cairo_t* cr = pen.cr;
   const Style& s = pen.style;
+  const Style ring_key = RingKeyStyle(s);
   const double half = 1.2 * s.text;
   cairo_set_line_width(cr, s.link);
   switch (symbol) {
@@ -212,10 +222,10 @@ void DrawSymbol(const Pen& pen, Symbol symbol, double x, double y) {
       cairo_fill(cr);
       break;
     case Symbol::start:
-      AddDot(cr, x, y, s.dot);
+      AddDot(cr, x, y, ring_key.dot);
       SetColour(cr, DepthColour(0, 1));
       cairo_fill(cr);
-      DrawStartRing(cr, s, x, y);
+      DrawStartRing(cr, ring_key, x, y);
       break;
     case Symbol::unreached:
       AddDot(cr, x, y, s.dot * 1.4);
@@ -254,8 +264,8 @@ void DrawSymbol(const Pen& pen, Symbol symbol, double x, double y) {
       cairo_stroke(cr);
       break;
     case Symbol::route_line: DrawRouteKey(cr, s, RouteKey::line, x, y); break;
-    case Symbol::route_start: DrawRouteKey(cr, s, RouteKey::start, x, y); break;
-    case Symbol::route_end: DrawRouteKey(cr, s, RouteKey::end, x, y); break;
+    case Symbol::route_start: DrawRouteKey(cr, ring_key, RouteKey::start, x, y); break;
+    case Symbol::route_end: DrawRouteKey(cr, ring_key, RouteKey::end, x, y); break;
     case Symbol::none: break;
   }
 }

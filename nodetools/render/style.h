@@ -30,6 +30,9 @@ class Fonts {
   std::shared_future<void> loaded;  // none when nothing loads them apart
 };
 
+// The smallest node radius, in units (size / 2048).
+constexpr double SMALLEST_DOT = 1.8;
+
 struct Style {
   double unit;       // size / 2048
   double dot;        // node radius

@@ -63,6 +63,30 @@ class DrawRoute(unittest.TestCase):
         self.assertEqual(plain.returncode, 0, plain.stderr)
         self.assertEqual(route_pixels(self.directory / "plain.png")[0], [])
 
+    def test_legend_keys_of_the_ends_stay_whole(self):
+        # The map's few long links give the largest node dots; the key's ring
+        # and square are still drawn whole (as tall as wide, neither covering
+        # the other), each apart from the line below them.
+        for size in (1000, 2048):
+            run = draw(self.directory, "--route", "0:2", "--from", "0", "--size", str(size), "-o", "key.png")
+            self.assertEqual(run.returncode, 0, run.stderr)
+            image = Image.open(self.directory / "key.png").convert("RGB")
+            width, height = image.size
+            pixels = image.load()
+            legend_left = width - round(size * 0.22)
+            key = range(legend_left, legend_left + round(size * 0.04))
+            coloured = {(x, y) for y in range(height) for x in key
+                        if sum(abs(a - b) for a, b in zip(pixels[x, y], ROUTE)) < 60}
+            rows = sorted({y for _, y in coloured})
+            runs = [[rows[0]]]
+            for a, b in zip(rows, rows[1:]):
+                runs[-1].append(b) if b == a + 1 else runs.append([b])
+            self.assertEqual(len(runs), 3, f"size {size}: rows {rows}")
+            for name, run_rows in zip(("ring", "square"), runs):
+                xs = [x for x, y in coloured if y in run_rows]
+                tall, wide = len(run_rows), max(xs) - min(xs) + 1
+                self.assertLessEqual(abs(tall - wide), 2, f"size {size}: the {name} is {wide} wide, {tall} tall")
+
     def test_no_route_draws_the_ends_and_exits_2(self):
         run = draw(self.directory, "--route", "2:0", "-o", "none.png")
         self.assertEqual(run.returncode, 2)
