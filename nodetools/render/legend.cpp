@@ -16,7 +16,8 @@ namespace nodetools {
 
 namespace {
 
-enum class RowKind { title, text, gap, scale_bar, axes, depth_bar, key };
+// key_more: the rest of a key's text, on a row of its own under it.
+enum class RowKind { title, text, gap, scale_bar, axes, depth_bar, key, key_more };
 enum class Symbol { none, two_way, one_way, faint, start, unreached, error, warning, note, area, cell, long_link,
                     route_line, route_start, route_end };
 
@@ -36,12 +37,37 @@ double RowHeight(RowKind kind) {
     case RowKind::axes: return 4.2;
     case RowKind::depth_bar: return 3.4;
     case RowKind::key: return 1.7;
+    case RowKind::key_more: return 1.45;
   }
   return 1;
 }
 
 constexpr double TEXT_UNITS = 15;  // Style::text at unit 1
 constexpr double PADDING = 2.0;    // above the first and below the last row, in text sizes
+// From a key's text to the panel's right margin, in text sizes: the panel
+// is 22 % of the picture's longest side, less its margins and the symbol.
+constexpr double KEY_TEXT_ROOM = 24.0;
+
+// The width of `text` in text sizes, a little more than the sans-serif
+// face gives it: spaces and punctuation narrow, the rest as wide as a digit.
+double EstimatedWidth(std::string_view text) {
+  double width = 0;
+  for (char c : text) width += std::string_view(" .,:;()-").find(c) == std::string_view::npos ? 0.64 : 0.4;
+  return width;
+}
+
+// A key row naming a node, "LABEL (X, Y, Z)": the position goes on a row of
+// its own under the label when the whole would run past the panel (long
+// positions, as eight digits with signs, do).
+void AddNodeKey(std::vector<Row>& rows, const std::string& label, const std::string& position, Symbol symbol) {
+  const std::string whole = label + " " + position;
+  if (EstimatedWidth(whole) <= KEY_TEXT_ROOM) {
+    rows.push_back({RowKind::key, whole, symbol});
+    return;
+  }
+  rows.push_back({RowKind::key, label, symbol});
+  rows.push_back({RowKind::key_more, position});
+}
 
 std::string Plural(int64_t count, const std::string& one, const std::string& many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -130,8 +156,7 @@ void AddMapRows(const Scene& scene, std::vector<Row>& rows) {
 void AddStartRows(const Scene& scene, std::vector<Row>& rows) {
   const int32_t slot = scene.options.start->slot;
   rows.push_back({RowKind::gap, ""});
-  rows.push_back({RowKind::key, "start: slot " + std::to_string(slot) + " " + FormatPosition(scene.graph->Position(slot)),
-                  Symbol::start});
+  AddNodeKey(rows, "start: slot " + std::to_string(slot), FormatPosition(scene.graph->Position(slot)), Symbol::start);
   rows.push_back({RowKind::text, "links from the start (deepest " + std::to_string(scene.deepest) + ")"});
   rows.push_back({RowKind::depth_bar, ""});
   rows.push_back({RowKind::key, "not reached: " + Plural(scene.unreached, "node", "nodes"), Symbol::unreached});
@@ -155,10 +180,10 @@ void AddMarkRows(const MapReport& report, std::vector<Row>& rows) {
 
 void AddRouteRows(const Scene& scene, std::vector<Row>& rows) {
   const RouteOption& r = *scene.options.route;
-  const auto end = [&](int32_t slot) { return "slot " + std::to_string(slot) + " " + FormatPosition(scene.graph->Position(slot)); };
+  const auto position = [&](int32_t slot) { return FormatPosition(scene.graph->Position(slot)); };
   rows.push_back({RowKind::gap, ""});
-  rows.push_back({RowKind::key, "route from " + end(r.from), Symbol::route_start});
-  rows.push_back({RowKind::key, "to " + end(r.to), Symbol::route_end});
+  AddNodeKey(rows, "route from slot " + std::to_string(r.from), position(r.from), Symbol::route_start);
+  AddNodeKey(rows, "to slot " + std::to_string(r.to), position(r.to), Symbol::route_end);
   if (r.route)
     rows.push_back({RowKind::key, "route: " + Plural(r.route->Links(), "link", "links") + ", " + FormatLength(r.route->length) + " units",
                     Symbol::route_line});
@@ -377,6 +402,7 @@ void DrawLegend(cairo_t* cr, const Scene& scene, const Frame& frame, const Style
         SetColour(cr, INK_COLOUR);
         Text(pen, pen.left + 3.2 * style.text, y + 1.05 * style.text, row.text);
         break;
+      case RowKind::key_more: Text(pen, pen.left + 3.2 * style.text, y + 0.95 * style.text, row.text); break;
       case RowKind::scale_bar: DrawScaleBar(pen, y); break;
       case RowKind::axes: DrawAxes(pen, y); break;
       case RowKind::depth_bar: DrawDepthBar(pen, y); break;
