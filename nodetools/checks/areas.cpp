@@ -44,10 +44,14 @@ std::string LinkCount(int32_t count, const std::string& way) {
   return count == 0 ? "no link " + way : Plural(count, "link") + " " + way;
 }
 
+// "slot 7" or "slots 3-5, 9".
+std::string SlotsText(const std::vector<int32_t>& slots) {
+  return (slots.size() == 1 ? "slot " : "slots ") + FormatSlotRanges(slots);
+}
+
 std::string DeadEnds(const std::vector<int32_t>& dead_ends) {
   if (dead_ends.empty()) return "no dead end";
-  return Plural(static_cast<int32_t>(dead_ends.size()), "dead end") + " (" + (dead_ends.size() == 1 ? "slot " : "slots ") +
-         FormatSlotRanges(dead_ends) + ")";
+  return Plural(static_cast<int32_t>(dead_ends.size()), "dead end") + " (" + SlotsText(dead_ends) + ")";
 }
 
 // "spans 420.0 by 180.0 units at heights 32.0 to 96.0" over the finite positions.
@@ -79,8 +83,8 @@ std::string MendText(const std::vector<SuggestedLink>& mend) {
 }
 
 std::string PieceMessage(const NodeGraph& graph, const Piece& piece, Kind kind) {
-  return "area of " + Nodes(static_cast<int32_t>(piece.slots.size())) + " (slots " + FormatSlotRanges(piece.slots) +
-         ") " + Relation(piece, kind) + "; " + LinkCount(piece.entries, "in from the main area") + ", " +
+  return "area of " + Nodes(static_cast<int32_t>(piece.slots.size())) + " (" + SlotsText(piece.slots) + ") " +
+         Relation(piece, kind) + "; " + LinkCount(piece.entries, "in from the main area") + ", " +
          LinkCount(piece.exits, "out to it") + "; " + DeadEnds(piece.dead_ends) + "; " + Extent(graph, piece.slots) +
          "; " + MendText(piece.mend);
 }

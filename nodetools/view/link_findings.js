@@ -79,7 +79,8 @@ const LinkFindings = (function () {
         detached > 0 ? detached + ' joined to it neither way' : ''].filter((s) => s).join(', ').replace(/, ([^,]*)$/, ' and $1');
       const links = (count, way) => (count === 0 ? 'no link ' + way : plural(count, 'link') + ' ' + way);
       const deadEnds = members.filter((i) => outs(model, i) === 0 && ins(model, i) > 0).map((i) => model.slots[i]);
-      add(kind, slots, 'area of ' + plural(slots.length, 'node') + ' (slots ' + slotRanges(slots) + ') ' + relation + '; ' +
+      add(kind, slots, 'area of ' + plural(slots.length, 'node') + (slots.length === 1 ? ' (slot ' : ' (slots ') +
+        slotRanges(slots) + ') ' + relation + '; ' +
         links(entries, 'in from the main area') + ', ' + links(exits, 'out to it') + '; ' +
         (deadEnds.length === 0 ? 'no dead end' : plural(deadEnds.length, 'dead end') + ' (' + (deadEnds.length === 1 ? 'slot ' : 'slots ') +
           slotRanges(deadEnds) + ')') + '; the links that mend it: run check on the saved file');

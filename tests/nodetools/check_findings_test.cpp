@@ -97,6 +97,12 @@ std::vector<Row> Rows() {
                     "(slots 3-4); spans 100.0 by 100.0 units at heights -50.0 to -50.0; to join it: add link 3 → 1 "
                     "(206.2 units, rises 50.0), add link 4 → 1 (150.0 units, rises 50.0)"}},
        {0, 2, 2}},
+      // A piece of one node is "slot", not "slots".
+      {"OneNodeTrap", Pair().Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, 0), "trap-area",
+       {{{2}, "slot 2 (200, 0, 0): warning: trap-area: area of 1 node (slot 2) that the main area reaches but that "
+              "cannot return to it; 1 link in from the main area, no link out to it; 1 dead end (slot 2); spans 0.0 "
+              "by 0.0 units at heights 0.0 to 0.0; to join it: add link 2 → 1 (100.0 units, level)"}},
+       {0, 2, 2}},
       {"UnreachedArea", Pair().Node(2, 200, 0, 0, {3, 1}).Node(3, 300, 0, 0, {2}), "unreached-area",
        {{{2, 3}, "slot 2 (200, 0, 0): warning: unreached-area: area of 2 nodes (slots 2-3) that can reach the main "
                  "area but that it cannot reach; no link in from the main area, 1 link out to it; no dead end; spans "
