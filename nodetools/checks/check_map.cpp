@@ -2,6 +2,7 @@
 // whose only finding says why.
 #include "checks/check_map.h"
 
+#include "NodeMachine.h"
 #include "checks/checks.h"
 
 namespace nodetools {
@@ -57,6 +58,10 @@ MapReport CheckBytes(const std::string& path, const unsigned char* bytes, std::s
   MapReport report = CheckLoaded(DecodeNodeGraph(path, bytes, size), options);
   report.path = path;
   return report;
+}
+
+MapReport UnreadableReport(const std::string& path, const CheckOptions& options) {
+  return DamagedReport(path, CannotOpenMessage(path), options);
 }
 
 }  // namespace nodetools

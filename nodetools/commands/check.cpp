@@ -147,6 +147,7 @@ MapReport CheckStandardInput(const CheckOptions& options) {
   std::string bytes(NODE_FILE_BYTES, '\0');
   std::size_t size = 0, read = 0;
   while (size < bytes.size() && (read = std::fread(bytes.data() + size, 1, bytes.size() - size, stdin)) > 0) size += read;
+  if (std::ferror(stdin)) return UnreadableReport(STDIN_NAME, options);
   return CheckBytes(STDIN_NAME, reinterpret_cast<const unsigned char*>(bytes.data()), size, options);
 }
 

@@ -391,6 +391,11 @@ TEST(CheckInput, StandardInputAndFilesNamedTwice) {
   const RunResult short_input = RunProgram("/bin/sh", {"-c", program + " check -q - < /dev/null"}, dir.path());
   EXPECT_EQ(short_input.status, 1);
   EXPECT_EQ(KindsOf(short_input.out), std::vector<std::string>{"damaged-file"});
+  // Standard input that cannot be read (a directory) says so rather than "truncated: 0 bytes".
+  const RunResult unreadable = RunProgram("/bin/sh", {"-c", program + " check -q - < maps"}, dir.path());
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_EQ(unreadable.out, "<stdin>: error: damaged-file: Cannot open file <stdin> [damaged-file]\n"
+                            "<stdin>: not checked: 1 error, 0 warnings, 0 notes\n");
 
   fs::remove(dir.File("nodetools.toml"));
   const RunResult twice = RunCheck({"-q", "maps/s.tzk", "maps", "./maps/../maps/s.tzk", "maps/s"}, dir.path());
