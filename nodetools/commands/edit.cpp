@@ -3,7 +3,6 @@
 // operation is accepted.
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -51,7 +50,13 @@ std::variant<std::vector<EditLine>, std::string> OperationLines(const EditSettin
     return std::string("give the operations either as arguments or with --ops, not both");
   }
   if (settings.ops_file == "-") {
-    return SplitLines(std::string(std::istreambuf_iterator<char>(std::cin), {}), "<stdin>");
+    std::string text;
+    char chunk[1 << 16];
+    while (std::cin.read(chunk, sizeof chunk) || std::cin.gcount() > 0) {
+      text.append(chunk, static_cast<std::size_t>(std::cin.gcount()));
+      if (text.size() > LARGEST_OPS_FILE) return std::string("standard input holds more than 16 MiB of operations");
+    }
+    return SplitLines(text, "<stdin>");
   }
   if (!settings.ops_file.empty()) {
     auto text = ReadWholeFile(settings.ops_file, LARGEST_OPS_FILE);

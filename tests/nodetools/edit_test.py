@@ -226,6 +226,11 @@ class EditTest(unittest.TestCase):
             self.assertEqual(result.returncode, 1, args)
             self.assertIn(message, result.stderr.decode(), args)
             self.assertEqual(listing(self.dir), before, args)
+        # Standard input is held to the size of an operations file (16 MiB).
+        endless = nodetools("edit", "m.tzk", "--ops", "-", "-o", "out.tzk", cwd=self.dir, input=b"\n" * (17 << 20))
+        self.assertEqual(endless.returncode, 1)
+        self.assertIn("standard input holds more than 16 MiB of operations", endless.stderr.decode())
+        self.assertEqual(listing(self.dir), before)
 
     def test_damaged_input_refused_as_check_refuses_it(self):
         good = NodeFile()
