@@ -110,7 +110,7 @@ std::variant<MapSource, std::string> ReadMapToChange(const std::string& path) {
   FileContents& contents = std::get<FileContents>(read);
   const auto* data = reinterpret_cast<const unsigned char*>(contents.bytes.data());
   std::string refusal = NodeFileRefusal(path, data, contents.bytes.size());
-  if (!refusal.empty()) return refusal;
+  if (!refusal.empty()) return QuoteNameIn(refusal, path);
   return MapSource{path, std::move(contents.bytes), contents.identity};
 }
 

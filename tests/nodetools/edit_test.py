@@ -236,15 +236,16 @@ class EditTest(unittest.TestCase):
         good = NodeFile()
         good.records[0] = Record.at(0, 0, 0)
         (self.dir / "short.tzk").write_bytes(good.bytes()[:1000])
+        (self.dir / "short\n.tzk").write_bytes(good.bytes()[:1000])  # named as check names it: quoted
         good.version = 2
         good.write(self.dir / "v2.tzk")
-        for name in ("short.tzk", "v2.tzk"):
+        for name in ("short.tzk", "short\n.tzk", "v2.tzk"):
             check = nodetools("check", name, cwd=self.dir)
             result = nodetools("edit", name, "add 1 2 3", "--in-place", cwd=self.dir)
             self.assertEqual(result.returncode, 1)
             message = result.stderr.decode().removeprefix("nodetools edit: ").strip()
             self.assertIn(message, check.stdout.decode() + check.stderr.decode())
-            self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["short.tzk", "v2.tzk"])
+            self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["short\n.tzk", "short.tzk", "v2.tzk"])
 
     def test_in_place_keeps_a_backup_unless_told(self):
         m = NodeFile(trailing=b"after the records")
