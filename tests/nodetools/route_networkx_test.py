@@ -1,7 +1,8 @@
 """Cross-checks `nodetools route` and `nodetools reach` with NetworkX on
 generated maps: random graphs, grids (where many routes tie), chains, rings
-joined by one-way bridges (traps and areas nothing reaches), and nodes
-without a finite position, which no route may pass.
+joined by one-way bridges (traps and areas nothing reaches), nodes stacked
+on a few points (links of no length), and nodes without a finite position,
+which no route may pass.
 
 route: the length equals NetworkX's dijkstra_path_length, each step is a
 link, the steps add up to the length; no route gives exit 2 with the
@@ -91,6 +92,17 @@ def trap_map(rng, count, areas, bridges):
     return nodes
 
 
+def stacked_map(rng, count, points, links):
+    """Nodes on a few shared points: many links of no length, routes tied at
+    every length, and self-links."""
+    spots = [(rng.uniform(-500, 500), rng.uniform(-500, 500), 0.0) for _ in range(points)]
+    nodes = {slot: Node(rng.choice(spots)) for slot in rng.sample(range(SLOTS), count)}
+    slots = list(nodes)
+    for slot, node in nodes.items():
+        node.entries = [rng.choice(slots) for _ in range(rng.randrange(0, links + 1))] + [slot]
+    return nodes
+
+
 def with_bad_positions(rng, nodes, count):
     for slot in rng.sample(sorted(nodes), count):
         nodes[slot].position = rng.choice([(math.nan, 0.0, 0.0), (0.0, math.inf, 0.0), (0.0, 0.0, -math.inf)])
@@ -105,6 +117,8 @@ FAMILIES = {
     "chain": lambda rng: {f"chain-{i}": chain_map(rng, rng.randrange(2, 500), i % 2 == 0) for i in range(6)},
     "trap": lambda rng: {f"trap-{i}": trap_map(rng, rng.randrange(10, 500), rng.randrange(2, 8), rng.randrange(1, 8))
                          for i in range(8)},
+    "stacked": lambda rng: {f"stacked-{i}": stacked_map(rng, rng.randrange(2, 400), rng.randrange(1, 12), 3)
+                            for i in range(6)},
     "bad-position": lambda rng: {f"bad-{i}": with_bad_positions(rng, random_map(rng, 300, 3), 20) for i in range(4)},
 }
 
@@ -200,6 +214,10 @@ def check_route(runner, path, nodes, graph, start, to, failures, tally):
 def check_position_ends(runner, path, nodes, start, to, failures):
     """FROM and TO given as the exact positions of their nodes route alike."""
     if not (finite(nodes[start]) and finite(nodes[to])):
+        return
+    # On a point shared by another node the position may name that node.
+    shared = lambda slot: any(stored_position(n) == stored_position(nodes[slot]) for s, n in nodes.items() if s != slot)
+    if shared(start) or shared(to):
         return
     by_slot = runner.run("route", path, start, to, "--json")
     at = [",".join(repr(v) for v in stored_position(nodes[s])) for s in (start, to)]

@@ -8,7 +8,7 @@ target_compile_definitions(nodetools_route_tests PRIVATE NODETOOLS_PROGRAM="$<TA
 add_dependencies(nodetools_route_tests nodetools)
 gtest_discover_tests(nodetools_route_tests DISCOVERY_TIMEOUT 60)
 
-foreach(family random grid chain trap bad-position)
+foreach(family random grid chain trap stacked bad-position)
   add_test(NAME nodetools_route_networkx_${family}
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/route_networkx_test.py --family ${family}
                    $<TARGET_FILE:nodetools> ${CMAKE_CROSSCOMPILING_EMULATOR})
