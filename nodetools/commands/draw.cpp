@@ -61,9 +61,10 @@ std::variant<std::optional<WorldBox>, std::string> ParseRegion(const std::string
   // The corners may come in any order.
   const WorldBox box{std::min((*n)[0], (*n)[2]), std::min((*n)[1], (*n)[3]), std::max((*n)[0], (*n)[2]),
                      std::max((*n)[1], (*n)[3])};
-  if (!(box.x1 - box.x0 > 0) || !(box.y1 - box.y0 > 0) || !std::isfinite(box.x1 - box.x0) ||
-      !std::isfinite(box.y1 - box.y0))
-    return "the region " + text + " has no area";
+  if (!(box.x1 - box.x0 > 0) || !(box.y1 - box.y0 > 0)) return "the region " + text + " has no area";
+  // Corners near the largest doubles: the sides overflow.
+  if (!std::isfinite(box.x1 - box.x0) || !std::isfinite(box.y1 - box.y0))
+    return "the region " + text + " is too large to draw";
   return std::optional<WorldBox>(box);
 }
 

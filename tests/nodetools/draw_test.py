@@ -246,6 +246,7 @@ class DrawTest(unittest.TestCase):
             (["map", "--z", "high"], "--z takes MIN:MAX, not 'high'"),
             (["map", "--region", "5000,5000,6000,6000"], "no node in the region 5000,5000,6000,6000"),
             (["map", "--region", "0,0,0,10"], "the region 0,0,0,10 has no area"),
+            (["map", "--region", "-1e308,0,1e308,10"], "the region -1e308,0,1e308,10 is too large to draw"),
             (["map", "--region", "1,2,3"], "--region takes X0,Y0,X1,Y1, not '1,2,3'"),
             (["map", "--from", "7"], "slot 7 holds no node"),
             (["map", "--from", "4096"], "slot 4096 is outside the table (0-4095)"),
