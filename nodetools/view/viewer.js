@@ -444,12 +444,19 @@
       state.heightHigh = high.value === '' || !Number.isFinite(hi) ? Infinity : hi;
       recolour();
     };
-    const reset = () => { low.value = floatText(bounds.z[0]); high.value = floatText(bounds.z[1]); apply(); };
+    // "all": no window at all, whatever heights later edits give.
+    const reset = () => { state.heightLow = -Infinity; state.heightHigh = Infinity; showHeights(); recolour(); };
     low.addEventListener('input', apply);
     high.addEventListener('input', apply);
     $('height-all').addEventListener('click', reset);
+    showHeights();
+  }
+  // The box is shown once the map has heights to choose among; an end not
+  // set by hand shows the map's own, as edited.
+  function showHeights() {
     $('heights').hidden = !(bounds.z[0] < bounds.z[1]);
-    low.value = floatText(bounds.z[0]); high.value = floatText(bounds.z[1]);
+    if (state.heightLow === -Infinity) $('height-low').value = floatText(bounds.z[0]);
+    if (state.heightHigh === Infinity) $('height-high').value = floatText(bounds.z[1]);
   }
 
   // ---- findings panel
@@ -488,6 +495,7 @@
     rebuild();
     recolour();
     showEdits();
+    showHeights();
     lastEditMs = performance.now() - began;
     clearTimeout(findingsTask);
     $('findings').classList.add('updating');

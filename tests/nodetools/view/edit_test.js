@@ -205,6 +205,24 @@ test('the finding chosen stays chosen through edits that renumber the list, and 
   await page.close();
 });
 
+test('the heights box follows the heights the edits give', async () => {
+  const tzk = path.join(WORK, 'flat.tzk');
+  fs.writeFileSync(tzk, nodeFileBytes({ 0: [0, 0, 0, [1]], 1: [100, 0, 0, [0]] }));
+  run(NODETOOLS, ['view', tzk, '-o', path.join(WORK, 'flat.html')]);
+  const { page, problems } = await openPage(browser, path.join(WORK, 'flat.html'));
+  const heights = () => page.evaluate(() => [document.getElementById('heights').hidden,
+    document.getElementById('height-low').value, document.getElementById('height-high').value]);
+  assert.deepEqual(await heights(), [true, '0', '0'], 'a flat map has no heights to choose among');
+  await page.evaluate(() => window.nodeView.apply('move 1 100 0 50'));
+  assert.deepEqual(await heights(), [false, '0', '50']);
+  // "all" stays all: a node moved higher is not left outside the window.
+  await page.click('#height-all');
+  await page.evaluate(() => window.nodeView.apply('move 1 100 0 80'));
+  assert.deepEqual(await heights(), [false, '0', '80']);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 test('hostile lines and names stay inert in the edit list, the status and the saved file name', async () => {
   const dir = path.join(WORK, 'hostile');
   const name = 'x<img src=q onerror=alert(1)>.tzk';
