@@ -296,9 +296,10 @@ function MapPanes(topCanvas, sideCanvas, scene) {
     requestDraw();
   }
   // Fits the world box [u0,u1]×[v0,v1] into a pane with a margin.
+  const fitScale = (v, spanU, spanV) => 0.92 * Math.min(v.width / Math.max(spanU, 1), v.height / Math.max(spanV, 1));
   function fitBox(pane, u0, v0, u1, v1) {
-    const v = pane.view, spanU = Math.max(u1 - u0, 1), spanV = Math.max(v1 - v0, 1);
-    v.scale = 0.92 * Math.min(v.width / spanU, v.height / spanV);
+    const v = pane.view;
+    v.scale = fitScale(v, u1 - u0, v1 - v0);
     v.cx = (u0 + u1) / 2;
     v.cy = (v0 + v1) / 2;
     requestPaneDraw(pane);
@@ -308,8 +309,12 @@ function MapPanes(topCanvas, sideCanvas, scene) {
     fitBox(pane, bu[0], bv[0], bu[1], bv[1]);
   }
   function fit() { panes.forEach(fitPane); }
+  // Zooming out stops at a scale of 1e-6, or at a tenth of the fitted scale
+  // where that is smaller, so that a map with a node far out (its fit far
+  // below 1e-6) zooms both ways from its fit instead of jumping in.
   function zoomAt(pane, factor, px, py) {
-    const v = pane.view, scale = Math.min(1e4, Math.max(1e-6, v.scale * factor));
+    const [bu, bv] = axisBounds(pane), least = Math.min(1e-6, fitScale(pane.view, bu[1] - bu[0], bv[1] - bv[0]) / 10);
+    const v = pane.view, scale = Math.min(1e4, Math.max(least, v.scale * factor));
     const [u, w] = toWorld(pane, px, py);
     v.scale = scale;
     v.cx = u - (px - v.width / 2) / scale;

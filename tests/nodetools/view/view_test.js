@@ -275,6 +275,7 @@ test('odd maps load and answer without errors', async (t) => {
     ['no node', {}, null],
     ['one node', { 7: [5, 5, 0, []] }, 7],
     ['a node without a finite position', { 0: [0, 0, 0, [1, 2]], 1: [NaN, 10, 0, [0]], 2: [20, 0, Infinity, [0]], 3: [30, 0, 0, [0]] }, 3],
+    ['a node far out', { 0: [0, 0, 0, [1]], 1: [100, 0, 0, [0]], 2: [1e20, 0, 0, []] }, 0],
   ];
   for (const [name, nodes, slot] of cases) {
     await t.test(name, async () => {
@@ -289,9 +290,16 @@ test('odd maps load and answer without errors', async (t) => {
         await settle(page);
         assert.deepEqual((await inspect(page)).depths, cppDepths(file, slot));
       }
-      await page.click('#fit');
-      await page.keyboard.press('+');
-      await settle(page);
+      // From the fitted view, + zooms in and - out, however small the fit's scale.
+      const zoomed = async (key) => {
+        await page.click('#fit');
+        const fitted = (await inspect(page)).scale;
+        await page.keyboard.press(key);
+        await settle(page);
+        return (await inspect(page)).scale / fitted;
+      };
+      assert.ok(Math.abs(await zoomed('+') - 1.25) < 1e-9, '+ zooms in');
+      assert.ok(Math.abs(await zoomed('-') - 0.8) < 1e-9, '- zooms out');
       assert.deepEqual(problems, []);
       await page.close();
     });
