@@ -75,7 +75,9 @@ bool MapMatches(const AcceptedFinding& entry, const std::string& path) {
   const fs::path map = fs::absolute(path, error).lexically_normal();
   const fs::path base = fs::absolute(entry.base, error).lexically_normal();
   const std::string relative = WithoutSuffix(map.lexically_relative(base).generic_string());
-  return !relative.empty() && fnmatch(pattern.c_str(), relative.c_str(), FNM_PATHNAME) == 0;
+  // "./arena/*" and "maps/../arena/*" name what "arena/*" names.
+  const std::string path_pattern = fs::path(pattern).lexically_normal().generic_string();
+  return !relative.empty() && fnmatch(path_pattern.c_str(), relative.c_str(), FNM_PATHNAME) == 0;
 }
 
 std::vector<int32_t> SlotSet(const Finding& finding) {

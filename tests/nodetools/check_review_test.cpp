@@ -194,6 +194,9 @@ TEST(CheckAccept, EntriesMatchMapKindAndSlotSet) {
       {"map = \"maps/*\"\nkind = \"isolated\"", warnings_less_isolated, 2},  // a path from the file's folder
       {"map = \"*/s\"\nkind = \"isolated\"", warnings_less_isolated, 2},
       {"map = \"s/*\"\nkind = \"isolated\"", ALL, 0},
+      // The path is read as a path: "./" and ".." in it name the same map.
+      {"map = \"./maps/s\"\nkind = \"isolated\"", warnings_less_isolated, 2},
+      {"map = \"maps/../maps/s.tzk\"\nkind = \"isolated\"", warnings_less_isolated, 2},
   };
   for (const AcceptRow& row : rows) {
     TempDir dir;
