@@ -57,9 +57,11 @@ std::string NodeLines(const DiffReport& r) {
     text += "+ node " + std::to_string(slot) + " " + FormatPosition(r.new_map.Position(slot)) + "\n";
   for (int32_t slot : r.changes.nodes_removed)
     text += "- node " + std::to_string(slot) + " " + FormatPosition(r.old_map.Position(slot)) + "\n";
-  for (const MovedNode& m : r.changes.nodes_moved)
-    text += "~ node " + std::to_string(m.slot) + " moved " + FormatLength(m.distance) +
-            " units: " + FormatPosition(m.from) + " → " + FormatPosition(m.to) + "\n";
+  for (const MovedNode& m : r.changes.nodes_moved) {
+    const std::string distance = std::isfinite(m.distance) ? FormatLength(m.distance) + " units" : "an unknown distance";
+    text += "~ node " + std::to_string(m.slot) + " moved " + distance + ": " + FormatPosition(m.from) + " → " +
+            FormatPosition(m.to) + "\n";
+  }
   for (const BitsChange& b : r.changes.bits_changed)
     text +=
         "~ node " + std::to_string(b.slot) + " bits " + std::to_string(b.from) + " → " + std::to_string(b.to) + "\n";

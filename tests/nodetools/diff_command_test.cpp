@@ -84,6 +84,16 @@ TEST(DiffCommand, TextSummaryThenOneLinePerChange) {
   EXPECT_EQ(r.status, 0) << "no new error";
 }
 
+// A position that became NaN or infinite has no distance to give.
+TEST(DiffCommand, AMoveToABadPositionHasNoDistance) {
+  TempDir dir;
+  Before().Write(dir.File("old.tzk"));
+  Before().RawOrigin(1, FLOAT_NAN, 0, 0).Write(dir.File("new.tzk"));
+  const std::vector<std::string> lines = Lines(Diff(dir, {"old.tzk", "new.tzk"}).out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "~ node 1 moved an unknown distance: (100, 0, 0) → (nan, 0, 0)");
+}
+
 TEST(DiffCommand, AMapAgainstItselfIsEmpty) {
   TempDir dir;
   Before().Write(dir.File("map.tzk"));
