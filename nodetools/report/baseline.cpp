@@ -65,10 +65,18 @@ std::vector<BaselineEntry> BaselineEntries(const MapReport& report, const std::s
 
 namespace {
 
+// A slot as --write-baseline writes it: a whole number within the table
+// (not converted from a fraction or a number past every integer).
+int32_t ReadSlot(const json& item) {
+  if (!item.is_number_integer() || item.get<int64_t>() < 0 || item.get<int64_t>() >= NODE_SLOTS)
+    throw json::other_error::create(501, "not a slot", &item);
+  return static_cast<int32_t>(item.get<int64_t>());
+}
+
 // One entry of the file; throws json errors on a wrong shape.
 BaselineEntry ReadEntry(const json& item) {
-  BaselineEntry entry{item.at("map").get<std::string>(), item.at("kind").get<std::string>(),
-                      item.at("slots").get<std::vector<int32_t>>()};
+  BaselineEntry entry{item.at("map").get<std::string>(), item.at("kind").get<std::string>(), {}};
+  for (const json& slot : item.at("slots").get_ref<const json::array_t&>()) entry.slots.push_back(ReadSlot(slot));
   std::sort(entry.slots.begin(), entry.slots.end());
   entry.slots.erase(std::unique(entry.slots.begin(), entry.slots.end()), entry.slots.end());
   return entry;

@@ -288,7 +288,12 @@ TEST(CheckBaseline, UnusableBaselineStopsTheRun) {
   WriteMap(Sampler(), dir.File("s.tzk"));
   WriteText(dir.File("wrong.json"), "{\"findings\": [{\"map\": \"s.tzk\"}]}");
   WriteText(dir.File("text.json"), "not json");
-  for (const std::string name : {"missing.json", "wrong.json", "text.json"}) {
+  // Slots that no node file has: a fraction, a number past every integer, one past the table.
+  for (const std::string slot : {"10.5", "1e300", "4096", "-1"})
+    WriteText(dir.File("slot" + slot + ".json"),
+              "{\"findings\": [{\"map\": \"s.tzk\", \"kind\": \"isolated\", \"slots\": [" + slot + "]}]}");
+  for (const std::string name :
+       {"missing.json", "wrong.json", "text.json", "slot10.5.json", "slot1e300.json", "slot4096.json", "slot-1.json"}) {
     const RunResult run = RunCheck({"--baseline", name, "s.tzk"}, dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
