@@ -76,17 +76,26 @@ const NodeFile = (function () {
   };
   const words = (line) => line.split('#')[0].split(/[ \t\r]+/).filter((w) => w !== '');
 
+  // A word in a reason, as the command shows it: in quotes, each byte of its
+  // UTF-8 that is not printable ASCII as \xHH.
+  const utf8 = new TextEncoder();
+  function quoted(word) {
+    let text = '';
+    for (const byte of utf8.encode(word)) text += byte >= 0x20 && byte < 0x7f ? String.fromCharCode(byte) : '\\x' + byte.toString(16).padStart(2, '0');
+    return "'" + text + "'";
+  }
+
   function parseSlot(word) {
-    if (!/^\d+$/.test(word)) throw new Error("'" + word + "' is not a slot number");
+    if (!/^\d+$/.test(word)) throw new Error(quoted(word) + ' is not a slot number');
     const digits = word.replace(/^0+(?=.)/, '');
     if (digits.length > 4 || Number(digits) >= SLOTS) throw new Error('slot ' + digits + ' is outside the table (0-' + (SLOTS - 1) + ')');
     return Number(digits);
   }
   // The nearest double, then the nearest float.
   function parseCoordinate(word) {
-    if (!DECIMAL.test(word)) throw new Error("'" + word + "' is not a coordinate");
+    if (!DECIMAL.test(word)) throw new Error(quoted(word) + ' is not a coordinate');
     const value = Math.fround(Number(word));
-    if (!Number.isFinite(value)) throw new Error("coordinate '" + word + "' is not finite as a float");
+    if (!Number.isFinite(value)) throw new Error('coordinate ' + quoted(word) + ' is not finite as a float');
     return value;
   }
 
@@ -94,7 +103,7 @@ const NodeFile = (function () {
   function parse(line) {
     const [op, ...rest] = words(line);
     if (op === undefined) return null;
-    if (!Object.prototype.hasOwnProperty.call(SHAPES, op)) throw new Error("unknown operation '" + op + "'");
+    if (!Object.prototype.hasOwnProperty.call(SHAPES, op)) throw new Error('unknown operation ' + quoted(op));
     const [slotCount, hasPosition] = SHAPES[op], count = slotCount + (hasPosition ? 3 : 0);
     if (rest.length !== count) throw new Error(op + ' takes ' + count + (count === 1 ? ' argument' : ' arguments'));
     const slots = rest.slice(0, slotCount).map(parseSlot);

@@ -146,3 +146,20 @@ test('the text of a stored coordinate reads back as the same float bits', () => 
     assert.equal(bits(read).toString(16), bits(stored).toString(16), `${value} as '${text}'`);
   }
 });
+
+// A word that is not printable ASCII is named in a refusal as the command
+// names it (each such byte of its UTF-8 as \xHH), so that the page's reason
+// is the command's, word for word.
+test('refused words with bytes that are not printable ASCII: the reasons of nodetools edit', () => {
+  fs.mkdirSync(WORK, { recursive: true });
+  const map = path.join(WORK, 'words.tzk');
+  fs.writeFileSync(map, oddMap(Random(5)));
+  const lines = ['link １ 2', 'delete\u00a01', 'move 1 2 3 4\u0000', 'add 1e39\u200b 0 0', 'add 1 2 \u001b[31m', 'lïnk 1 2',
+    'unlink 1 ٣', '\ufefflink 1 2', 'add 1e39 0 0'];
+  for (const line of lines) {
+    let reason = null;
+    try { NodeFile.parse(line); } catch (error) { reason = error.message; }
+    const said = edit(map, [line]).stderr.trim().split('\n').pop();
+    assert.equal(`${said.replace(/; nothing written$/, '')}`, `nodetools edit: ${path.join(WORK, 'ops.txt')}:1: ${reason}`, JSON.stringify(line));
+  }
+});
