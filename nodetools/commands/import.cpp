@@ -17,8 +17,10 @@ namespace nodetools {
 
 namespace {
 
-// The JSON of a node file is about 0.6 MB; far larger is no such document.
-constexpr std::size_t LARGEST_DOCUMENT = std::size_t{64} << 20;
+// The JSON of a node file is about 0.6 MB, but export takes a map with up
+// to 64 MiB after its records, written as two hex digits a byte: room for
+// that document, and far larger is no such document.
+constexpr std::size_t LARGEST_DOCUMENT = std::size_t{144} << 20;
 
 struct ImportSettings {
   std::string input;
@@ -33,7 +35,7 @@ std::variant<std::string, ReadFailure> ReadDocument(const std::string& input) {
   char chunk[1 << 16];
   while (std::cin.read(chunk, sizeof chunk) || std::cin.gcount() > 0) {
     text.append(chunk, static_cast<std::size_t>(std::cin.gcount()));
-    if (text.size() > LARGEST_DOCUMENT) return ReadFailure{"standard input holds more than 64 MiB"};
+    if (text.size() > LARGEST_DOCUMENT) return ReadFailure{"standard input holds more than 144 MiB"};
   }
   return text;
 }

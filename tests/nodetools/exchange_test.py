@@ -84,6 +84,15 @@ class ExchangeTest(unittest.TestCase):
             imported = nodetools("import", "-", "-o", "relaid.tzk", cwd=self.dir, input=relaid)
             self.assertEqual(imported.returncode, 0, imported.stderr)
             self.assertEqual((self.dir / "relaid.tzk").read_bytes(), original, f"map {number}, relaid")
+        if UNDER_VALGRIND:
+            return
+        # 40 MiB after the records (the tools read up to 64): an 80 MiB document that imports.
+        original = odd_map(rng).bytes() + bytes(range(256)) * (40 << 12)
+        (self.dir / "big.tzk").write_bytes(original)
+        self.assertEqual(nodetools("export", "big.tzk", "--format", "json", "-o", "big.json", cwd=self.dir).returncode, 0)
+        imported = nodetools("import", "big.json", "-o", "back.tzk", cwd=self.dir)
+        self.assertEqual(imported.returncode, 0, imported.stderr)
+        self.assertTrue((self.dir / "back.tzk").read_bytes() == original)
 
     def test_json_reads_as_documented(self):
         m = NodeFile(version=7)
