@@ -40,8 +40,8 @@ std::optional<std::string> Write(const std::string& path, const std::string& tex
 // nodes.csv and links.csv in the folder, made if missing; neither name may
 // lead to the input (a link in the folder), checked before either is written.
 // Both or neither: links.csv is put in place from the read-back check of
-// nodes.csv, so a failure of either leaves the folder as it was (and one
-// made for them is removed again).
+// nodes.csv, whose own rename comes last, so a table that cannot be written
+// leaves the folder as it was (one made for them is removed again).
 std::optional<std::string> WriteCsv(const std::string& folder, const NodeGraph& graph, const std::string& input) {
   const bool made = mkdir(folder.c_str(), 0777) == 0;
   if (!made && errno != EEXIST) return "cannot make the folder " + QuotedName(folder) + ": " + std::strerror(errno);
