@@ -65,15 +65,17 @@ struct CheckedFile {
   std::vector<BaselineEntry> recorded;  // with --write-baseline
 };
 
-// The same file named twice (or through a directory and by name) is checked once.
+// The same file named twice (or through a directory and by name) is checked
+// once. "-" is standard input, not a file of that name.
 std::vector<std::string> DistinctFiles(const std::vector<std::string>& files) {
   std::set<std::pair<dev_t, ino_t>> seen_files;
   std::set<std::string> seen_names;
   std::vector<std::string> distinct;
   for (const std::string& file : files) {
     struct stat info {};
-    const bool fresh = ::stat(file.c_str(), &info) == 0 ? seen_files.insert({info.st_dev, info.st_ino}).second
-                                                         : seen_names.insert(file).second;
+    const bool fresh = file != "-" && ::stat(file.c_str(), &info) == 0
+                           ? seen_files.insert({info.st_dev, info.st_ino}).second
+                           : seen_names.insert(file).second;
     if (fresh) distinct.push_back(file);
   }
   return distinct;

@@ -406,6 +406,11 @@ TEST(CheckInput, StandardInputAndFilesNamedTwice) {
                             "<stdin>: not checked: 1 error, 0 warnings, 0 notes\n");
 
   fs::remove(dir.File("nodetools.toml"));
+  // A file named "-" is another file than standard input.
+  fs::copy_file(dir.File("maps/s.tzk"), dir.File("-"));
+  const RunResult dash = RunProgram("/bin/sh", {"-c", program + " check -q - ./- < /dev/null"}, dir.path());
+  EXPECT_EQ(KindsOf(dash.out), std::vector<std::string>{"damaged-file"});
+  EXPECT_NE(dash.out.find("\n./-: 5 nodes, 9 links: "), std::string::npos) << dash.out;
   const RunResult twice = RunCheck({"-q", "maps/s.tzk", "maps", "./maps/../maps/s.tzk", "maps/s"}, dir.path());
   EXPECT_EQ(twice.out, "maps/s.tzk: 5 nodes, 9 links: 1 error, 4 warnings, 1 note; long links over 377.4 (median 94.3)\n");
 }
