@@ -73,10 +73,32 @@ RouteTree Dijkstra(const NodeGraph& graph, int32_t start, Direction direction, i
   return tree;
 }
 
+// A backward tree sums each route from the start outwards, the reverse of
+// the way a bot walks it; the lengths are summed again from each node
+// towards the start, so that they are the doubles a forward route gives.
+// (Each sum walks its whole route: a deep tree costs additions, one link
+// length each, computed once.)
+void SumAsWalked(const NodeGraph& graph, RouteTree& tree) {
+  std::vector<double> step(NODE_SLOTS, 0.0);
+  for (int32_t slot : graph.Nodes()) {
+    const int32_t next = tree.previous[static_cast<std::size_t>(slot)];
+    if (next >= 0) step[static_cast<std::size_t>(slot)] = Distance(graph.Position(slot), graph.Position(next));
+  }
+  for (int32_t slot : graph.Nodes()) {
+    if (!tree.Reaches(slot)) continue;
+    double length = 0;
+    for (int32_t at = slot; at != tree.start; at = tree.previous[static_cast<std::size_t>(at)])
+      length += step[static_cast<std::size_t>(at)];
+    tree.length[static_cast<std::size_t>(slot)] = length;
+  }
+}
+
 }  // namespace
 
 RouteTree ShortestRoutes(const NodeGraph& graph, int32_t start, Direction direction) {
-  return Dijkstra(graph, start, direction, -1);
+  RouteTree tree = Dijkstra(graph, start, direction, -1);
+  if (direction == Direction::backward) SumAsWalked(graph, tree);
+  return tree;
 }
 
 std::vector<int32_t> FewestLinks(const NodeGraph& graph, int32_t start, Direction direction) {

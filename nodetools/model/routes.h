@@ -27,7 +27,8 @@ struct RouteTree {
 };
 
 // Dijkstra from `start`. Of routes of equal length the one with fewer links
-// wins, then the one found first.
+// wins, then the one found first. Each length is summed link by link in the
+// order a bot walks the route, in either direction.
 RouteTree ShortestRoutes(const NodeGraph& graph, int32_t start, Direction direction);
 
 // The fewest links from `start` to each slot (backward: from each slot to

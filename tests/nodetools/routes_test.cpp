@@ -53,6 +53,14 @@ TEST(Routes, BackwardTreeWritesRoutesTheWayABotGoes) {
   const nodetools::RouteTree from_zero = nodetools::ShortestRoutes(graph, 0, Direction::forward);
   EXPECT_FALSE(from_zero.Reaches(1));
   EXPECT_FALSE(nodetools::ShortestRoute(graph, 0, 2));
+  // Its lengths are summed in the order a bot walks, so that they are the
+  // very doubles of the forward route (3 -> 2 -> 1 -> 0 summed from 0 ends
+  // one bit lower).
+  const NodeGraph bent =
+      GraphOf(NodeFile().Node(0, 1, 25, 0).Node(1, 42, 35, 0, {0}).Node(2, 2, 2, 0, {1}).Node(3, 0, 0, 0, {2}));
+  const nodetools::RouteTree to_bent = nodetools::ShortestRoutes(bent, 0, Direction::backward);
+  EXPECT_EQ(to_bent.length[3], nodetools::ShortestRoute(bent, 3, 0)->length);
+  EXPECT_EQ(nodetools::RouteIn(to_bent, 3)->length, nodetools::ShortestRoute(bent, 3, 0)->length);
 }
 
 TEST(Routes, NoRoutePassesANodeWithoutAFinitePosition) {
