@@ -105,6 +105,59 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
+// The characters of valid UTF-8 text (as Printable gives it), one sequence each.
+std::vector<std::string_view> Characters(std::string_view text) {
+  std::vector<std::string_view> characters;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = std::max<std::size_t>(Utf8SequenceLength(text.substr(i)), 1);
+    characters.push_back(text.substr(i, length));
+    i += length;
+  }
+  return characters;
+}
+
+// The title's size in text sizes, and its room on one row: as far as a
+// key's text reaches.
+constexpr double TITLE_SIZE = 1.3;
+constexpr double TITLE_ROOM = (KEY_TEXT_ROOM + 3.2) / TITLE_SIZE;
+
+// The width of a title in title sizes, a little more than the bold
+// sans-serif face gives it; a character beyond ASCII as wide as the widest.
+double EstimatedTitleWidth(std::string_view text) {
+  double width = 0;
+  for (std::string_view c : Characters(text)) {
+    if (c.size() > 1 || std::string_view("mwMW@%").find(c[0]) != std::string_view::npos) width += 1.2;
+    else if (std::string_view(" .,:;()[]-_'!|ijlft").find(c[0]) != std::string_view::npos) width += 0.55;
+    else if (c[0] >= 'A' && c[0] <= 'Z') width += 0.88;
+    else width += 0.78;
+  }
+  return width;
+}
+
+// The file name on as many title rows as it needs: broken after a '_', '-',
+// '.' or space, and a piece longer than a row where the row is full.
+void AddTitleRows(std::vector<Row>& rows, const std::string& title) {
+  std::vector<std::string> pieces{""};
+  for (std::string_view c : Characters(title)) {
+    pieces.back() += c;
+    if (std::string_view("_-. ").find(c[0]) != std::string_view::npos) pieces.emplace_back();
+  }
+  std::string row;
+  const auto add = [&](const std::string& more) {
+    if (!row.empty() && EstimatedTitleWidth(row + more) > TITLE_ROOM) {
+      rows.push_back({RowKind::title, row});
+      row.clear();
+    }
+    row += more;
+  };
+  for (const std::string& piece : pieces) {
+    if (EstimatedTitleWidth(piece) <= TITLE_ROOM) add(piece);
+    else
+      for (std::string_view c : Characters(piece)) add(std::string(c));
+  }
+  rows.push_back({RowKind::title, row});
+}
+
 int32_t CountKind(const MapReport& report, Kind kind) {
   return static_cast<int32_t>(std::count_if(report.findings.begin(), report.findings.end(),
                                             [&](const Finding& f) { return f.kind == kind; }));
@@ -130,7 +183,7 @@ std::string KindWords(std::string_view name) {
 }
 
 void AddMapRows(const Scene& scene, std::vector<Row>& rows) {
-  rows.push_back({RowKind::title, Printable(scene.name)});
+  AddTitleRows(rows, Printable(scene.name));
   rows.push_back({RowKind::text, Plural(static_cast<int64_t>(scene.graph->Nodes().size()), "node", "nodes")});
   rows.push_back({RowKind::text, Plural(scene.two_way_pairs, "two-way link", "two-way links") + ", " +
                                      std::to_string(scene.one_way_links) + " one-way"});

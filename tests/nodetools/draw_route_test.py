@@ -87,14 +87,16 @@ class DrawRoute(unittest.TestCase):
                 tall, wide = len(run_rows), max(xs) - min(xs) + 1
                 self.assertLessEqual(abs(tall - wide), 2, f"size {size}: the {name} is {wide} wide, {tall} tall")
 
-    def test_legend_text_of_long_positions_stays_inside(self):
-        # Positions of eight digits and signs at both ends and the start: no
-        # text reaches the panel's right margin (1.4 text sizes).
+    def test_legend_text_of_long_names_and_positions_stays_inside(self):
+        # A long file name, and positions of eight digits and signs at both
+        # ends and the start: no text reaches the panel's right margin (1.4
+        # text sizes).
         ends = {4094: Node((-2022.4807, -101.51923, -156.15384), [4095]),
                 4095: Node((-1022.4807, -1101.5193, -1156.1538), [4094])}
-        write_map(self.directory / "long.tzk", ends)
+        name = "harbour_district_north_v2_final_fixed_WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"
+        write_map(self.directory / f"{name}.tzk", ends)
         for size in (700, 2048):
-            command = EMULATOR + [NODETOOLS, "draw", "long", "--route", "4094:4095", "--from", "4095",
+            command = EMULATOR + [NODETOOLS, "draw", name, "--route", "4094:4095", "--from", "4095",
                                   "--size", str(size), "-o", "long.png"]
             run = subprocess.run(command, capture_output=True, text=True, check=False, cwd=self.directory)
             self.assertEqual(run.returncode, 0, run.stderr)
