@@ -15,6 +15,8 @@
 #define TOML_EXCEPTIONS 0
 #include <toml++/toml.h>
 
+#include "format/quoted_name.h"
+
 namespace nodetools {
 
 namespace fs = std::filesystem;
@@ -129,7 +131,7 @@ void ReadKey(std::string_view key, const toml::node& value, CheckConfig& config,
 }
 
 std::string Place(const std::string& path, const toml::source_position& where) {
-  return path + ":" + std::to_string(where.line) + ": ";
+  return QuotedName(path) + ":" + std::to_string(where.line) + ": ";
 }
 
 }  // namespace

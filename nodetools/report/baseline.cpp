@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "build.h"
+#include "format/quoted_name.h"
 #include "platform/regular_file.h"
 #include "report/json_report.h"
 
@@ -85,14 +86,15 @@ BaselineEntry ReadEntry(const json& item) {
 }  // namespace
 
 std::variant<Baseline, std::string> ReadBaseline(const std::string& path) {
+  const std::string name = QuotedName(path);
   auto read = ReadRegularFile(path, LARGEST_BASELINE);
   if (auto* refusal = std::get_if<FileRefusal>(&read)) {
-    if (refusal->reason == FileRefusal::Reason::not_regular) return "the baseline " + path + " is not a regular file";
-    if (refusal->reason == FileRefusal::Reason::too_large) return "the baseline " + path + " is too large";
-    return "cannot read the baseline " + path;
+    if (refusal->reason == FileRefusal::Reason::not_regular) return "the baseline " + name + " is not a regular file";
+    if (refusal->reason == FileRefusal::Reason::too_large) return "the baseline " + name + " is too large";
+    return "cannot read the baseline " + name;
   }
   const json document = json::parse(std::get<FileContents>(read).bytes, nullptr, false);
-  const std::string wrong = "the baseline " + path + " is not a baseline written by --write-baseline";
+  const std::string wrong = "the baseline " + name + " is not a baseline written by --write-baseline";
   if (document.is_discarded() || !document.is_object() || !document.contains("findings") ||
       !document["findings"].is_array())
     return wrong;

@@ -172,6 +172,12 @@ TEST(CheckConfig, MistakesStopTheRunWithTheLine) {
       EXPECT_EQ(run.err.rfind(prefix + row.message, 0), 0u) << run.err;
     }
   }
+  // The file's name is quoted where a control character would forge a line.
+  TempDir dir;
+  WriteMap(Sampler(), dir.File("a\nb/s.tzk"));
+  WriteText(dir.File("a\nb/nodetools.toml"), "ignor = []\n");
+  EXPECT_EQ(RunCheck({"a\nb/s.tzk"}, dir.path()).err,
+            "nodetools check: \"" + dir.path() + "/a\\nb/nodetools.toml\":1: unknown key 'ignor'\n");
 }
 
 struct AcceptRow {
@@ -299,6 +305,9 @@ TEST(CheckBaseline, UnusableBaselineStopsTheRun) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("baseline " + name), std::string::npos) << run.err;
   }
+  // A name with a control character is quoted, as everywhere else, so that it cannot forge a line.
+  const RunResult odd = RunCheck({"--baseline", "no\nsuch.json", "s.tzk"}, dir.path());
+  EXPECT_EQ(odd.err, "nodetools check: cannot read the baseline \"no\\nsuch.json\"\n");
   // A baseline that cannot be written fails the run after the report.
   const RunResult run = RunCheck({"--write-baseline", "no/such/dir/base.json", "s.tzk"}, dir.path());
   EXPECT_EQ(run.status, 1);
