@@ -1,29 +1,56 @@
-// Cutting a segment to a box of the picture (Liang-Barsky).
+// Cutting a segment to a box of the picture (Cohen-Sutherland).
 #include "render/clip.h"
-
-#include <algorithm>
 
 namespace nodetools {
 
-bool ClipToBox(Point& a, Point& b, double low_x, double low_y, double high_x, double high_y, bool& to_kept) {
-  double t0 = 0, t1 = 1;
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x - low_x, high_x - a.x, a.y - low_y, high_y - a.y};
-  for (int i = 0; i < 4; i++) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
+namespace {
+
+enum : unsigned { LEFT = 1, RIGHT = 2, BELOW = 4, ABOVE = 8 };
+
+struct Box {
+  double low_x, low_y, high_x, high_y;
+};
+
+// The sides of the box that `p` lies beyond.
+unsigned Beyond(const Point& p, const Box& box) {
+  return (p.x < box.low_x ? LEFT : p.x > box.high_x ? RIGHT : 0u) |
+         (p.y < box.low_y ? BELOW : p.y > box.high_y ? ABOVE : 0u);
+}
+
+// Moves `p` along the line towards `q` onto the line of one side it lies
+// beyond. That coordinate becomes the side's own and the other follows the
+// slope, so that a line far longer than the box keeps its part inside where
+// it lies (a point on the line found by its share of the whole length would
+// be lost in rounding).
+void MoveOntoSide(Point& p, const Point& q, unsigned beyond, const Box& box) {
+  if (beyond & (LEFT | RIGHT)) {
+    const double x = beyond & LEFT ? box.low_x : box.high_x;
+    p.y += (q.y - p.y) * ((x - p.x) / (q.x - p.x));
+    p.x = x;
+  } else {
+    const double y = beyond & BELOW ? box.low_y : box.high_y;
+    p.x += (q.x - p.x) * ((y - p.y) / (q.y - p.y));
+    p.y = y;
   }
-  if (!(t0 <= t1)) return false;
-  to_kept = t1 >= 1;
-  b = {a.x + t1 * dx, a.y + t1 * dy};
-  a = {a.x + t0 * dx, a.y + t0 * dy};
-  return true;
+}
+
+}  // namespace
+
+bool ClipToBox(Point& a, Point& b, double low_x, double low_y, double high_x, double high_y, bool& to_kept) {
+  const Box box{low_x, low_y, high_x, high_y};
+  to_kept = Beyond(b, box) == 0;
+  // Each move puts an end on one more side's line: two per end at most, and
+  // a few more where rounding leaves an end a hair outside.
+  for (int move = 0; move < 8; move++) {
+    const unsigned beyond_a = Beyond(a, box), beyond_b = Beyond(b, box);
+    if ((beyond_a | beyond_b) == 0) return true;
+    // Both ends beyond one side: the segment misses the box. (This also
+    // keeps the slopes above from dividing by zero.)
+    if (beyond_a & beyond_b) return false;
+    if (beyond_a != 0) MoveOntoSide(a, b, beyond_a, box);
+    else MoveOntoSide(b, a, beyond_b, box);
+  }
+  return (Beyond(a, box) | Beyond(b, box)) == 0;
 }
 
 }  // namespace nodetools

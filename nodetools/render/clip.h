@@ -9,7 +9,7 @@ struct Point {
   double x, y;
 };
 
-// Liang-Barsky: cuts a-b to the box [low_x, high_x] x [low_y, high_y]; false
+// Cuts a-b to the box [low_x, high_x] x [low_y, high_y]; false
 // when nothing is left. Sets `to_kept` when b itself lies inside.
 bool ClipToBox(Point& a, Point& b, double low_x, double low_y, double high_x, double high_y, bool& to_kept);
 

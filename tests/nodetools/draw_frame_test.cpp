@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "node_file.h"
+#include "render/clip.h"
 #include "render/frame.h"
 #include "render/scene.h"
 
@@ -45,6 +46,39 @@ TEST(MakeFrame, FitsTheWorldWithYUpAndOneScale) {
 TEST(RoundLength, OneTwoOrFiveTimesAPowerOfTen) {
   const std::pair<double, double> cases[] = {{1, 1}, {9.9, 5}, {10, 10}, {19, 10}, {450, 200}, {0.07, 0.05}, {0, 1}};
   for (const auto& [limit, expected] : cases) EXPECT_DOUBLE_EQ(RoundLength(limit), expected) << limit;
+}
+
+TEST(ClipToBox, CutsSegmentsToTheBox) {
+  struct Case {
+    Point a, b;
+    bool kept;           // anything left
+    Point cut_a, cut_b;  // what is left
+    bool to_kept;
+  };
+  const Case cases[] = {
+      {{10, 10}, {90, 50}, true, {10, 10}, {90, 50}, true},       // inside: as it is
+      {{-50, 50}, {150, 50}, true, {0, 50}, {100, 50}, false},    // across
+      {{50, 50}, {50, 200}, true, {50, 50}, {50, 100}, false},    // out at the top
+      {{-50, -10}, {150, -10}, false, {}, {}, false},             // beside the box
+      {{-10, 50}, {50, -10}, true, {0, 40}, {40, 0}, false},      // across a corner
+      {{-10, 5}, {5, -10}, false, {}, {}, false},                 // past the corner
+      // Far longer than the box: the part inside is still there, where it
+      // lies (one point in 1e19 of the segment's length).
+      {{-1e21, 10}, {1e21, 12}, true, {0, 11}, {100, 11}, false},
+      {{1e21, 12}, {-1e21, 10}, true, {100, 11}, {0, 11}, false},
+  };
+  for (const Case& c : cases) {
+    Point a = c.a, b = c.b;
+    bool to_kept = false;
+    SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y);
+    ASSERT_EQ(ClipToBox(a, b, 0, 0, 100, 100, to_kept), c.kept);
+    if (!c.kept) continue;
+    EXPECT_NEAR(a.x, c.cut_a.x, 1e-9);
+    EXPECT_NEAR(a.y, c.cut_a.y, 1e-9);
+    EXPECT_NEAR(b.x, c.cut_b.x, 1e-9);
+    EXPECT_NEAR(b.y, c.cut_b.y, 1e-9);
+    EXPECT_EQ(to_kept, c.to_kept);
+  }
 }
 
 NodeGraph GraphOf(const NodeFile& file) {
