@@ -2,10 +2,10 @@
 #include "render/scene.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "checks/check_map.h"
-#include "format/text_format.h"
 
 namespace nodetools {
 
@@ -15,7 +15,12 @@ namespace {
 // straight row of nodes still gets an area around it.
 constexpr double MINIMUM_SIDE = 64.0;
 
-std::string Number(double value) { return FormatFloat(static_cast<float>(value)); }
+// A number as given (the shortest decimal that reads back as the same
+// double): as a float, 1e-300 would read 0.
+std::string Number(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
 
 bool InWindow(const std::optional<HeightWindow>& window, float z) {
   return !window || (z >= window->min && z <= window->max);

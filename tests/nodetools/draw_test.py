@@ -245,6 +245,8 @@ class DrawTest(unittest.TestCase):
             (["map", "--z", "1:-1"], "no node in the height window 1:-1"),
             (["map", "--z", "high"], "--z takes MIN:MAX, not 'high'"),
             (["map", "--region", "5000,5000,6000,6000"], "no node in the region 5000,5000,6000,6000"),
+            (["map", "--region", "1e-300,1e-300,2e-300,2e-300"], "no node in the region 1e-300,1e-300,2e-300,2e-300"),
+            (["map", "--z", "1e-300:2e-300"], "no node in the height window 1e-300:2e-300"),
             (["map", "--region", "0,0,0,10"], "the region 0,0,0,10 has no area"),
             (["map", "--region", "-1e308,0,1e308,10"], "the region -1e308,0,1e308,10 is too large to draw"),
             (["map", "--region", "1,2,3"], "--region takes X0,Y0,X1,Y1, not '1,2,3'"),
