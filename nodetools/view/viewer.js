@@ -312,6 +312,15 @@
       if (done.moved) { requestPaneDraw(pane); return; }
       clicked(pane, p, i, event.shiftKey);
     });
+    // The browser took the pointer (its own drag, a touch gesture): the drag ends there, without an edit.
+    const dropDrag = () => {
+      if (!drag || drag.pane !== pane) return;
+      drag = null;
+      canvas.classList.remove('dragging');
+      requestPaneDraw(pane);
+    };
+    canvas.addEventListener('pointercancel', dropDrag);
+    canvas.addEventListener('lostpointercapture', dropDrag);
     canvas.addEventListener('pointerleave', () => { if (!drag) showTooltip(pane, -1); });
     canvas.addEventListener('wheel', (event) => {
       event.preventDefault();

@@ -223,6 +223,38 @@ test('the heights box follows the heights the edits give', async () => {
   await page.close();
 });
 
+test('a drag begun on the legend selects no text, and a drag the browser cancels ends without an edit', async () => {
+  const tzk = path.join(WORK, 'cancel.tzk');
+  fs.writeFileSync(tzk, fixtureBytes());
+  run(NODETOOLS, ['view', tzk, '-o', path.join(WORK, 'cancel.html')]);
+  const { page, problems } = await openPage(browser, path.join(WORK, 'cancel.html'));
+  const at = (slot) => screenPosition(page, slot);
+  const chosen = await at(4);
+  await page.mouse.click(chosen.x, chosen.y);
+  await settle(page);
+  const legend = await page.$eval('#legend', (e) => { const r = e.getBoundingClientRect(); return { x: r.left + 30, y: r.top + 8 }; });
+  await drag(page, legend, { x: legend.x + 300, y: 120 });
+  assert.equal(await page.evaluate(() => getSelection().toString()), '');
+  // A selection over the map would turn the next drag into the browser's drag and drop.
+  await page.click('#edit-mode');
+  await useTool(page, 'link');
+  await drag(page, await at(5), await at(7));
+  assert.deepEqual((await inspect(page)).edits, ['link 5 7']);
+  // The browser takes the pointer (pointercancel): the drag ends there, no edit when the button comes up.
+  const from = await at(2), to = await at(6);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 8 });
+  await page.$eval('#canvas', (canvas) => canvas.dispatchEvent(new PointerEvent('pointercancel', { pointerId: 1, bubbles: true })));
+  await page.mouse.up();
+  await settle(page);
+  const state = await inspect(page);
+  assert.deepEqual(state.edits, ['link 5 7']);
+  assert.ok(state.settled, 'the map is drawn whole again, without the drag');
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 test('hostile lines and names stay inert in the edit list, the status and the saved file name', async () => {
   const dir = path.join(WORK, 'hostile');
   const name = 'x<img src=q onerror=alert(1)>.tzk';
