@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format/text_format.h"
+#include "render/legend_text.h"
 #include "render/route_layer.h"
 
 namespace nodetools {
@@ -44,119 +45,24 @@ double RowHeight(RowKind kind) {
 
 constexpr double TEXT_UNITS = 15;  // Style::text at unit 1
 constexpr double PADDING = 2.0;    // above the first and below the last row, in text sizes
-// From a key's text to the panel's right margin, in text sizes: the panel
-// is 22 % of the picture's longest side, less its margins and the symbol.
-constexpr double KEY_TEXT_ROOM = 24.0;
-
-// The width of `text` in text sizes, a little more than the sans-serif
-// face gives it: spaces and punctuation narrow, the rest as wide as a digit.
-double EstimatedWidth(std::string_view text) {
-  double width = 0;
-  for (char c : text) width += std::string_view(" .,:;()-").find(c) == std::string_view::npos ? 0.64 : 0.4;
-  return width;
-}
 
 // A key row naming a node, "LABEL (X, Y, Z)": the position goes on a row of
 // its own under the label when the whole would run past the panel (long
 // positions, as eight digits with signs, do).
 void AddNodeKey(std::vector<Row>& rows, const std::string& label, const std::string& position, Symbol symbol) {
   const std::string whole = label + " " + position;
-  if (EstimatedWidth(whole) <= KEY_TEXT_ROOM) {
+  if (KeyTextFits(whole)) {
     rows.push_back({RowKind::key, whole, symbol});
     return;
   }
   rows.push_back({RowKind::key, label, symbol});
   rows.push_back({RowKind::key_more, position});
 }
-
 std::string Plural(int64_t count, const std::string& one, const std::string& many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 std::string Number(double value) { return FormatFloat(static_cast<float>(value)); }
-
-// The length of the valid UTF-8 sequence at the start of `text`, 0 if none.
-std::size_t Utf8SequenceLength(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
-  const unsigned lead = byte(0);
-  if (lead >= 0x20 && lead < 0x7F) return 1;
-  // The allowed range of the second byte, which rules out overlong forms and surrogates.
-  unsigned low = 0x80, high = 0xBF;
-  std::size_t length = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-  else return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; i++)
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  return length;
-}
-
-// Text as Cairo can show it: a byte that is not valid UTF-8 (or a control
-// character) in a file name becomes "?".
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = Utf8SequenceLength(text.substr(i));
-    out += length == 0 ? std::string_view("?") : text.substr(i, length);
-    i += std::max<std::size_t>(length, 1);
-  }
-  return out;
-}
-
-// The characters of valid UTF-8 text (as Printable gives it), one sequence each.
-std::vector<std::string_view> Characters(std::string_view text) {
-  std::vector<std::string_view> characters;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = std::max<std::size_t>(Utf8SequenceLength(text.substr(i)), 1);
-    characters.push_back(text.substr(i, length));
-    i += length;
-  }
-  return characters;
-}
-
-// The title's size in text sizes, and its room on one row: as far as a
-// key's text reaches.
-constexpr double TITLE_SIZE = 1.3;
-constexpr double TITLE_ROOM = (KEY_TEXT_ROOM + 3.2) / TITLE_SIZE;
-
-// The width of a title in title sizes, a little more than the bold
-// sans-serif face gives it; a character beyond ASCII as wide as the widest.
-double EstimatedTitleWidth(std::string_view text) {
-  double width = 0;
-  for (std::string_view c : Characters(text)) {
-    if (c.size() > 1 || std::string_view("mwMW@%").find(c[0]) != std::string_view::npos) width += 1.2;
-    else if (std::string_view(" .,:;()[]-_'!|ijlft").find(c[0]) != std::string_view::npos) width += 0.55;
-    else if (c[0] >= 'A' && c[0] <= 'Z') width += 0.88;
-    else width += 0.78;
-  }
-  return width;
-}
-
-// The file name on as many title rows as it needs: broken after a '_', '-',
-// '.' or space, and a piece longer than a row where the row is full.
-void AddTitleRows(std::vector<Row>& rows, const std::string& title) {
-  std::vector<std::string> pieces{""};
-  for (std::string_view c : Characters(title)) {
-    pieces.back() += c;
-    if (std::string_view("_-. ").find(c[0]) != std::string_view::npos) pieces.emplace_back();
-  }
-  std::string row;
-  const auto add = [&](const std::string& more) {
-    if (!row.empty() && EstimatedTitleWidth(row + more) > TITLE_ROOM) {
-      rows.push_back({RowKind::title, row});
-      row.clear();
-    }
-    row += more;
-  };
-  for (const std::string& piece : pieces) {
-    if (EstimatedTitleWidth(piece) <= TITLE_ROOM) add(piece);
-    else
-      for (std::string_view c : Characters(piece)) add(std::string(c));
-  }
-  rows.push_back({RowKind::title, row});
-}
 
 int32_t CountKind(const MapReport& report, Kind kind) {
   return static_cast<int32_t>(std::count_if(report.findings.begin(), report.findings.end(),
@@ -183,7 +89,7 @@ std::string KindWords(std::string_view name) {
 }
 
 void AddMapRows(const Scene& scene, std::vector<Row>& rows) {
-  AddTitleRows(rows, Printable(scene.name));
+  for (const std::string& line : TitleLines(Printable(scene.name))) rows.push_back({RowKind::title, line});
   rows.push_back({RowKind::text, Plural(static_cast<int64_t>(scene.graph->Nodes().size()), "node", "nodes")});
   rows.push_back({RowKind::text, Plural(scene.two_way_pairs, "two-way link", "two-way links") + ", " +
                                      std::to_string(scene.one_way_links) + " one-way"});
