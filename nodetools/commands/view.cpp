@@ -43,11 +43,12 @@ int RunView(const ViewSettings& settings) {
   const std::optional<StartNode>& node = std::get<0>(start);
   const auto map_settings = SettingsForMap(file, settings.thresholds);
   if (const auto* error = std::get_if<std::string>(&map_settings)) return Fail(*error);
-  const MapReport report = ReportedFindings(graph, std::get<MapSettings>(map_settings));
+  const MapSettings& rules = std::get<MapSettings>(map_settings);
+  const MapReport report = ReportedFindings(graph, rules);
   const std::string output = settings.output.empty() ? DefaultOutputName(file, ".html") : settings.output;
   if (SameFile(file, output)) return Fail("will not write the page over its input " + QuotedName(file));
   if (const auto why = WriteWholeFile(output, ViewPage(graph, report, node ? std::optional<int32_t>(node->slot) : std::nullopt,
-                                                     bytes ? std::string_view(*bytes) : std::string_view())))
+                                                     bytes ? std::string_view(*bytes) : std::string_view(), rules.rules)))
     return Fail("cannot write " + QuotedName(output) + ": " + *why);
   return 0;
 }

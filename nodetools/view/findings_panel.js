@@ -2,8 +2,9 @@
 // switches for each severity and kind, and the findings grouped by severity
 // and kind, each group opened whole a page at a time.
 
-// The registry of finding kinds the page carries: each kind's severity, how
-// it is marked (node, area, cell, link, none) and its summary. A kind the
+// The registry of finding kinds the page carries: each kind's severity (as
+// the map's rules set it), whether they report it, how it is marked (node,
+// area, cell, link, none) and its summary. A kind the
 // registry lacks takes the severity of its findings and a mark at its node.
 function Kinds(data) {
   const registry = data.kinds || {};
@@ -13,6 +14,8 @@ function Kinds(data) {
   return {
     known: (kind) => entry(kind) !== null,
     severity: (kind) => (entry(kind) || {}).severity || seen.get(kind) || 'note',
+    // Whether the map's rules report the kind (select, ignore, accept).
+    reported: (kind) => (entry(kind) || {}).reported !== false,
     mark: (kind) => (entry(kind) || {}).mark || 'node',
     summary: (kind) => (entry(kind) || {}).summary || '',
   };

@@ -11,6 +11,7 @@
 
 #include "checks/findings.h"
 #include "model/node_graph.h"
+#include "report/review.h"
 
 namespace nodetools {
 
@@ -21,9 +22,11 @@ inline constexpr int32_t DEPTH_RAMP_SAMPLES = 256;
 // What the page shows: title and path, summary counts, colours, the nodes
 // with their links out, the findings, the start of the depth colouring, and
 // the node file itself as base64 ("file"), which the page edits: the bytes
-// given (the whole file as read), else the records the graph holds.
+// given (the whole file as read), else the records the graph holds; and
+// what the map's rules (its nodetools.toml) make of each kind, so that the
+// findings recomputed after an edit are those check would report.
 nlohmann::json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
-                        std::string_view file_bytes = {});
+                        std::string_view file_bytes = {}, const FindingRules& rules = {});
 
 // JSON text that can stand inside a <script> element: '<', '>', '&' and the
 // JavaScript line separators are written as \u escapes, so no content can
@@ -35,6 +38,6 @@ std::string HtmlEscape(std::string_view text);
 
 // The whole page.
 std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
-                     std::string_view file_bytes = {});
+                     std::string_view file_bytes = {}, const FindingRules& rules = {});
 
 }  // namespace nodetools

@@ -37,6 +37,13 @@
     if (worstOn.length !== doc.model.count) { worstOn = new Uint8Array(doc.model.count).fill(3); tinted = new Int32Array(0); markedLinks = []; }
   }
 
+  // A finding the map's rules accept by its kind and slot set.
+  const acceptedSets = data.accepted || [];
+  function accepted(finding) {
+    const set = [...new Set(finding.slots)].sort((p, q) => p - q);
+    return acceptedSets.some((a) => a.kind === finding.kind && a.slots.length === set.length && a.slots.every((s, k) => s === set[k]));
+  }
+
   // The findings of the last check; after an edit, those of the kinds the
   // page recomputes are replaced, the others kept as stale. In the order of
   // check: by severity, then kind, each kind in the order found.
@@ -47,7 +54,8 @@
       const recomputed = new Set(LinkFindings.KINDS);
       staleFindings = data.findings.filter((f) => !recomputed.has(f.kind)).map((f) => Object.assign({}, f, { stale: true }));
     }
-    const all = LinkFindings.compute(doc.model, doc.areas, kinds.severity).concat(staleFindings);
+    const all = LinkFindings.compute(doc.model, doc.areas, kinds.severity)
+      .filter((f) => kinds.reported(f.kind) && !accepted(f)).concat(staleFindings);
     const names = [...new Set(all.map((f) => f.kind))].sort();
     const group = new Map(names.map((kind, k) => [kind, k]));
     const key = (f) => severityRank[f.severity] * names.length + group.get(f.kind);

@@ -255,6 +255,31 @@ test('a drag begun on the legend selects no text, and a drag the browser cancels
   await page.close();
 });
 
+test("after an edit the findings recomputed follow the map's nodetools.toml, as check does", async () => {
+  const dir = path.join(WORK, 'configured');
+  fs.mkdirSync(dir, { recursive: true });
+  const tzk = path.join(dir, 'grid.tzk');
+  fs.writeFileSync(tzk, fixtureBytes());
+  fs.writeFileSync(path.join(dir, 'nodetools.toml'), 'ignore = ["trap-area"]\n[severity]\nisolated = "error"\n' +
+    '[[accept]]\nmap = "grid"\nkind = "one-way-path"\nslots = [6, 7]\nreason = "a drop"\n');
+  run(NODETOOLS, ['view', tzk, '-o', path.join(dir, 'grid.html')]);
+  const { page, problems } = await openPage(browser, path.join(dir, 'grid.html'));
+  await page.evaluate(() => window.nodeView.apply('link 3 0'));
+  // The saved file under the map's name below the same nodetools.toml, as Save would give it.
+  const saved = path.join(dir, 'saved', 'grid.tzk');
+  fs.mkdirSync(path.dirname(saved), { recursive: true });
+  fs.writeFileSync(saved, await pageBytes(page));
+  const line = (f) => [f.severity, f.kind, f.slots.join(','), f.message.replace(/; spans .*|; no finite position.*|; the links that mend it.*/, '')].join(' | ');
+  const shown = (await page.evaluate(() => window.nodeView.findings())).filter((f) => !f.stale).map(line).sort();
+  const check = JSON.parse(spawnSync(NODETOOLS, ['check', '--json', saved], { encoding: 'utf8' }).stdout).files[0];
+  const recomputed = new Set(require('../../../nodetools/view/link_findings.js').KINDS);
+  const expected = check.findings.filter((f) => recomputed.has(f.kind)).map(line).sort();
+  assert.ok(expected.some((l) => l.startsWith('error | isolated')) && !expected.some((l) => l.includes('| 7,6 |')));
+  assert.deepEqual(shown, expected);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 test('hostile lines and names stay inert in the edit list, the status and the saved file name', async () => {
   const dir = path.join(WORK, 'hostile');
   const name = 'x<img src=q onerror=alert(1)>.tzk';
