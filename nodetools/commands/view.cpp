@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "checks/check_map.h"
+#include "checks/finding_kinds.h"
 #include "checks/findings.h"
 #include "commands/command_support.h"
 #include "commands/commands.h"
@@ -13,6 +14,7 @@
 #include "edit/map_file.h"
 #include "format/quoted_name.h"
 #include "output/output_file.h"
+#include "report/review.h"
 #include "view/view_page.h"
 
 namespace nodetools {
@@ -27,6 +29,25 @@ struct ViewSettings {
 };
 
 int Fail(const std::string& message) { return nodetools::Fail("view", message); }
+
+// What the map's rules make of each kind (a finding of it at its default
+// severity, reviewed) and the slot sets they accept on this map.
+PageRules RulesForPage(const FindingRules& rules, const std::string& path) {
+  PageRules page;
+  for (const KindInfo& info : FindingKinds()) {
+    MapReport probe;
+    probe.path = path;
+    probe.SetFindings({Finding{info.kind, info.severity, {}, {}, "", {}}});
+    const ReviewedMap reviewed = Review(std::move(probe), rules);
+    std::optional<Severity> severity;
+    if (!reviewed.report.findings.empty()) severity = reviewed.report.findings.front().severity;
+    page.kinds.emplace_back(info.kind, severity);
+  }
+  for (const AcceptedFinding& entry : rules.accept) {
+    if (entry.slots && MapMatches(entry, path)) page.accepted.emplace_back(entry.kind, *entry.slots);
+  }
+  return page;
+}
 
 int RunView(const ViewSettings& settings) {
   const std::string file = NodeFileName(settings.path);
@@ -43,12 +64,13 @@ int RunView(const ViewSettings& settings) {
   const std::optional<StartNode>& node = std::get<0>(start);
   const auto map_settings = SettingsForMap(file, settings.thresholds);
   if (const auto* error = std::get_if<std::string>(&map_settings)) return Fail(*error);
-  const MapSettings& rules = std::get<MapSettings>(map_settings);
-  const MapReport report = ReportedFindings(graph, rules);
+  const MapSettings& map_rules = std::get<MapSettings>(map_settings);
+  const MapReport report = ReportedFindings(graph, map_rules);
   const std::string output = settings.output.empty() ? DefaultOutputName(file, ".html") : settings.output;
   if (SameFile(file, output)) return Fail("will not write the page over its input " + QuotedName(file));
   if (const auto why = WriteWholeFile(output, ViewPage(graph, report, node ? std::optional<int32_t>(node->slot) : std::nullopt,
-                                                     bytes ? std::string_view(*bytes) : std::string_view(), rules.rules)))
+                                                     bytes ? std::string_view(*bytes) : std::string_view(),
+                                                     RulesForPage(map_rules.rules, report.path))))
     return Fail("cannot write " + QuotedName(output) + ": " + *why);
   return 0;
 }

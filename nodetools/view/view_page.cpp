@@ -58,26 +58,17 @@ json Findings(const MapReport& report) {
   return findings;
 }
 
-// A finding of `kind` at its default severity, as the map's rules review it:
-// the severity they give it, or none when they leave the kind out (select,
-// ignore, or accepted whatever its slots).
-std::optional<Severity> ReviewedSeverity(const KindInfo& info, const FindingRules& rules, const std::string& path) {
-  MapReport probe;
-  probe.path = path;
-  probe.SetFindings({Finding{info.kind, info.severity, {}, {}, "", {}}});
-  const ReviewedMap reviewed = Review(std::move(probe), rules);
-  if (reviewed.report.findings.empty()) return std::nullopt;
-  return reviewed.report.findings.front().severity;
-}
-
 // The registry of finding kinds by name, so that the page marks and
 // explains each kind as the pictures do; with the severity the map's rules
 // give each kind and whether they report it, for the findings the page
 // recomputes after an edit.
-json Kinds(const FindingRules& rules, const std::string& path) {
+json Kinds(const PageRules& rules) {
   json kinds = json::object();
   for (const KindInfo& info : FindingKinds()) {
-    const std::optional<Severity> severity = ReviewedSeverity(info, rules, path);
+    std::optional<Severity> severity = info.severity;
+    for (const auto& [kind, reviewed] : rules.kinds) {
+      if (kind == info.kind) severity = reviewed;
+    }
     kinds[std::string(info.name)] = {{"severity", SeverityName(severity.value_or(info.severity))},
                                      {"reported", severity.has_value()},
                                      {"mark", MarkName(info.mark)},
@@ -87,12 +78,9 @@ json Kinds(const FindingRules& rules, const std::string& path) {
   return kinds;
 }
 
-// The accept entries of the map's rules that name this map and a slot set.
-json AcceptedSlotSets(const FindingRules& rules, const std::string& path) {
+json AcceptedSlotSets(const PageRules& rules) {
   json accepted = json::array();
-  for (const AcceptedFinding& entry : rules.accept) {
-    if (entry.slots && MapMatches(entry, path)) accepted.push_back({{"kind", KindName(entry.kind)}, {"slots", *entry.slots}});
-  }
+  for (const auto& [kind, slots] : rules.accepted) accepted.push_back({{"kind", KindName(kind)}, {"slots", slots}});
   return accepted;
 }
 
@@ -147,7 +135,7 @@ std::string FillTemplate(std::string_view page, std::initializer_list<std::pair<
 }  // namespace
 
 json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start, std::string_view file_bytes,
-              const FindingRules& rules) {
+              const PageRules& rules) {
   const json summary = {{"nodes", report.nodes},
                         {"links", report.links},
                         {"errors", report.Count(Severity::error)},
@@ -158,9 +146,9 @@ json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int
           {"summary", summary},
           {"colours", Colours()},
           {"nodes", Nodes(graph)},
-          {"kinds", Kinds(rules, report.path)},
+          {"kinds", Kinds(rules)},
           {"findings", Findings(report)},
-          {"accepted", AcceptedSlotSets(rules, report.path)},
+          {"accepted", AcceptedSlotSets(rules)},
           {"file", Base64(file_bytes.empty() ? GraphImage(graph) : file_bytes)},
           {"from", start ? json(*start) : json(nullptr)}};
 }
@@ -199,7 +187,7 @@ std::string HtmlEscape(std::string_view text) {
 }
 
 std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
-                     std::string_view file_bytes, const FindingRules& rules) {
+                     std::string_view file_bytes, const PageRules& rules) {
   const json data = PageData(graph, report, start, file_bytes, rules);
   const std::string title = HtmlEscape(std::filesystem::path(graph.Path()).filename().string());
   const std::string script_data = ScriptSafeJson(data);

@@ -6,12 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "checks/findings.h"
 #include "model/node_graph.h"
-#include "report/review.h"
 
 namespace nodetools {
 
@@ -19,14 +20,23 @@ namespace nodetools {
 // takes sample round(d * (DEPTH_RAMP_SAMPLES - 1) / D).
 inline constexpr int32_t DEPTH_RAMP_SAMPLES = 256;
 
+// What the map's rules (its nodetools.toml) make of the findings, for those
+// the page recomputes after an edit: per kind the severity they give it, or
+// none when they do not report it (a kind not named keeps its registry
+// severity); and the slot sets (sorted) they accept per kind.
+struct PageRules {
+  std::vector<std::pair<Kind, std::optional<Severity>>> kinds;
+  std::vector<std::pair<Kind, std::vector<int32_t>>> accepted;
+};
+
 // What the page shows: title and path, summary counts, colours, the nodes
 // with their links out, the findings, the start of the depth colouring, and
 // the node file itself as base64 ("file"), which the page edits: the bytes
 // given (the whole file as read), else the records the graph holds; and
-// what the map's rules (its nodetools.toml) make of each kind, so that the
-// findings recomputed after an edit are those check would report.
+// the map's rules, so that the findings recomputed after an edit are those
+// check would report.
 nlohmann::json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
-                        std::string_view file_bytes = {}, const FindingRules& rules = {});
+                        std::string_view file_bytes = {}, const PageRules& rules = {});
 
 // JSON text that can stand inside a <script> element: '<', '>', '&' and the
 // JavaScript line separators are written as \u escapes, so no content can
@@ -38,6 +48,6 @@ std::string HtmlEscape(std::string_view text);
 
 // The whole page.
 std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
-                     std::string_view file_bytes = {}, const FindingRules& rules = {});
+                     std::string_view file_bytes = {}, const PageRules& rules = {});
 
 }  // namespace nodetools
