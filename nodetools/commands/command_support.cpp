@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 
 #include "commands/start_option.h"
 
@@ -11,6 +12,16 @@ namespace nodetools {
 int Fail(std::string_view command, const std::string& message) {
   std::fprintf(stderr, "nodetools %.*s: %s\n", static_cast<int>(command.size()), command.data(), message.c_str());
   return 1;
+}
+
+std::optional<std::string> ReadStandardInput(std::size_t limit) {
+  std::string text;
+  char chunk[1 << 16];
+  while (std::cin.read(chunk, sizeof chunk) || std::cin.gcount() > 0) {
+    text.append(chunk, static_cast<std::size_t>(std::cin.gcount()));
+    if (text.size() > limit) return std::nullopt;
+  }
+  return text;
 }
 
 std::string DefaultOutputName(const std::string& map, std::string_view extension) {

@@ -15,6 +15,9 @@ namespace nodetools {
 // Prints "nodetools COMMAND: message" on standard error and gives exit status 1.
 int Fail(std::string_view command, const std::string& message);
 
+// All of standard input, or nothing when it holds more than `limit` bytes.
+std::optional<std::string> ReadStandardInput(std::size_t limit);
+
 // The map's file name with `extension` (".png") in place of its own, in the
 // current directory: "maps/harbour.tzk" gives "harbour.png".
 std::string DefaultOutputName(const std::string& map, std::string_view extension);

@@ -1,12 +1,13 @@
 // nodetools edit: applies link, unlink, delete, add, move and merge
 // operations to a node file (docs/edit.md); nothing is written unless every
 // operation is accepted.
+#include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <sstream>
 
 #include "commands/change_options.h"
+#include "commands/command_support.h"
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "edit/node_edits.h"
@@ -50,13 +51,9 @@ std::variant<std::vector<EditLine>, std::string> OperationLines(const EditSettin
     return std::string("give the operations either as arguments or with --ops, not both");
   }
   if (settings.ops_file == "-") {
-    std::string text;
-    char chunk[1 << 16];
-    while (std::cin.read(chunk, sizeof chunk) || std::cin.gcount() > 0) {
-      text.append(chunk, static_cast<std::size_t>(std::cin.gcount()));
-      if (text.size() > LARGEST_OPS_FILE) return std::string("standard input holds more than 16 MiB of operations");
-    }
-    return SplitLines(text, "<stdin>");
+    const std::optional<std::string> text = ReadStandardInput(LARGEST_OPS_FILE);
+    if (!text) return std::string("standard input holds more than 16 MiB of operations");
+    return SplitLines(*text, "<stdin>");
   }
   if (!settings.ops_file.empty()) {
     auto text = ReadWholeFile(settings.ops_file, LARGEST_OPS_FILE);
@@ -74,13 +71,7 @@ std::variant<std::vector<EditLine>, std::string> OperationLines(const EditSettin
 // An operation name alone in an argument: `edit MAP link 12 40` gives three
 // arguments, where each operation needs one ('link 12 40').
 bool UnquotedOperation(const std::vector<std::string>& operations) {
-  for (const std::string& operation : operations) {
-    for (EditKind kind : {EditKind::Link, EditKind::LinkBoth, EditKind::Unlink, EditKind::UnlinkBoth, EditKind::Delete,
-                          EditKind::Add, EditKind::Move, EditKind::Merge}) {
-      if (operation == EditKindName(kind)) return true;
-    }
-  }
-  return false;
+  return std::any_of(operations.begin(), operations.end(), [](const std::string& word) { return IsEditKindName(word); });
 }
 
 int RunEdit(const EditSettings& settings) {

@@ -2,8 +2,6 @@
 // describes, byte for byte; a document that describes none is refused
 // with where and why, and nothing is written.
 #include <cstdio>
-#include <iostream>
-#include <iterator>
 #include <memory>
 
 #include "commands/change_options.h"
@@ -31,13 +29,9 @@ int Fail(const std::string& message) { return nodetools::Fail("import", message)
 
 std::variant<std::string, ReadFailure> ReadDocument(const std::string& input) {
   if (input != "-") return ReadWholeFile(input, LARGEST_DOCUMENT);
-  std::string text;
-  char chunk[1 << 16];
-  while (std::cin.read(chunk, sizeof chunk) || std::cin.gcount() > 0) {
-    text.append(chunk, static_cast<std::size_t>(std::cin.gcount()));
-    if (text.size() > LARGEST_DOCUMENT) return ReadFailure{"standard input holds more than 144 MiB"};
-  }
-  return text;
+  std::optional<std::string> text = ReadStandardInput(LARGEST_DOCUMENT);
+  if (!text) return ReadFailure{"standard input holds more than 144 MiB"};
+  return *std::move(text);
 }
 
 int RunImport(const ImportSettings& settings) {

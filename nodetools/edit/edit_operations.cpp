@@ -126,6 +126,13 @@ const char* EditKindName(EditKind kind) {
   return "";
 }
 
+bool IsEditKindName(std::string_view word) {
+  for (const KindSyntax& syntax : SYNTAX) {
+    if (word == syntax.name) return true;
+  }
+  return false;
+}
+
 ParsedLine ParseEditLine(std::string_view line) {
   const std::vector<std::string_view> words = Words(line);
   if (words.empty()) return std::optional<EditOperation>();

@@ -26,5 +26,7 @@ ParsedLine ParseEditLine(std::string_view line);
 
 // The name of an operation as written in the grammar.
 const char* EditKindName(EditKind kind);
+// Whether `word` is the name of an operation ("link", "merge", ...).
+bool IsEditKindName(std::string_view word);
 
 }  // namespace nodetools
