@@ -2,7 +2,6 @@
 // every node from which it can get there), with the fewest links and the
 // shortest route length to each, nearest first.
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <memory>
 
@@ -75,12 +74,10 @@ std::string ReachText(const NodeGraph& graph, int32_t start, bool to, const std:
 std::string ReachJson(int32_t start, bool to, const std::vector<Reached>& reached) {
   std::string text =
       "{\"start\":" + std::to_string(start) + ",\"direction\":\"" + (to ? "to" : "from") + "\",\"nodes\":[";
-  char length[32];
   for (std::size_t i = 0; i < reached.size(); i++) {
     const Reached& r = reached[i];
-    const auto end = std::to_chars(length, length + sizeof length, r.length).ptr;
     text += (i > 0 ? ",{\"slot\":" : "{\"slot\":") + std::to_string(r.slot) + ",\"depth\":" + std::to_string(r.depth) +
-            ",\"length\":" + std::string(length, end) + "}";
+            ",\"length\":" + FormatDouble(r.length) + "}";
   }
   return text + "]}\n";
 }

@@ -15,6 +15,11 @@ std::string FormatFloat(float value) {
   return std::string(text, result.ptr);
 }
 
+std::string FormatDouble(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 double ShortestDecimal(float value) {
   char text[32];
   const auto end = std::to_chars(text, text + sizeof text, value).ptr;
@@ -37,7 +42,7 @@ std::string FormatLength(double value) {
   // that reads back as the same float says all there is.
   if (std::fabs(value) >= 1e15 && std::fabs(value) <= std::numeric_limits<float>::max())
     return FormatFloat(static_cast<float>(value));
-  if (std::fabs(value) >= 1e15) return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+  if (std::fabs(value) >= 1e15) return FormatDouble(value);
   // "%.1f" as printf writes it, without the cost of reading a format.
   return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1).ptr);
 }

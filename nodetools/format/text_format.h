@@ -12,6 +12,8 @@ namespace nodetools {
 
 // The shortest text that reads back as the same float ("812", "-0.5", "nan").
 std::string FormatFloat(float value);
+// The shortest text that reads back as the same double ("1e-300").
+std::string FormatDouble(double value);
 // The same shortest decimal as a double (148.1, not 148.10000610351562),
 // for JSON, which then prints it as the text form does.
 double ShortestDecimal(float value);

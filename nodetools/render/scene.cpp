@@ -2,10 +2,10 @@
 #include "render/scene.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "checks/check_map.h"
+#include "format/text_format.h"
 
 namespace nodetools {
 
@@ -17,10 +17,7 @@ constexpr double MINIMUM_SIDE = 64.0;
 
 // A number as given (the shortest decimal that reads back as the same
 // double): as a float, 1e-300 would read 0.
-std::string Number(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
+std::string Number(double value) { return FormatDouble(value); }
 
 bool InWindow(const std::optional<HeightWindow>& window, float z) {
   return !window || (z >= window->min && z <= window->max);
