@@ -26,7 +26,9 @@ const LinkFindings = (function () {
       i = last + 1;
     }
     return parts.join(', ');
-  }
+  }  // "slot 7" or "slots 3-5, 9", as check writes them.
+  const slotsText = (list) => (list.length === 1 ? 'slot ' : 'slots ') + slotRanges(list);
+
 
   // Each entry that leads nowhere usable, and each target named twice or
   // more (at its first entry).
@@ -79,11 +81,10 @@ const LinkFindings = (function () {
         detached > 0 ? detached + ' joined to it neither way' : ''].filter((s) => s).join(', ').replace(/, ([^,]*)$/, ' and $1');
       const links = (count, way) => (count === 0 ? 'no link ' + way : plural(count, 'link') + ' ' + way);
       const deadEnds = members.filter((i) => outs(model, i) === 0 && ins(model, i) > 0).map((i) => model.slots[i]);
-      add(kind, slots, 'area of ' + plural(slots.length, 'node') + (slots.length === 1 ? ' (slot ' : ' (slots ') +
-        slotRanges(slots) + ') ' + relation + '; ' +
+      add(kind, slots, 'area of ' + plural(slots.length, 'node') + ' (' + slotsText(slots) + ') ' + relation + '; ' +
         links(entries, 'in from the main area') + ', ' + links(exits, 'out to it') + '; ' +
-        (deadEnds.length === 0 ? 'no dead end' : plural(deadEnds.length, 'dead end') + ' (' + (deadEnds.length === 1 ? 'slot ' : 'slots ') +
-          slotRanges(deadEnds) + ')') + '; the links that mend it: run check on the saved file');
+        (deadEnds.length === 0 ? 'no dead end' : plural(deadEnds.length, 'dead end') + ' (' + slotsText(deadEnds) + ')') +
+        '; the links that mend it: run check on the saved file');
     }
     return inPiece;
   }

@@ -37,11 +37,13 @@
     if (worstOn.length !== doc.model.count) { worstOn = new Uint8Array(doc.model.count).fill(3); tinted = new Int32Array(0); markedLinks = []; }
   }
 
+  // Whether two findings' kinds and lists of slots are the same.
+  const sameFinding = (f, g) => f.kind === g.kind && f.slots.length === g.slots.length && f.slots.every((s, k) => s === g.slots[k]);
   // A finding the map's rules accept by its kind and slot set.
   const acceptedSets = data.accepted || [];
   function accepted(finding) {
-    const set = [...new Set(finding.slots)].sort((p, q) => p - q);
-    return acceptedSets.some((a) => a.kind === finding.kind && a.slots.length === set.length && a.slots.every((s, k) => s === set[k]));
+    const set = { kind: finding.kind, slots: [...new Set(finding.slots)].sort((p, q) => p - q) };
+    return acceptedSets.some((a) => sameFinding(a, set));
   }
 
   // The findings of the last check; after an edit, those of the kinds the
@@ -534,8 +536,7 @@
   // The finding chosen keeps its place in the new list (found by its kind
   // and slots), or is no longer chosen when the edit made it go.
   function refindChosen(chosen) {
-    const same = (f) => f.kind === chosen.kind && f.slots.length === chosen.slots.length && f.slots.every((s, k) => s === chosen.slots[k]);
-    state.selectedFinding = chosen ? doc.findings.findIndex(same) : -1;
+    state.selectedFinding = chosen ? doc.findings.findIndex((f) => sameFinding(f, chosen)) : -1;
     panel.select(state.selectedFinding);
   }
   function undo() {
