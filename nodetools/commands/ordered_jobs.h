@@ -2,8 +2,6 @@
 // order, keeping only a bounded window of finished results in memory.
 #pragma once
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
@@ -51,7 +49,6 @@ void RunOrdered(std::size_t count, std::size_t threads, const std::function<Resu
         job = next_job++;
       }
       Result result = work(job);
-      malloc_trim(0);
       std::lock_guard lock(mutex);
       done.emplace(job, std::move(result));
       changed.notify_all();

@@ -68,8 +68,22 @@ std::string CaptureFile() {
   return name;
 }
 
+// True once the program has begun its output: a temporary of the writer
+// (`.nodetools-PID-N.tmp`) is in `directory`.
+bool WritingBegun(const std::string& directory) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(directory, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".nodetools-", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+      return true;
+  }
+  return false;
+}
+
 // Runs `args` in `directory`, standard output as `output`; sends `signal`
-// (when set) after 300 ms; stops the program after 60 s. Without `leak_check`,
+// (when set) as soon as the program's temporary output exists, so that it
+// lands while the output is written however slow the build or the machine
+// (a program that ends first is not signalled); stops the program after 60 s. Without `leak_check`,
 // a sanitizer build does not look for leaks at the exit: LeakSanitizer needs
 // a thread of its own then, which a process limit forbids.
 Outcome Start(const std::vector<std::string>& args, const std::string& directory, Output output, int signal,
@@ -99,7 +113,7 @@ Outcome Start(const std::vector<std::string>& args, const std::string& directory
   int wait_status = 0;
   while (waitpid(pid, &wait_status, WNOHANG) == 0) {
     const auto elapsed = std::chrono::steady_clock::now() - begin;
-    if (!signalled && elapsed > std::chrono::milliseconds(300)) {
+    if (!signalled && WritingBegun(directory)) {
       kill(pid, signal);
       signalled = true;
     }
