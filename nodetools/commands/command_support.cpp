@@ -1,17 +1,35 @@
-// The failure message, the default output name and --from of the commands.
+// The failure message, standard output before a write, the default output
+// name and --from of the commands.
 #include "commands/command_support.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
 #include "commands/start_option.h"
+#include "format/quoted_name.h"
+#include "output/output_file.h"
 
 namespace nodetools {
 
 int Fail(std::string_view command, const std::string& message) {
   std::fprintf(stderr, "nodetools %.*s: %s\n", static_cast<int>(command.size()), command.data(), message.c_str());
   return 1;
+}
+
+bool PrintedBeforeWriting(std::string_view command) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  const std::string why = errno != 0 ? std::strerror(errno) : "write error";
+  Fail(command, "cannot write standard output: " + why + "; nothing written");
+  return false;
+}
+
+std::optional<std::string> StandardOutputIs(const std::string& path) {
+  if (!SameFileAsDescriptor(1, path)) return std::nullopt;
+  return "will not write over the input " + QuotedName(path) + " (standard output is the same file)";
 }
 
 std::optional<std::string> ReadStandardInput(std::size_t limit) {

@@ -1,5 +1,6 @@
 // Steps shared by the commands that read one map and write one file: the
-// failure message, the default name of what they write and --from.
+// failure message, standard output before a write, the default name of what
+// they write and --from.
 #pragma once
 
 #include <optional>
@@ -14,6 +15,16 @@ namespace nodetools {
 
 // Prints "nodetools COMMAND: message" on standard error and gives exit status 1.
 int Fail(std::string_view command, const std::string& message);
+
+// Flushes what a command printed before it writes its file: false, after
+// saying so on standard error, when standard output failed (a full disk, a
+// closed descriptor); the command then writes nothing, so that an exit
+// status of 1 means that nothing changed.
+bool PrintedBeforeWriting(std::string_view command);
+
+// The refusal when standard output is the file `path` (`1<>map.tzk`,
+// `>> map.tzk`): what is printed would land in the very file read or written.
+std::optional<std::string> StandardOutputIs(const std::string& path);
 
 // All of standard input, or nothing when it holds more than `limit` bytes.
 std::optional<std::string> ReadStandardInput(std::size_t limit);

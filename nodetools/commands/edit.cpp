@@ -13,7 +13,6 @@
 #include "edit/node_edits.h"
 #include "edit/map_file.h"
 #include "format/quoted_name.h"
-#include "stdout_check.h"
 
 namespace nodetools {
 
@@ -74,9 +73,15 @@ bool UnquotedOperation(const std::vector<std::string>& operations) {
   return std::any_of(operations.begin(), operations.end(), [](const std::string& word) { return IsEditKindName(word); });
 }
 
+// Under the lock of the file it writes: the map is read, changed in memory,
+// what the command prints is printed, and only then is the file written.
 int RunEdit(const EditSettings& settings) {
   if (auto missing = MissingDestination(settings.change)) return Fail(*missing);
-  auto read = ReadMapToChange(NodeFileName(settings.map));
+  const std::string file = NodeFileName(settings.map);
+  const MapDestination destination = DestinationOf(settings.change);
+  auto lock = LockToChange(file, destination);
+  if (auto* held = std::get_if<std::string>(&lock)) return Fail(*held);
+  auto read = ReadMapToChange(file);
   if (auto* refusal = std::get_if<std::string>(&read)) return Fail(*refusal);
   const MapSource& source = std::get<MapSource>(read);
   auto lines = OperationLines(settings);
@@ -93,9 +98,14 @@ int RunEdit(const EditSettings& settings) {
     std::fprintf(stderr, "nodetools edit: nothing changed; %s left as it was\n", QuotedName(source.path).c_str());
     return 0;
   }
-  if (auto failure = WriteChangedMap(source, image.Bytes(), DestinationOf(settings.change))) return Fail(*failure);
+  if (!run.added.empty()) {
+    if (auto onto = StandardOutputIs(source.path)) return Fail(*onto + "; nothing written");
+  }
   for (int32_t slot : run.added) std::printf("added slot %d\n", static_cast<int>(slot));
-  return FinishOutput();
+  if (!PrintedBeforeWriting("edit")) return 1;
+  const auto& held = std::get<std::optional<MapLock>>(lock);
+  if (auto failure = WriteChangedMap(source, image.Bytes(), destination, held ? &*held : nullptr)) return Fail(*failure);
+  return 0;
 }
 
 }  // namespace

@@ -88,6 +88,10 @@ int RunExport(const ExportSettings& settings) {
   if (!settings.output.empty() && SameFile(file, settings.output)) {
     return Fail("will not write over the input " + QuotedName(file));
   }
+  // `1<>map.tzk` or `>> map.tzk`: standard output is the map itself.
+  if (settings.output.empty()) {
+    if (auto onto = StandardOutputIs(file)) return Fail(*onto);
+  }
   // The JSON carries the image as it is; only the other formats need the graph.
   if (settings.format == "json") return WriteText(settings, NodeImageJson(NodeImage(bytes)));
   const NodeGraph graph(file, reinterpret_cast<const unsigned char*>(bytes.data()));

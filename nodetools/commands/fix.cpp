@@ -71,11 +71,18 @@ void PrintJson(const FixSettings& settings, const FixRun& run, const std::string
   std::printf("%s\n", document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
 }
 
+// As `edit`: under the lock of the file it writes, and what it prints is
+// printed before the file is written.
 int RunFix(const FixSettings& settings) {
+  const std::string file = NodeFileName(settings.map);
+  const MapDestination destination = DestinationOf(settings.change);
   if (!settings.dry_run) {
     if (auto missing = MissingDestination(settings.change)) return Fail(*missing);
   }
-  auto read = ReadMapToChange(NodeFileName(settings.map));
+  using Lock = std::variant<std::optional<MapLock>, std::string>;
+  const Lock lock = settings.dry_run ? Lock(std::optional<MapLock>()) : LockToChange(file, destination);
+  if (auto* held = std::get_if<std::string>(&lock)) return Fail(*held);
+  auto read = ReadMapToChange(file);
   if (auto* refusal = std::get_if<std::string>(&read)) return Fail(*refusal);
   const MapSource& source = std::get<MapSource>(read);
 
@@ -87,12 +94,17 @@ int RunFix(const FixSettings& settings) {
   for (const std::string& note : run.notes) {
     std::fprintf(stderr, "nodetools fix: %s: note: %s\n", QuotedName(source.path).c_str(), note.c_str());
   }
-  if (!run.fixes.empty() && !settings.dry_run) {
-    if (auto failure = WriteChangedMap(source, image.Bytes(), DestinationOf(settings.change))) return Fail(*failure);
+  const bool writes = !run.fixes.empty() && !settings.dry_run;
+  if (writes) {
+    if (auto onto = StandardOutputIs(source.path)) return Fail(*onto + "; nothing written");
   }
   if (settings.json) PrintJson(settings, run, source.path);
   else PrintText(settings, run, source.path);
-  return FinishOutput();
+  if (!writes) return FinishOutput();
+  if (!PrintedBeforeWriting("fix")) return 1;
+  const auto& held = std::get<std::optional<MapLock>>(lock);
+  if (auto failure = WriteChangedMap(source, image.Bytes(), destination, held ? &*held : nullptr)) return Fail(*failure);
+  return 0;
 }
 
 }  // namespace

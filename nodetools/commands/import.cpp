@@ -10,6 +10,7 @@
 #include "edit/map_file.h"
 #include "exchange/node_json.h"
 #include "format/quoted_name.h"
+#include "output/output_file.h"
 
 namespace nodetools {
 
@@ -36,6 +37,10 @@ std::variant<std::string, ReadFailure> ReadDocument(const std::string& input) {
 
 int RunImport(const ImportSettings& settings) {
   if (auto dash = DashOutput(settings.output)) return Fail(*dash);
+  // Standard input that is -o's file: the document would be written over.
+  if (settings.input == "-" && SameFileAsDescriptor(0, settings.output)) {
+    return Fail("will not write over the input <stdin> (" + QuotedName(settings.output) + " is the same file)");
+  }
   auto read = ReadDocument(settings.input);
   if (auto* failure = std::get_if<ReadFailure>(&read)) return Fail(failure->message);
   auto image = NodeImageFromJson(std::get<std::string>(read));

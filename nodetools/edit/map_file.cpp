@@ -1,20 +1,16 @@
 // Reading a node file whole and writing a changed one through the output
-// writer's temporary in the destination's folder.
+// writer's temporary in the destination's folder, under its lock.
 #include "edit/map_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 
 #include "NodeMachine.h"
 #include "format/quoted_name.h"
 #include "output/output_file.h"
-#include "output/removal_on_signal.h"
 
 namespace nodetools {
 
@@ -57,43 +53,60 @@ bool IsSymbolicLink(const std::string& path) {
   return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
-// Keeps the map (still the file that was read) as `backup`: the old file
-// itself under a second name, so its permission bits and times stay, put in
-// place by a rename that replaces whatever `backup` named (a symbolic link
-// is replaced, not followed). A file system without hard links gets a copy.
-std::optional<std::string> KeepBackup(const MapSource& source, const std::string& backup) {
-  const std::string folder = std::filesystem::path(backup).parent_path().string();
-  const std::string temporary =
-      (folder.empty() ? "." : folder) + "/.nodetools-" + std::to_string(getpid()) + "-backup.tmp";
-  const SignalsHeld held;
-  unlink(temporary.c_str());
-  if (link(source.path.c_str(), temporary.c_str()) != 0) {
-    if (auto why = WriteWholeFile(backup, source.bytes)) return "cannot write " + QuotedName(backup) + ": " + *why;
-    return std::nullopt;
+// The message of a lock not taken, naming the file to be written.
+std::string LockMessage(const std::string& path, const LockRefusal& refusal) {
+  const std::string file = QuotedName(path), lock = QuotedName(refusal.lock);
+  const std::string process = "process " + std::to_string(refusal.holder);
+  switch (refusal.reason) {
+    case LockRefusal::Reason::held:
+      if (refusal.holder == 0) {
+        return file + " is locked (" + lock + " exists); nothing written (try again, or remove " + lock +
+               " if no nodetools command is writing " + file + ")";
+      }
+      return file + " is locked by " + process + " (" + lock + "); nothing written (try again when it is done, or remove " +
+             lock + " if that process is not writing " + file + ")";
+    case LockRefusal::Reason::stale:
+      return file + " is locked by a stale lock: " + lock + " was left by " + process +
+             ", which is no longer running; nothing written (remove " + lock + " if no other program is writing " +
+             file + ")";
+    case LockRefusal::Reason::in_the_way:
+      return lock + ", the name of the lock of " + file + ", is taken by a file that is not a lock; nothing written";
+    case LockRefusal::Reason::unmakable:
+      break;
   }
-  if (rename(temporary.c_str(), backup.c_str()) == 0) {
-    unlink(temporary.c_str());  // still there when `backup` was already a name of the map
-    return std::nullopt;
-  }
-  const int error = errno;
-  unlink(temporary.c_str());
-  return "cannot write " + QuotedName(backup) + ": " + std::strerror(error);
+  return "cannot write " + file + ": " + std::strerror(refusal.error);
+}
+
+std::variant<MapLock, std::string> TakeLock(const std::string& path) {
+  auto taken = MapLock::Take(path);
+  if (auto* refusal = std::get_if<LockRefusal>(&taken)) return LockMessage(path, *refusal);
+  return std::move(std::get<MapLock>(taken));
 }
 
 using Step = std::function<std::optional<std::string>()>;
 
 // Writes `bytes` to `path` through the output writer; before the rename the
 // temporary must read back as those bytes, a complete node file, then `step`
-// runs (nothing is renamed if it fails). A device is written directly.
-std::optional<std::string> WriteChecked(const std::string& path, const std::string& bytes, const Step& step) {
+// runs (nothing is renamed if it fails). A device is written directly. With
+// `keep`, the file replaced goes there (the backup) once the new one is in place.
+std::optional<std::string> WriteChecked(const std::string& path, const std::string& bytes, const Step& step,
+                                        const KeptFile* keep = nullptr) {
   const ReadBackCheck check = [&](std::string_view written) -> std::optional<std::string> {
     if (written != bytes || written.size() < NODE_FILE_BYTES) {
       return std::string("the written file does not read back as written");
     }
     return step ? step() : std::nullopt;
   };
-  if (auto why = WriteWholeFile(path, bytes, check)) return "cannot write " + QuotedName(path) + ": " + *why;
-  return std::nullopt;
+  OutputFile file(path);
+  file.Write(bytes);
+  const std::optional<std::string> why = file.Commit(check, keep);
+  if (!why) return std::nullopt;
+  if (!file.KeptAt().empty()) {
+    return QuotedName(path) + " was written, but its old file is left as " + QuotedName(file.KeptAt()) +
+           ": cannot write " + QuotedName(keep->name) + ": " + *why;
+  }
+  if (file.KeepFailed()) return "cannot write " + QuotedName(keep->name) + ": " + *why + "; nothing written";
+  return "cannot write " + QuotedName(path) + ": " + *why;
 }
 
 }  // namespace
@@ -114,29 +127,44 @@ std::variant<MapSource, std::string> ReadMapToChange(const std::string& path) {
   return MapSource{path, std::move(contents.bytes), contents.identity};
 }
 
-std::optional<std::string> WriteChangedMap(const MapSource& source, const std::string& bytes,
-                                           const MapDestination& destination) {
-  if (!destination.in_place) {
-    if (SameFile(source.path, destination.output)) {
-      return "will not write over the input " + QuotedName(source.path) + " (" + QuotedName(destination.output) +
-             " is the same file)";
-    }
-    return WriteChecked(destination.output, bytes, [&] { return Unchanged(source); });
+std::variant<std::optional<MapLock>, std::string> LockToChange(const std::string& map, const MapDestination& destination) {
+  const std::string& target = destination.in_place ? map : destination.output;
+  if (target.empty()) return std::optional<MapLock>();
+  auto taken = MapLock::Take(target);
+  if (auto* refusal = std::get_if<LockRefusal>(&taken)) {
+    if (refusal->reason == LockRefusal::Reason::unmakable) return std::optional<MapLock>();
+    return LockMessage(target, *refusal);
   }
-  if (IsSymbolicLink(source.path)) {
+  return std::optional<MapLock>(std::move(std::get<MapLock>(taken)));
+}
+
+std::optional<std::string> WriteChangedMap(const MapSource& source, const std::string& bytes,
+                                           const MapDestination& destination, const MapLock* held) {
+  if (!destination.in_place && SameFile(source.path, destination.output)) {
+    return "will not write over the input " + QuotedName(source.path) + " (" + QuotedName(destination.output) +
+           " is the same file)";
+  }
+  if (destination.in_place && IsSymbolicLink(source.path)) {
     return QuotedName(source.path) + " is a symbolic link; write the result elsewhere with -o";
   }
-  return WriteChecked(source.path, bytes, [&]() -> std::optional<std::string> {
-    if (auto changed = Unchanged(source)) return changed;
-    if (!destination.backup) return std::nullopt;
-    return KeepBackup(source, source.path + ".bak");
-  });
+  const std::string& target = destination.in_place ? source.path : destination.output;
+  std::optional<MapLock> taken;
+  if (held == nullptr || !held->Covers(target)) {
+    auto lock = TakeLock(target);
+    if (auto* refusal = std::get_if<std::string>(&lock)) return *refusal;
+    taken.emplace(std::move(std::get<MapLock>(lock)));
+  }
+  const KeptFile backup{source.path + ".bak", source.bytes};
+  const bool keep = destination.in_place && destination.backup;
+  return WriteChecked(target, bytes, [&] { return Unchanged(source); }, keep ? &backup : nullptr);
 }
 
 std::optional<std::string> WriteNewMap(const std::string& path, const std::string& bytes, const std::string& input) {
   if (SameFile(input, path)) {
     return "will not write over the input " + QuotedName(input) + " (" + QuotedName(path) + " is the same file)";
   }
+  auto lock = TakeLock(path);
+  if (auto* refusal = std::get_if<std::string>(&lock)) return *refusal;
   return WriteChecked(path, bytes, {});
 }
 

@@ -1,13 +1,16 @@
 // Node files that the commands change: read whole with what identifies them
 // on disk, and written back only when safe: never over the input by
-// accident, not when the input changed meanwhile, read back before the
-// rename, the old file kept as a backup when replaced in place.
+// accident, one writer of a file at a time (its lock, output/map_lock.h),
+// not when the input changed meanwhile, read back before the rename, the
+// old file kept as a backup when replaced in place. Every command that
+// writes a node file writes it through WriteChangedMap or WriteNewMap.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <variant>
 
+#include "output/map_lock.h"
 #include "platform/regular_file.h"
 
 namespace nodetools {
@@ -34,13 +37,24 @@ struct MapDestination {
   bool backup = true;     // with in_place: keep the old file as PATH.bak
 };
 
+// The lock of the file that a change of the map `map` writes (the map
+// itself with --in-place, else the output), taken before the map is read
+// so that writers of one map take turns: each reads what the one before
+// wrote. The message when another writer holds it (after a few seconds'
+// wait) or a stale lock is in the way; nothing when it cannot be made at
+// all (a read-only folder), which the write then reports if there is one.
+std::variant<std::optional<MapLock>, std::string> LockToChange(const std::string& map, const MapDestination& destination);
+
 // Writes `bytes` (a complete node file) for `source` to the destination;
-// the message when nothing was written.
+// the message when nothing was written. Under the destination's lock
+// (`held`, when it is that lock, else taken here) the source is read again
+// and must be as it was read.
 std::optional<std::string> WriteChangedMap(const MapSource& source, const std::string& bytes,
-                                           const MapDestination& destination);
+                                           const MapDestination& destination, const MapLock* held = nullptr);
 
 // Writes `bytes` (a complete node file) to `path`, a new file or one to
-// replace, read back before the rename; `input` names a file it must not be.
+// replace, under its lock, read back before the rename; `input` names a
+// file it must not be.
 std::optional<std::string> WriteNewMap(const std::string& path, const std::string& bytes, const std::string& input);
 
 }  // namespace nodetools

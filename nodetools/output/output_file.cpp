@@ -3,7 +3,6 @@
 #include "output/output_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,39 +11,14 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <variant>
 
+#include "output/path_names.h"
 #include "output/removal_on_signal.h"
 
 namespace nodetools {
 
 namespace {
-
-// The folder that holds `path` ("." for a bare name).
-std::string Folder(const std::string& path) {
-  const std::string parent = std::filesystem::path(path).parent_path().string();
-  return parent.empty() ? "." : parent;
-}
-
-// `path` with the symbolic links of its last name followed, however many
-// (the file they end at need not exist); ELOOP in `error` for a cycle.
-std::string FollowLinks(std::string path, int& error) {
-  for (int hops = 0; hops < 40; hops++) {
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-    char target[PATH_MAX];
-    const ssize_t length = readlink(path.c_str(), target, sizeof target);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return path;
-    const std::string link(target, static_cast<std::size_t>(length));
-    path = link.front() == '/' ? link : Folder(path) + "/" + link;
-  }
-  error = ELOOP;
-  return path;
-}
-
-// A short name in `folder` (short, so that any output name still fits).
-std::string TemporaryName(const std::string& folder, int attempt) {
-  return folder + "/.nodetools-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
-}
 
 // Gives the unnamed file `fd` a fresh temporary name in `folder`; 0 or the error.
 int LinkUnnamed(int fd, const std::string& folder, std::string& name) {
@@ -131,7 +105,7 @@ bool OutputFile::Write(const char* data, std::size_t size) {
   return error_ == 0;
 }
 
-std::optional<std::string> OutputFile::Commit(const ReadBackCheck& check) {
+std::optional<std::string> OutputFile::Commit(const ReadBackCheck& check, const KeptFile* keep) {
   if (error_ == 0 && direct_) {
     if (close(fd_) != 0) error_ = errno;
     fd_ = -1;
@@ -143,7 +117,7 @@ std::optional<std::string> OutputFile::Commit(const ReadBackCheck& check) {
     if (error_ == 0 && check) {
       if (std::optional<std::string> refusal = Check(check)) return refusal;
     }
-    if (error_ == 0) error_ = Publish();
+    if (error_ == 0) error_ = Publish(keep);
   }
   if (error_ != 0) return Reason();
   return std::nullopt;
@@ -177,23 +151,52 @@ std::optional<std::string> OutputFile::Check(const ReadBackCheck& check) {
   return check(bytes);
 }
 
-int OutputFile::Publish() {
-  // No stopping signal between the temporary's name and the rename.
+// The order makes a refused replacement leave the folder as it was: the
+// kept file gets a temporary name first, the new file is renamed over its
+// place, and only then does the kept one take its own name.
+int OutputFile::Publish(const KeptFile* keep) {
+  // No stopping signal from the temporary's name to the last rename.
   const SignalsHeld held;
   std::string name = named_;
   if (name.empty()) {
     if (const int error = LinkUnnamed(fd_, Folder(target_), name)) return error;
   }
+  std::string kept;
+  if (keep != nullptr) {
+    auto made = KeepUnderTemporaryName(target_, keep->bytes);
+    if (const int* error = std::get_if<int>(&made)) {
+      keep_failed_ = true;
+      if (named_.empty()) unlink(name.c_str());
+      return *error;
+    }
+    kept = std::get<std::string>(made);
+  }
   if (rename(name.c_str(), target_.c_str()) != 0) {
     const int error = errno;
     if (named_.empty()) unlink(name.c_str());
+    if (!kept.empty()) unlink(kept.c_str());
     return error;
   }
   if (!named_.empty()) ForgetOnSignal(named_);
   named_.clear();
+  const int put = keep != nullptr ? PutKeptInPlace(*keep, kept) : 0;
   const int closed = close(fd_);
   fd_ = -1;
+  if (put != 0) return put;
   return closed == 0 ? 0 : errno;
+}
+
+// Renames the kept file over keep.name; when that fails, back over the new
+// file, as if nothing had happened.
+int OutputFile::PutKeptInPlace(const KeptFile& keep, const std::string& kept) {
+  if (rename(kept.c_str(), keep.name.c_str()) == 0) {
+    unlink(kept.c_str());  // still there when keep.name was already a name of the replaced file
+    return 0;
+  }
+  const int error = errno;
+  keep_failed_ = true;
+  if (rename(kept.c_str(), target_.c_str()) != 0) kept_at_ = kept;
+  return error;
 }
 
 std::string OutputFile::Reason() const { return std::strerror(error_); }
@@ -207,6 +210,12 @@ std::optional<std::string> WriteWholeFile(const std::string& path, std::string_v
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
   return std::filesystem::equivalent(a, b, error);
+}
+
+bool SameFileAsDescriptor(int fd, const std::string& path) {
+  struct stat opened {}, named {};
+  return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
 }
 
 }  // namespace nodetools

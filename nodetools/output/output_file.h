@@ -4,7 +4,7 @@
 // once complete: a failure or a signal leaves nothing behind and never
 // damages the file that was there. A device, FIFO or socket is written into
 // directly, as other tools do. A symbolic link is followed and its target
-// replaced.
+// replaced. The file replaced can be kept under another name (a backup).
 #pragma once
 
 #include <sys/types.h>
@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "output/kept_file.h"
 
 namespace nodetools {
 
@@ -39,24 +41,36 @@ class OutputFile {
   // nothing to read back: `check` is not called. On failure, why: the
   // system's reason ("No space left on device") or the check's message;
   // the caller names the file ("cannot write NAME: why").
-  std::optional<std::string> Commit(const ReadBackCheck& check = {});
+  // With `keep`, the file replaced goes to keep->name once the new one has
+  // taken its place; when it cannot, the old file is put back, the new one
+  // is gone, and KeepFailed tells so (the reason is then about keep->name).
+  // Nothing but the file and keep->name changes, and neither unless both do.
+  std::optional<std::string> Commit(const ReadBackCheck& check = {}, const KeptFile* keep = nullptr);
   // The reason of the first failure ("Permission denied").
   std::string Reason() const;
   bool Good() const { return error_ == 0; }
   // Whether the bytes go straight into a device, FIFO or socket.
   bool Direct() const { return direct_; }
+  // Whether Commit failed at keeping the replaced file under keep->name.
+  bool KeepFailed() const { return keep_failed_; }
+  // Set when the new file took its place but the old one could be neither
+  // kept nor put back: the temporary name it is left under.
+  const std::string& KeptAt() const { return kept_at_; }
 
  private:
   void OpenTemporary();
   void KeepOwner();
   std::optional<std::string> Check(const ReadBackCheck& check);
-  int Publish();
+  int Publish(const KeptFile* keep);
+  int PutKeptInPlace(const KeptFile& keep, const std::string& kept);
 
   std::string target_;  // the file that takes the bytes: the path with its links followed
   std::string named_;   // the temporary's name when the file system has no unnamed ones
   int fd_ = -1;
   int error_ = 0;
   bool direct_ = false;
+  bool keep_failed_ = false;
+  std::string kept_at_;
   std::optional<mode_t> replaced_mode_;  // permission bits of the file being replaced
   uid_t replaced_owner_ = 0;             // and its owner and group, kept where allowed
   gid_t replaced_group_ = 0;
@@ -68,5 +82,7 @@ std::optional<std::string> WriteWholeFile(const std::string& path, std::string_v
 
 // Whether the two names lead to one existing file.
 bool SameFile(const std::string& a, const std::string& b);
+// Whether the open descriptor `fd` (standard output, 1) is the file `path` leads to.
+bool SameFileAsDescriptor(int fd, const std::string& path);
 
 }  // namespace nodetools
