@@ -2,7 +2,10 @@
 // FIFO or a link; a signal or a file-size limit while a picture is written;
 // no thread to be had; a FIFO named like a map; an unreadable subfolder; help
 // text that cannot be written; names with control characters; numbers far
-// out of range. The node files are good: what is hostile is around them.
+// out of range; writers of node files meeting a lost standard output, a
+// stale lock, a sticky folder, a backup name that is a link or a FIFO, and
+// standard output or input that is the file itself. The node files are
+// good: what is hostile is around them.
 // Rows that need an unprivileged user run as nobody when the test runs as
 // root (setpriv) and as the test's own user otherwise; they are skipped, with
 // the reason, where setpriv or prlimit is missing and under valgrind.
@@ -20,6 +23,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,8 +46,11 @@ enum class Launch {
   unprivileged,            // as nobody when the test runs as root
   one_process,             // unprivileged, with a process limit of 1: no thread can start
   file_size_limit,         // files may grow to 4096 bytes
+  nobody_beside_root,      // as nobody among root's files: only when the test runs as root
 };
-enum class Output { captured, closed, full_device };
+// Standard output; into_map and appended_to_map are map.tzk itself, opened
+// read-write (`1<>map.tzk`) and for appending (`>> map.tzk`).
+enum class Output { captured, closed, full_device, into_map, appended_to_map };
 
 struct Outcome {
   std::string out, err;
@@ -52,9 +59,13 @@ struct Outcome {
 
 bool IsRoot() { return geteuid() == 0; }
 
+bool AsNobody(Launch launch) {
+  return IsRoot() && (launch == Launch::unprivileged || launch == Launch::one_process || launch == Launch::nobody_beside_root);
+}
+
 std::vector<std::string> Prefix(Launch launch) {
   std::vector<std::string> prefix;
-  if ((launch == Launch::unprivileged || launch == Launch::one_process) && IsRoot())
+  if (AsNobody(launch))
     prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
   if (launch == Launch::one_process) prefix.insert(prefix.end(), {"/usr/bin/prlimit", "--nproc=1", "--"});
   if (launch == Launch::file_size_limit) prefix = {"/usr/bin/prlimit", "--fsize=4096", "--"};
@@ -66,6 +77,14 @@ std::string CaptureFile() {
   const int fd = mkstemp(name.data());
   if (fd >= 0) close(fd);
   return name;
+}
+
+// The descriptor of standard output in the child.
+int OpenOutput(Output output, const std::string& capture, const std::string& directory) {
+  if (output == Output::full_device) return open("/dev/full", O_WRONLY);
+  if (output == Output::into_map) return open((directory + "/map.tzk").c_str(), O_RDWR);
+  if (output == Output::appended_to_map) return open((directory + "/map.tzk").c_str(), O_WRONLY | O_APPEND);
+  return open(capture.c_str(), O_WRONLY);
 }
 
 // True once the program has begun its output: a temporary of the writer
@@ -80,23 +99,29 @@ bool WritingBegun(const std::string& directory) {
   return false;
 }
 
-// Runs `args` in `directory`, standard output as `output`; sends `signal`
+// Runs `args` in `directory`, standard output as `output`, standard input
+// from the file `input` of the directory (when set); sends `signal`
 // (when set) as soon as the program's temporary output exists, so that it
 // lands while the output is written however slow the build or the machine
 // (a program that ends first is not signalled); stops the program after 60 s. Without `leak_check`,
 // a sanitizer build does not look for leaks at the exit: LeakSanitizer needs
 // a thread of its own then, which a process limit forbids.
 Outcome Start(const std::vector<std::string>& args, const std::string& directory, Output output, int signal,
-              bool leak_check = true) {
+              bool leak_check = true, const std::string& input = "") {
   const std::string out_file = CaptureFile(), err_file = CaptureFile();
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
-    const int out = output == Output::full_device ? open("/dev/full", O_WRONLY) : open(out_file.c_str(), O_WRONLY);
+    const int out = OpenOutput(output, out_file, directory);
     const int err = open(err_file.c_str(), O_WRONLY);
     if (out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(127);
+    if (!input.empty()) {
+      const int in = open(input.c_str(), O_RDONLY);
+      if (in < 0) _exit(127);
+      dup2(in, 0);
+    }
     dup2(out, 1);
     dup2(err, 2);
     if (output == Output::closed) close(1);
@@ -208,6 +233,7 @@ struct Row {
   Output output = Output::captured;
   int signal = 0;
   std::string exact_err = {};  // when set, standard error must be exactly this
+  std::string input = {};      // when set, the file of the folder that is standard input
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -402,6 +428,198 @@ std::vector<Row> HelpRows() {
   };
 }
 
+// The process id of a child that has ended: a lock naming it is stale.
+long EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+std::string HostName() {
+  char name[256] = {};
+  gethostname(name, sizeof name - 1);
+  return name;
+}
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The map as SmallMap wrote it, and nothing else in the folder but `others`.
+void MapAsItWas(const std::string& dir, const std::vector<std::string>& others = {}) {
+  EXPECT_EQ(ReadFile(dir + "/map.tzk"), SmallMap().Bytes());
+  OnlyThese(dir, others);
+}
+
+// A writing command that cannot print what it prints changes nothing; one
+// that prints nothing is not held back by a closed standard output.
+std::vector<Row> LostOutputRows() {
+  const auto with_a_self_link = [](const std::string& d) { SmallMap().Node(3, 300, 300, 10, {2, 3}).Write(d + "/map.tzk"); };
+  const auto nothing_new = [](const std::string& d, const Outcome&) {
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    OnlyThese(d, {});
+  };
+  const std::string full = "cannot write standard output: No space left on device; nothing written\n";
+  const std::string closed = "cannot write standard output: Bad file descriptor; nothing written\n";
+  return {
+      {"InPlaceEditWithStandardOutputFull", nullptr, {"edit", "map", "add 1 2 3", "--in-place"}, 1, "",
+       "nodetools edit: " + full, [](const std::string& d, const Outcome&) {
+         EXPECT_TRUE(fs::is_character_file("/dev/full"));
+         MapAsItWas(d);
+       },
+       Launch::plain, Output::full_device},
+      {"InPlaceEditWithStandardOutputClosed", nullptr, {"edit", "map", "add 1 2 3", "--in-place"}, 1, "",
+       "nodetools edit: " + closed, [](const std::string& d, const Outcome&) { MapAsItWas(d); }, Launch::plain,
+       Output::closed},
+      {"FixWithStandardOutputFull", with_a_self_link, {"fix", "map", "-o", "fixed.tzk"}, 1, "", "nodetools fix: " + full,
+       nothing_new, Launch::plain, Output::full_device},
+      {"InPlaceFixWithStandardOutputClosed", with_a_self_link, {"fix", "map", "--in-place"}, 1, "",
+       "nodetools fix: " + closed, nothing_new, Launch::plain, Output::closed},
+      {"SilentEditWithStandardOutputClosed", nullptr, {"edit", "map", "delete 3", "--in-place"}, 0, "", "",
+       [](const std::string& d, const Outcome&) {
+         EXPECT_EQ(ReadFile(d + "/map.tzk.bak"), SmallMap().Bytes());
+         EXPECT_EQ(ReadFile(d + "/map.tzk"), SmallMap().Node(3, 9999, 9999, 9999).Entries(2, {0, 1}).Bytes());
+         OnlyThese(d, {"map.tzk.bak"});
+       },
+       Launch::plain, Output::closed},
+  };
+}
+
+// A lock left by a process that ended (SIGKILL, a crash) is named, and left
+// for a person to remove, by every command that writes a node file.
+std::vector<Row> StaleLockRows() {
+  struct Writer {
+    std::string name, target;
+    std::vector<std::string> args;
+  };
+  const std::vector<Writer> writers = {
+      {"InPlaceEdit", "map.tzk", {"edit", "map", "delete 3", "--in-place"}},
+      {"EditIntoAFile", "out.tzk", {"edit", "map", "delete 3", "-o", "out.tzk"}},
+      {"InPlaceFix", "map.tzk", {"fix", "map", "--in-place"}},
+      {"Import", "out.tzk", {"import", "doc.json", "-o", "out.tzk"}},
+  };
+  std::vector<Row> rows;
+  for (const Writer& writer : writers) {
+    const std::string lock = writer.target + ".lock";
+    rows.push_back({"StaleLockMetBy" + writer.name,
+                    [lock](const std::string& d) {
+                      ASSERT_EQ(PlainRun({"export", "map", "--format", "json", "-o", "doc.json"}, d).status, 0);
+                      WriteText(d + "/" + lock, std::to_string(EndedProcess()) + " " + HostName() + "\n");
+                    },
+                    writer.args, 1, "", ", which is no longer running; nothing written (remove " + lock +
+                    " if no other program is writing " + writer.target + ")",
+                    [lock](const std::string& d, const Outcome& run) {
+                      EXPECT_NE(run.err.find(lock + " was left by process "), std::string::npos) << run.err;
+                      EXPECT_EQ(ReadFile(d + "/" + lock).back(), '\n');
+                      MapAsItWas(d, {"doc.json", lock});
+                    }});
+  }
+  return rows;
+}
+
+// An in-place edit that is refused leaves the folder as it was: a sticky
+// folder of root's, where nobody may not replace root's map.
+std::vector<Row> StickyFolderRows() {
+  const auto sticky = [](fs::perms map_mode, bool older_backup) {
+    return [map_mode, older_backup](const std::string& d) {
+      fs::permissions(d, fs::perms::all | fs::perms::sticky_bit);
+      fs::permissions(d + "/map.tzk", map_mode);
+      if (older_backup) WriteText(d + "/map.tzk.bak", "an older backup");
+    };
+  };
+  const fs::perms everyone = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+  const fs::perms readable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+  const std::string refused = "nodetools edit: cannot write map.tzk: Operation not permitted\n";
+  return {
+      // The map may be hard-linked by nobody: no link to it may stay behind.
+      {"InPlaceEditOfAWritableMapInAStickyFolder", sticky(everyone, true), {"edit", "map", "delete 3", "--in-place"}, 1,
+       "", "", [](const std::string& d, const Outcome&) {
+         EXPECT_EQ(ReadFile(d + "/map.tzk.bak"), "an older backup");
+         MapAsItWas(d, {"map.tzk.bak"});
+       },
+       Launch::nobody_beside_root, Output::captured, 0, refused},
+      // It may not: the backup is a copy, which may not be made before the refused rename.
+      {"InPlaceEditOfAReadOnlyMapInAStickyFolder", sticky(readable, false), {"edit", "map", "delete 3", "--in-place"}, 1,
+       "", "", [](const std::string& d, const Outcome&) { MapAsItWas(d); }, Launch::nobody_beside_root,
+       Output::captured, 0, refused},
+  };
+}
+
+// nobody edits root's read-only map in nobody's folder: no hard link may be
+// made to it, so the backup is a copy; a link or a FIFO named map.tzk.bak is
+// replaced by it, never followed or opened, and it keeps the map's mode and
+// times (the owner only root could give).
+constexpr time_t LONG_AGO = 981158400;  // 2001-02-03
+
+std::vector<Row> BackupCopyRows() {
+  const auto nobodys_folder = [](const std::function<void(const std::string&)>& backup_name) {
+    return [backup_name](const std::string& d) {
+      ASSERT_EQ(chown(d.c_str(), 65534, 65534), 0);
+      fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+      fs::permissions(d + "/map.tzk", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      const struct timespec times[2] = {{LONG_AGO, 0}, {LONG_AGO, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, (d + "/map.tzk").c_str(), times, 0), 0);
+      backup_name(d);
+    };
+  };
+  const auto a_faithful_copy = [](const std::string& d) {
+    struct stat status {};
+    ASSERT_EQ(lstat((d + "/map.tzk.bak").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0444u);
+    EXPECT_EQ(status.st_mtim.tv_sec, LONG_AGO);
+    EXPECT_EQ(ReadFile(d + "/map.tzk.bak"), SmallMap().Bytes());
+    EXPECT_EQ(ReadFile(d + "/map.tzk"), SmallMap().Node(4, 1, 2, 3).Bytes());
+  };
+  return {
+      {"BackupCopyOverALink",
+       nobodys_folder([](const std::string& d) {
+         WriteText(d + "/victim", "not to be written");
+         Link("victim", d + "/map.tzk.bak");
+       }),
+       {"edit", "map", "add 1 2 3", "--in-place"}, 0, "added slot 4\n", "",
+       [a_faithful_copy](const std::string& d, const Outcome&) {
+         a_faithful_copy(d);
+         EXPECT_EQ(ReadFile(d + "/victim"), "not to be written");
+         OnlyThese(d, {"map.tzk.bak", "victim"});
+       },
+       Launch::nobody_beside_root},
+      {"BackupCopyOverAFifo", nobodys_folder([](const std::string& d) { MakeFifo(d + "/map.tzk.bak"); }),
+       {"edit", "map", "add 1 2 3", "--in-place"}, 0, "added slot 4\n", "",
+       [a_faithful_copy](const std::string& d, const Outcome&) {
+         a_faithful_copy(d);
+         OnlyThese(d, {"map.tzk.bak"});
+       },
+       Launch::nobody_beside_root},
+  };
+}
+
+// Standard output or input that is the very file read or written is
+// refused, as -o naming it is.
+std::vector<Row> SelfOutputRows() {
+  const auto map_as_it_was = [](const std::string& d, const Outcome&) { MapAsItWas(d); };
+  const std::string refused = "nodetools export: will not write over the input map.tzk (standard output is the same file)\n";
+  return {
+      {"ExportIntoItsOwnMap", nullptr, {"export", "map", "--format", "json"}, 1, "", "", map_as_it_was, Launch::plain,
+       Output::into_map, 0, refused},
+      {"ExportAppendedToItsOwnMap", nullptr, {"export", "map", "--format", "dot"}, 1, "", "", map_as_it_was,
+       Launch::plain, Output::appended_to_map, 0, refused},
+      {"ImportOverItsOwnDocument",
+       [](const std::string& d) {
+         ASSERT_EQ(PlainRun({"export", "map", "--format", "json", "-o", "doc.json"}, d).status, 0);
+         fs::copy_file(d + "/doc.json", d + "/copy.json");
+       },
+       {"import", "-", "-o", "doc.json"}, 1, "", "",
+       [](const std::string& d, const Outcome&) {
+         EXPECT_EQ(ReadFile(d + "/doc.json"), ReadFile(d + "/copy.json"));
+         MapAsItWas(d, {"copy.json", "doc.json"});
+       },
+       Launch::plain, Output::captured, 0,
+       "nodetools import: will not write over the input <stdin> (doc.json is the same file)\n", "doc.json"},
+  };
+}
+
 // Why a row cannot run here, or nothing.
 std::string SkipReason(Launch launch, int signal, Output output) {
   // valgrind follows every child: it would write its log as nobody, report
@@ -412,6 +630,7 @@ std::string SkipReason(Launch launch, int signal, Output output) {
   if (RUNNING_ON_VALGRIND && signal != 0) return "under valgrind, which reports a stopped program's memory";
   if (RUNNING_ON_VALGRIND && output == Output::closed) return "under valgrind, whose log takes the closed descriptor";
   if (launch == Launch::plain) return "";
+  if (launch == Launch::nobody_beside_root && !IsRoot()) return "needs root, to run as nobody among root's files";
   if (launch != Launch::unprivileged && access("/usr/bin/prlimit", X_OK) != 0) return "needs /usr/bin/prlimit";
   if (launch != Launch::file_size_limit && IsRoot() && access("/usr/bin/setpriv", X_OK) != 0)
     return "needs /usr/bin/setpriv to run as nobody";
@@ -433,7 +652,7 @@ TEST_P(HostileSurroundings, HoldsAsExpected) {
   // folder): the programs are copied into a folder open to everyone.
   TempDir programs;
   std::string program = NODETOOLS_PROGRAM;
-  if (IsRoot() && (row.launch == Launch::unprivileged || row.launch == Launch::one_process)) {
+  if (AsNobody(row.launch)) {
     fs::permissions(programs.path(), fs::perms::all);
     const fs::path built(NODETOOLS_PROGRAM);
     for (const char* name : {"nodetools", "nodetools-draw"}) {
@@ -443,7 +662,7 @@ TEST_P(HostileSurroundings, HoldsAsExpected) {
   }
   args.push_back(program);
   args.insert(args.end(), row.args.begin(), row.args.end());
-  const Outcome run = Start(args, dir.path(), row.output, row.signal, row.launch != Launch::one_process);
+  const Outcome run = Start(args, dir.path(), row.output, row.signal, row.launch != Launch::one_process, row.input);
   ASSERT_NE(run.status, TIMED_OUT) << "still running after 60 s";
   if (row.status != ANY_STATUS) {
     EXPECT_EQ(run.status, row.status) << run.err;
@@ -458,7 +677,8 @@ TEST_P(HostileSurroundings, HoldsAsExpected) {
 
 std::vector<Row> AllRows() {
   std::vector<Row> rows;
-  for (auto part : {OutputRows, SignalRows, ThreadRows, InputRows, HelpRows}) {
+  for (auto part : {OutputRows, SignalRows, ThreadRows, InputRows, HelpRows, LostOutputRows, StaleLockRows,
+                    StickyFolderRows, BackupCopyRows, SelfOutputRows}) {
     for (Row& row : part()) rows.push_back(std::move(row));
   }
   return rows;
