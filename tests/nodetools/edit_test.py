@@ -320,7 +320,57 @@ class EditTest(unittest.TestCase):
             lost = subprocess.run([NODETOOLS, "edit", "m.tzk", "add 1 2 3", "-o", "out.tzk"], cwd=self.dir,
                                   stdout=full, stderr=subprocess.PIPE, timeout=600)
         self.assertEqual(lost.returncode, 1)
-        self.assertIn(b"Error writing standard output", lost.stderr)
+        self.assertIn(b"cannot write standard output: No space left on device; nothing written", lost.stderr)
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["m.tzk"])  # status 1: nothing changed
+        self.assertTrue(stat.S_ISCHR(os.stat("/dev/full").st_mode))
+
+    def test_writers_of_one_map_take_turns(self):
+        # Many writers of one map at once (edits, a fix, an import over it):
+        # each one's change is in the file, or it exits 1, named the lock and
+        # changed nothing. Rounds, since one round may happen not to overlap.
+        slots = list(range(40))
+        m = NodeFile()
+        for slot in slots:
+            m.records[slot] = Record.at(slot * 10, 0, 0, [(slot + 1) % len(slots)])
+        m.records[40] = Record.at(0, 50, 0, [40])  # a self-link, for fix
+        for round_number in range(5):
+            m.write(self.dir / "m.tzk")
+            edits = {slot: subprocess.Popen([NODETOOLS, "edit", "m.tzk", f"delete {slot}", "--in-place"], cwd=self.dir,
+                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                     for slot in slots[:12]}
+            fix = subprocess.Popen([NODETOOLS, "fix", "m.tzk", "--in-place"], cwd=self.dir, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+            deleted = set()
+            for slot, process in edits.items():
+                _, err = process.communicate(timeout=600)
+                if process.returncode == 0:
+                    deleted.add(slot)
+                else:
+                    self.assertEqual(process.returncode, 1, err)
+                    self.assertIn(b"m.tzk is locked by process ", err)
+            _, err = fix.communicate(timeout=600)
+            self.assertIn(fix.returncode, (0, 1), err)
+            self.assertTrue(deleted, "the first writer to take the lock cannot be refused")
+            now = NodeFile.read(self.dir / "m.tzk")
+            for slot in slots[:12]:
+                self.assertEqual(now.records[slot].used(), slot not in deleted, (round_number, slot))
+            self.assertEqual(now.records[40].entries[0] == -1, fix.returncode == 0, err)
+            self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["m.tzk", "m.tzk.bak"])
+
+    def test_a_held_lock_is_waited_for_then_named(self):
+        m = NodeFile()
+        m.records[0] = Record.at(0, 0, 0)
+        m.write(self.dir / "m.tzk")
+        # This test's own process, which runs on: the lock is held throughout the wait.
+        (self.dir / "m.tzk.lock").write_text(f"{os.getpid()} {os.uname().nodename}\n")
+        before = listing(self.dir)
+        for args in (["edit", "m.tzk", "add 1 2 3", "--in-place"], ["fix", "m.tzk", "--in-place"]):
+            result = nodetools(*args, cwd=self.dir)
+            self.assertEqual(result.returncode, 1, args)
+            self.assertIn(f"m.tzk is locked by process {os.getpid()} (m.tzk.lock); nothing written (try again when "
+                          "it is done, or remove m.tzk.lock if that process is not writing m.tzk)\n",
+                          result.stderr.decode(), args)
+            self.assertEqual(listing(self.dir), before, args)
 
 
 def wait_until_reading_stdin(pid):

@@ -10,7 +10,7 @@ gtest_discover_tests(nodetools_edit_tests DISCOVERY_TIMEOUT 60)
 foreach(method model_of_every_operation refusals_leave_the_folder_as_it_was damaged_input_refused_as_check_refuses_it
                in_place_keeps_a_backup_unless_told backup_is_the_old_file_under_a_new_name
                changed_on_disk_after_reading_writes_nothing
-               full_disk_and_lost_output)
+               full_disk_and_lost_output writers_of_one_map_take_turns a_held_lock_is_waited_for_then_named)
   add_test(NAME nodetools_edit_${method}
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/edit_test.py $<TARGET_FILE:nodetools>
                    $<TARGET_FILE:Varkel> $<TARGET_FILE:Tumbrin> --only test_${method})

@@ -1,7 +1,10 @@
 // The output writer as a library: a refused read-back check leaves the old
 // file as it was and nothing beside it, the check sees the bytes written,
-// a replaced file keeps its permission bits, and a named temporary (where a
-// file system has no unnamed ones) is removed when a signal stops the process.
+// a replaced file keeps its permission bits, a named temporary (where a
+// file system has no unnamed ones) is removed when a signal stops the
+// process, the replaced file kept under another name or, when that name
+// cannot be written, put back; and the lock of a file, taken, released and
+// removed by a signal.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +12,10 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <variant>
 
+#include "output/map_lock.h"
 #include "output/output_file.h"
 #include "output/removal_on_signal.h"
 #include "test_support.h"
@@ -68,6 +74,69 @@ TEST(OutputFile, ANamedTemporaryGoesWithTheSignal) {
   });
   EXPECT_EQ(run.status, -1) << "the child was not stopped by the signal";
   EXPECT_TRUE(dir.List().empty());
+}
+
+// Writes `bytes` to `path`, keeping the file it replaces as `kept`.
+std::pair<std::optional<std::string>, bool> WriteKeeping(const std::string& path, std::string_view bytes,
+                                                         const std::string& kept, std::string_view old) {
+  nodetools::OutputFile file(path);
+  file.Write(bytes);
+  const nodetools::KeptFile keep{kept, old};
+  auto why = file.Commit({}, &keep);
+  return {why, file.KeepFailed()};
+}
+
+TEST(OutputFile, TheReplacedFileIsKeptOrPutBack) {
+  TempDir dir;
+  const std::string path = dir.File("map.tzk"), backup = dir.File("map.tzk.bak");
+  ASSERT_FALSE(nodetools::WriteWholeFile(path, "old"));
+  EXPECT_EQ(WriteKeeping(path, "new", backup, "old"), std::make_pair(std::optional<std::string>(), false));
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_EQ(ReadFile(backup), "old");
+  // A folder in the way of the kept name: nothing changes, nothing is left beside.
+  fs::remove(backup);
+  fs::create_directory(backup);
+  EXPECT_EQ(WriteKeeping(path, "newer", backup, "new"), std::make_pair(std::optional<std::string>("Is a directory"), true));
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_TRUE(fs::is_empty(backup));
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"map.tzk", "map.tzk.bak"}));
+}
+
+TEST(MapLock, HeldWhileItLivesAndNamesItsProcess) {
+  TempDir dir;
+  const std::string path = dir.File("map.tzk");
+  {
+    auto taken = nodetools::MapLock::Take(path);
+    ASSERT_TRUE(std::holds_alternative<nodetools::MapLock>(taken));
+    EXPECT_EQ(std::get<nodetools::MapLock>(taken).Name(), path + ".lock");
+    EXPECT_TRUE(std::get<nodetools::MapLock>(taken).Covers(path));
+    EXPECT_EQ(ReadFile(path + ".lock").rfind(std::to_string(getpid()) + " ", 0), 0u);
+  }
+  EXPECT_TRUE(dir.List().empty());
+  // A device is written into directly: no lock beside it.
+  auto device = nodetools::MapLock::Take("/dev/null");
+  ASSERT_TRUE(std::holds_alternative<nodetools::MapLock>(device));
+  EXPECT_EQ(std::get<nodetools::MapLock>(device).Name(), "");
+  EXPECT_FALSE(fs::exists("/dev/null.lock"));
+}
+
+TEST(MapLock, GoesWithTheSignal) {
+  TempDir dir;
+  const RunResult run = RunInChild([&] {
+    auto taken = nodetools::MapLock::Take(dir.File("map.tzk"));
+    if (std::holds_alternative<nodetools::MapLock>(taken)) std::raise(SIGTERM);
+  });
+  EXPECT_EQ(run.status, -1) << "the child was not stopped by the signal";
+  EXPECT_TRUE(dir.List().empty());
+}
+
+TEST(MapLock, ALongNameGetsALockThatFits) {
+  const std::string name = std::string(254, 'a');
+  const std::string lock = fs::path(nodetools::LockNameFor("/x/" + name)).filename().string();
+  const std::string other = fs::path(nodetools::LockNameFor("/x/" + name.substr(0, 253) + "b")).filename().string();
+  EXPECT_LE(lock.size(), 255u);
+  EXPECT_NE(lock, other);
+  EXPECT_EQ(nodetools::LockNameFor("/x/" + std::string(250, 'a')), "/x/" + std::string(250, 'a') + ".lock");
 }
 
 }  // namespace
