@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -234,6 +236,7 @@ struct Row {
   int signal = 0;
   std::string exact_err = {};  // when set, standard error must be exactly this
   std::string input = {};      // when set, the file of the folder that is standard input
+  std::string (*needs)() = nullptr;  // why the row cannot run here, or ""
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -442,11 +445,19 @@ std::string HostName() {
   return name;
 }
 
+// Whether the file holds exactly `bytes`; a failure names the file, not its bytes.
+testing::AssertionResult Holds(const std::string& path, const std::string& bytes) {
+  const std::string held = ReadFile(path);
+  if (held == bytes) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << path << " holds " << held.size() << " bytes, not the " << bytes.size()
+                                     << " expected";
+}
+
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The map as SmallMap wrote it, and nothing else in the folder but `others`.
 void MapAsItWas(const std::string& dir, const std::vector<std::string>& others = {}) {
-  EXPECT_EQ(ReadFile(dir + "/map.tzk"), SmallMap().Bytes());
+  EXPECT_TRUE(Holds(dir + "/map.tzk", SmallMap().Bytes()));
   OnlyThese(dir, others);
 }
 
@@ -476,8 +487,8 @@ std::vector<Row> LostOutputRows() {
        "nodetools fix: " + closed, nothing_new, Launch::plain, Output::closed},
       {"SilentEditWithStandardOutputClosed", nullptr, {"edit", "map", "delete 3", "--in-place"}, 0, "", "",
        [](const std::string& d, const Outcome&) {
-         EXPECT_EQ(ReadFile(d + "/map.tzk.bak"), SmallMap().Bytes());
-         EXPECT_EQ(ReadFile(d + "/map.tzk"), SmallMap().Node(3, 9999, 9999, 9999).Entries(2, {0, 1}).Bytes());
+         EXPECT_TRUE(Holds(d + "/map.tzk.bak", SmallMap().Bytes()));
+         EXPECT_TRUE(Holds(d + "/map.tzk", SmallMap().Node(3, 9999, 9999, 9999).Entries(2, {0, 1}).Bytes()));
          OnlyThese(d, {"map.tzk.bak"});
        },
        Launch::plain, Output::closed},
@@ -516,6 +527,43 @@ std::vector<Row> StaleLockRows() {
   return rows;
 }
 
+// Whether a file can be bind-mounted here (root, and allowed to mount):
+// tried on two files of a folder of its own.
+std::string BindMountsAllowed() {
+  if (!IsRoot()) return "needs root to bind-mount a map";
+  TempDir dir;
+  WriteText(dir.File("a"), "a");
+  WriteText(dir.File("b"), "b");
+  if (mount(dir.File("a").c_str(), dir.File("b").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    return "cannot bind-mount here: " + std::string(std::strerror(errno));
+  }
+  umount2(dir.File("b").c_str(), 0);
+  return "";
+}
+
+// A map that is a mount of another file cannot be renamed over: the
+// refused edit keeps the older backup and leaves nothing.
+Row BindMountedMapRow() {
+  Row row{"InPlaceEditOfABindMountedMap",
+          [](const std::string& d) {
+            fs::create_directory(d + "/elsewhere");
+            SmallMap().Write(d + "/elsewhere/real.tzk");
+            WriteText(d + "/map.tzk.bak", "an older backup");
+            ASSERT_EQ(mount((d + "/elsewhere/real.tzk").c_str(), (d + "/map.tzk").c_str(), nullptr, MS_BIND, nullptr), 0);
+          },
+          {"edit", "map", "delete 3", "--in-place"}, 1, "", "",
+          [](const std::string& d, const Outcome&) {
+            ASSERT_EQ(umount2((d + "/map.tzk").c_str(), 0), 0);
+            EXPECT_TRUE(Holds(d + "/map.tzk.bak", "an older backup"));
+            EXPECT_TRUE(Holds(d + "/elsewhere/real.tzk", SmallMap().Bytes()));
+            EXPECT_EQ(Names(d + "/elsewhere"), std::vector<std::string>{"real.tzk"});
+            MapAsItWas(d, {"elsewhere", "map.tzk.bak"});
+          },
+          Launch::plain, Output::captured, 0, "nodetools edit: cannot write map.tzk: Device or resource busy\n"};
+  row.needs = BindMountsAllowed;
+  return row;
+}
+
 // An in-place edit that is refused leaves the folder as it was: a sticky
 // folder of root's, where nobody may not replace root's map.
 std::vector<Row> StickyFolderRows() {
@@ -534,7 +582,7 @@ std::vector<Row> StickyFolderRows() {
       // The map may be hard-linked by nobody: no link to it may stay behind.
       {"InPlaceEditOfAWritableMapInAStickyFolder", sticky(everyone, true), {"edit", "map", "delete 3", "--in-place"}, 1,
        "", "", [](const std::string& d, const Outcome&) {
-         EXPECT_EQ(ReadFile(d + "/map.tzk.bak"), "an older backup");
+         EXPECT_TRUE(Holds(d + "/map.tzk.bak", "an older backup"));
          MapAsItWas(d, {"map.tzk.bak"});
        },
        Launch::nobody_beside_root, Output::captured, 0, refused},
@@ -542,6 +590,7 @@ std::vector<Row> StickyFolderRows() {
       {"InPlaceEditOfAReadOnlyMapInAStickyFolder", sticky(readable, false), {"edit", "map", "delete 3", "--in-place"}, 1,
        "", "", [](const std::string& d, const Outcome&) { MapAsItWas(d); }, Launch::nobody_beside_root,
        Output::captured, 0, refused},
+      BindMountedMapRow(),
   };
 }
 
@@ -569,8 +618,8 @@ std::vector<Row> BackupCopyRows() {
     EXPECT_TRUE(S_ISREG(status.st_mode));
     EXPECT_EQ(status.st_mode & 07777, 0444u);
     EXPECT_EQ(status.st_mtim.tv_sec, LONG_AGO);
-    EXPECT_EQ(ReadFile(d + "/map.tzk.bak"), SmallMap().Bytes());
-    EXPECT_EQ(ReadFile(d + "/map.tzk"), SmallMap().Node(4, 1, 2, 3).Bytes());
+    EXPECT_TRUE(Holds(d + "/map.tzk.bak", SmallMap().Bytes()));
+    EXPECT_TRUE(Holds(d + "/map.tzk", SmallMap().Node(4, 1, 2, 3).Bytes()));
   };
   return {
       {"BackupCopyOverALink",
@@ -581,7 +630,7 @@ std::vector<Row> BackupCopyRows() {
        {"edit", "map", "add 1 2 3", "--in-place"}, 0, "added slot 4\n", "",
        [a_faithful_copy](const std::string& d, const Outcome&) {
          a_faithful_copy(d);
-         EXPECT_EQ(ReadFile(d + "/victim"), "not to be written");
+         EXPECT_TRUE(Holds(d + "/victim", "not to be written"));
          OnlyThese(d, {"map.tzk.bak", "victim"});
        },
        Launch::nobody_beside_root},
@@ -612,7 +661,7 @@ std::vector<Row> SelfOutputRows() {
        },
        {"import", "-", "-o", "doc.json"}, 1, "", "",
        [](const std::string& d, const Outcome&) {
-         EXPECT_EQ(ReadFile(d + "/doc.json"), ReadFile(d + "/copy.json"));
+         EXPECT_TRUE(Holds(d + "/doc.json", ReadFile(d + "/copy.json")));
          MapAsItWas(d, {"copy.json", "doc.json"});
        },
        Launch::plain, Output::captured, 0,
@@ -642,6 +691,7 @@ class HostileSurroundings : public testing::TestWithParam<Row> {};
 TEST_P(HostileSurroundings, HoldsAsExpected) {
   const Row& row = GetParam();
   if (const std::string reason = SkipReason(row.launch, row.signal, row.output); !reason.empty()) GTEST_SKIP() << reason;
+  if (const std::string reason = row.needs ? row.needs() : ""; !reason.empty()) GTEST_SKIP() << reason;
   TempDir dir;
   // Open to nobody, who may run the row.
   fs::permissions(dir.path(), fs::perms::all);
