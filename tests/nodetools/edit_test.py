@@ -333,7 +333,7 @@ class EditTest(unittest.TestCase):
         for slot in slots:
             m.records[slot] = Record.at(slot * 10, 0, 0, [(slot + 1) % len(slots)])
         m.records[40] = Record.at(0, 50, 0, [40])  # a self-link, for fix
-        for round_number in range(5):
+        for round_number in range(2 if UNDER_VALGRIND else 5):
             m.write(self.dir / "m.tzk")
             edits = {slot: subprocess.Popen([NODETOOLS, "edit", "m.tzk", f"delete {slot}", "--in-place"], cwd=self.dir,
                                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)

@@ -674,7 +674,8 @@ std::string SkipReason(Launch launch, int signal, Output output) {
   // valgrind follows every child: it would write its log as nobody, report
   // the memory of a program stopped by a signal as lost, and open its log
   // on a closed standard output.
-  if (RUNNING_ON_VALGRIND && (launch == Launch::unprivileged || launch == Launch::one_process))
+  if (RUNNING_ON_VALGRIND && (launch == Launch::unprivileged || launch == Launch::one_process ||
+                              launch == Launch::nobody_beside_root))
     return "under valgrind, whose log folder is not open to nobody";
   if (RUNNING_ON_VALGRIND && signal != 0) return "under valgrind, which reports a stopped program's memory";
   if (RUNNING_ON_VALGRIND && output == Output::closed) return "under valgrind, whose log takes the closed descriptor";
