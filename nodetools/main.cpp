@@ -23,5 +23,7 @@ int main(int argc, char** argv) {
   nodetools::AddFixCommand(app, exit_status);
   nodetools::AddExportCommand(app, exit_status);
   nodetools::AddImportCommand(app, exit_status);
+  nodetools::AddMergeCommand(app, exit_status);
+  nodetools::AddGitSetupCommand(app, exit_status);
   return nodetools::RunCommandLine(app, argc, argv, exit_status);
 }

@@ -19,5 +19,7 @@ void AddEditCommand(CLI::App& app, int& exit_status);
 void AddFixCommand(CLI::App& app, int& exit_status);
 void AddExportCommand(CLI::App& app, int& exit_status);
 void AddImportCommand(CLI::App& app, int& exit_status);
+void AddMergeCommand(CLI::App& app, int& exit_status);
+void AddGitSetupCommand(CLI::App& app, int& exit_status);
 
 }  // namespace nodetools

@@ -1,12 +1,16 @@
 // nodetools export: a node file as JSON (every byte, for `import`), GraphML,
-// DOT with positions, or CSV tables of nodes and links.
+// DOT with positions, CSV tables of nodes and links, or a line per node
+// (git's textconv).
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "commands/command_support.h"
 #include "commands/commands.h"
@@ -14,6 +18,7 @@
 #include "edit/map_file.h"
 #include "exchange/graph_formats.h"
 #include "exchange/node_json.h"
+#include "exchange/node_text.h"
 #include "format/quoted_name.h"
 #include "output/output_file.h"
 #include "stdout_check.h"
@@ -75,6 +80,75 @@ int WriteText(const ExportSettings& settings, const std::string& text) {
   return FinishOutput();
 }
 
+// The complete node file being exported, under its name.
+struct ExportSource {
+  const std::string& file;
+  const std::string& bytes;
+
+  NodeGraph Graph() const { return NodeGraph(file, reinterpret_cast<const unsigned char*>(bytes.data())); }
+};
+
+// The JSON and the lines carry the image as it is; the others the graph.
+std::string JsonText(const ExportSource& source) { return NodeImageJson(NodeImage(source.bytes)); }
+std::string GraphMlText(const ExportSource& source) { return GraphMl(source.Graph()); }
+std::string DotText(const ExportSource& source) { return Dot(source.Graph()); }
+std::string LinesText(const ExportSource& source) { return NodeLines(NodeImage(source.bytes)); }
+
+// A format written as one text, to -o's file or standard output.
+template <std::string (*Text)(const ExportSource&)>
+int WriteTextFormat(const ExportSettings& settings, const ExportSource& source) {
+  return WriteText(settings, Text(source));
+}
+
+int WriteCsvFormat(const ExportSettings& settings, const ExportSource& source) {
+  if (settings.output.empty()) return Fail("--format csv writes nodes.csv and links.csv: give -o FOLDER");
+  if (auto failure = WriteCsv(settings.output, source.Graph(), source.file)) return Fail(*failure);
+  return 0;
+}
+
+// One row per format: its name on the command line, what --help says of
+// it, and its writer. The option accepts exactly these names and the run
+// calls the writer of the row it names, so no format can be accepted and
+// written as another.
+struct ExportFormat {
+  std::string_view name;
+  std::string_view help;  // empty: the name says enough
+  int (*write)(const ExportSettings&, const ExportSource&);
+};
+
+constexpr std::array EXPORT_FORMATS{
+    ExportFormat{"json", "every byte, for import", WriteTextFormat<JsonText>},
+    ExportFormat{"graphml", "", WriteTextFormat<GraphMlText>},
+    ExportFormat{"dot", "", WriteTextFormat<DotText>},
+    ExportFormat{"csv", "", WriteCsvFormat},
+    ExportFormat{"text", "a line per node, for git diff", WriteTextFormat<LinesText>},
+};
+
+const ExportFormat* FormatNamed(std::string_view name) {
+  for (const ExportFormat& format : EXPORT_FORMATS) {
+    if (format.name == name) return &format;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> FormatNames() {
+  std::vector<std::string> names;
+  for (const ExportFormat& format : EXPORT_FORMATS) names.emplace_back(format.name);
+  return names;
+}
+
+// "json (every byte, for import), graphml, dot, csv or text (...)".
+std::string FormatsHelp() {
+  std::string help;
+  for (std::size_t n = 0; n < EXPORT_FORMATS.size(); n++) {
+    const ExportFormat& format = EXPORT_FORMATS[n];
+    if (n > 0) help += n + 1 == EXPORT_FORMATS.size() ? " or " : ", ";
+    help += format.name;
+    if (!format.help.empty()) help.append(" (").append(format.help).append(")");
+  }
+  return help;
+}
+
 int RunExport(const ExportSettings& settings) {
   const std::string file = NodeFileName(settings.map);
   auto read = ReadWholeFile(file, LARGEST_MAP);
@@ -92,26 +166,18 @@ int RunExport(const ExportSettings& settings) {
   if (settings.output.empty()) {
     if (auto onto = StandardOutputIs(file)) return Fail(*onto);
   }
-  // The JSON carries the image as it is; only the other formats need the graph.
-  if (settings.format == "json") return WriteText(settings, NodeImageJson(NodeImage(bytes)));
-  const NodeGraph graph(file, reinterpret_cast<const unsigned char*>(bytes.data()));
-  if (settings.format == "csv") {
-    if (settings.output.empty()) return Fail("--format csv writes nodes.csv and links.csv: give -o FOLDER");
-    if (auto failure = WriteCsv(settings.output, graph, file)) return Fail(*failure);
-    return 0;
-  }
-  return WriteText(settings, settings.format == "graphml" ? GraphMl(graph) : Dot(graph));
+  const ExportFormat* format = FormatNamed(settings.format);
+  if (format == nullptr) return Fail("no format named '" + settings.format + "'");  // the option accepts only the rows' names
+  return format->write(settings, ExportSource{file, bytes});
 }
 
 }  // namespace
 
 void AddExportCommand(CLI::App& app, int& exit_status) {
   auto settings = std::make_shared<ExportSettings>();
-  CLI::App* command = app.add_subcommand("export", "Write a node file as JSON, GraphML, DOT or CSV");
+  CLI::App* command = app.add_subcommand("export", "Write a node file as JSON, GraphML, DOT, CSV or text lines");
   command->add_option("MAP", settings->map, "Node file (.tzk may be left out)")->required();
-  command->add_option("--format", settings->format, "json (every byte, for import), graphml, dot or csv")
-      ->required()
-      ->check(CLI::IsMember({"json", "graphml", "dot", "csv"}));
+  command->add_option("--format", settings->format, FormatsHelp())->required()->check(CLI::IsMember(FormatNames()));
   command->add_option("-o,--output", settings->output, "File to write (none or -: standard output; csv: the folder for nodes.csv and links.csv)")
       ->type_name("OUT");
   command->footer("The JSON is described in docs/export.md; nodetools import turns it back into the same file.\n");

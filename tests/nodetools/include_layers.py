@@ -17,6 +17,7 @@ LAYERS = {
     "format": 1,
     "checks": 2,
     "report": 3, "render": 3, "view": 3, "diff": 3, "edit": 3, "exchange": 3,
+    "merge": 3.5,  # the merge of whole files, joining lists under edit's byte rules
     "config": 3.5,  # the settings of check, applied through report/
     "commands": 4,
     "": 5,  # main.cpp

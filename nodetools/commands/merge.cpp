@@ -1,0 +1,135 @@
+// nodetools merge: the three-way merge of a node file by slot, as git's
+// merge driver calls it (BASE OURS THEIRS -o OURS). Exit status 0 when
+// clean; 1 with conflicts (the file is still written, ours' version in each
+// conflicting slot) or when nothing could be written.
+#include <cstdio>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/change_options.h"
+#include "commands/command_support.h"
+#include "commands/commands.h"
+#include "commands/map_paths.h"
+#include "edit/map_file.h"
+#include "format/quoted_name.h"
+#include "format/text_format.h"
+#include "merge/map_merge.h"
+#include "output/output_file.h"
+#include "stdout_check.h"
+
+namespace nodetools {
+
+namespace {
+
+struct MergeSettings {
+  std::string base, ours, theirs;
+  std::string output;
+  bool json = false;
+};
+
+int Fail(const std::string& message) { return nodetools::Fail("merge", message); }
+
+// Where the merge goes: over ours itself (git's way: -o %A), or a new file
+// that is none of the inputs.
+std::optional<std::string> WriteMerge(const MapSource& ours, const std::vector<const MapSource*>& others,
+                                      const std::string& bytes, const std::string& output) {
+  if (SameFile(ours.path, output)) {
+    if (bytes == ours.bytes) return std::nullopt;  // nothing to change
+    return WriteChangedMap(ours, bytes, {"", true, false});
+  }
+  for (const MapSource* other : others) {
+    if (SameFile(other->path, output)) return "will not write over the input " + QuotedName(other->path);
+  }
+  return WriteChangedMap(ours, bytes, {output, false, false});
+}
+
+std::string ConflictLine(const MergeConflict& conflict) {
+  const std::string place = conflict.slot < 0 ? "the bytes after the records" : "slot " + std::to_string(conflict.slot);
+  return "conflict in " + place + ": " + conflict.reason + " (ours " + conflict.ours + "; theirs " + conflict.theirs +
+         ")";
+}
+
+std::string ConflictSlots(const MapMerge& merge) {
+  std::vector<int32_t> slots;
+  for (const MergeConflict& conflict : merge.conflicts) {
+    if (conflict.slot >= 0) slots.push_back(conflict.slot);
+  }
+  std::string text;
+  if (!slots.empty()) text = (slots.size() == 1 ? "slot " : "slots ") + FormatSlotRanges(slots);
+  if (slots.size() < merge.conflicts.size()) text += (text.empty() ? "" : " and ") + std::string("the bytes after the records");
+  return text;
+}
+
+void PrintText(const MapMerge& merge) {
+  for (const Renumbering& moved : merge.renumbered) {
+    std::printf("theirs' node added in slot %d is now slot %d (ours added one there too); links to it renumbered\n",
+                static_cast<int>(moved.from), static_cast<int>(moved.to));
+  }
+  std::printf("merged: %s changed by ours, %d by theirs, %d by both\n", Plural(merge.changed_by_ours, "slot").c_str(),
+              static_cast<int>(merge.changed_by_theirs), static_cast<int>(merge.changed_by_both));
+  std::fflush(stdout);
+  for (const MergeConflict& conflict : merge.conflicts) {
+    std::fprintf(stderr, "nodetools merge: %s\n", ConflictLine(conflict).c_str());
+  }
+  if (!merge.conflicts.empty()) {
+    std::fprintf(stderr, "nodetools merge: %s; ours' version kept in %s\n",
+                 Plural(static_cast<int32_t>(merge.conflicts.size()), "conflict").c_str(), ConflictSlots(merge).c_str());
+  }
+}
+
+void PrintJson(const MapMerge& merge) {
+  nlohmann::json conflicts = nlohmann::json::array(), renumbered = nlohmann::json::array();
+  for (const MergeConflict& conflict : merge.conflicts) {
+    conflicts.push_back({{"slot", conflict.slot < 0 ? nlohmann::json(nullptr) : nlohmann::json(conflict.slot)},
+                         {"reason", conflict.reason},
+                         {"ours", conflict.ours},
+                         {"theirs", conflict.theirs}});
+  }
+  for (const Renumbering& moved : merge.renumbered) renumbered.push_back({{"from", moved.from}, {"to", moved.to}});
+  const nlohmann::json document = {
+      {"clean", merge.conflicts.empty()},
+      {"changed", {{"ours", merge.changed_by_ours}, {"theirs", merge.changed_by_theirs}, {"both", merge.changed_by_both}}},
+      {"renumbered", renumbered},
+      {"conflicts", conflicts}};
+  std::printf("%s\n", document.dump().c_str());
+}
+
+int RunMerge(const MergeSettings& settings) {
+  if (auto dash = DashOutput(settings.output)) return Fail(*dash);
+  std::vector<MapSource> sources;
+  for (const std::string* name : {&settings.base, &settings.ours, &settings.theirs}) {
+    auto read = ReadMapToChange(NodeFileName(*name));
+    if (auto* refusal = std::get_if<std::string>(&read)) return Fail(*refusal);
+    sources.push_back(std::move(std::get<MapSource>(read)));
+  }
+  const MapSource &base = sources[0], &ours = sources[1], &theirs = sources[2];
+  const MapMerge merge = MergeMaps(NodeImage(base.bytes), NodeImage(ours.bytes), NodeImage(theirs.bytes));
+  if (auto failure = WriteMerge(ours, {&base, &theirs}, merge.merged.Bytes(), settings.output)) return Fail(*failure);
+  if (settings.json) {
+    PrintJson(merge);
+  } else {
+    PrintText(merge);
+  }
+  // The file is written: a report that did not get out is said, but the
+  // status stays the merge's own (git reads it as clean or not).
+  FinishOutput();
+  return merge.conflicts.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+void AddMergeCommand(CLI::App& app, int& exit_status) {
+  auto settings = std::make_shared<MergeSettings>();
+  CLI::App* command = app.add_subcommand("merge", "Merge two versions of a node file by slot (git's merge driver)");
+  command->add_option("BASE", settings->base, "The common ancestor")->required();
+  command->add_option("OURS", settings->ours, "Our version (git's %A)")->required();
+  command->add_option("THEIRS", settings->theirs, "Their version")->required();
+  command->add_option("-o,--output", settings->output, "The merged file (may be OURS)")->required()->type_name("OUT");
+  command->add_flag("--json", settings->json, "Report as one JSON document");
+  command->footer("Exit status 0: merged cleanly; 1: conflicts (OUT holds ours' version of each conflicting slot,\n"
+                  "everything else merged) or nothing written. See docs/git.md.\n");
+  command->callback([settings, &exit_status] { exit_status = RunMerge(*settings); });
+}
+
+}  // namespace nodetools

@@ -1,0 +1,175 @@
+// Theirs' colliding additions are moved first, then every slot is merged
+// on its own, then links that would lead to a node the merge left out are
+// turned into conflicts.
+#include "merge/map_merge.h"
+
+#include <algorithm>
+#include <map>
+
+#include "format/text_format.h"
+#include "merge/slot_merge.h"
+
+namespace nodetools {
+
+namespace {
+
+using Moves = std::map<int32_t, int32_t>;  // theirs' slot -> the slot it gets
+
+bool Holds(const std::vector<int32_t>& list, int32_t target) {
+  return std::find(list.begin(), list.end(), target) != list.end();
+}
+
+bool InTable(int32_t slot) { return slot >= 0 && slot < NODE_SLOTS; }
+
+// Slots into which both sides added a node, each its own.
+std::vector<int32_t> BothAdded(const NodeImage& base, const NodeImage& ours, const NodeImage& theirs) {
+  std::vector<int32_t> slots;
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    const NodeRecord o = ours.Record(slot), t = theirs.Record(slot);
+    if (base.Record(slot).Unused() && !o.Unused() && !t.Unused() && o != t) slots.push_back(slot);
+  }
+  return slots;
+}
+
+// Every entry of theirs' lists for a moved node, except those the base
+// already held (a stale link into the slot before either side added there).
+void RenumberLinks(NodeImage& theirs, const NodeImage& base, const Moves& moves) {
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    NodeRecord node = theirs.Record(slot);
+    if (node.Unused()) continue;
+    const std::vector<int32_t> base_links = LinksOf(base.Record(slot));
+    bool changed = false;
+    for (int32_t n = 0; n < node.ListLength(); n++) {
+      int32_t& entry = node.entries[static_cast<std::size_t>(n)];
+      const auto move = moves.find(entry);
+      if (move == moves.end() || Holds(base_links, entry)) continue;
+      entry = move->second;
+      changed = true;
+    }
+    if (changed) theirs.SetRecord(slot, node);
+  }
+}
+
+// Theirs as it would be had each of its colliding nodes gone to the lowest
+// slot that is free in all three files; a node with no such slot stays.
+NodeImage MoveTheirsAside(const NodeImage& base, const NodeImage& ours, const NodeImage& theirs,
+                          std::vector<Renumbering>& renumbered) {
+  NodeImage moved = theirs;
+  Moves moves;
+  int32_t free = 0;
+  for (int32_t slot : BothAdded(base, ours, theirs)) {
+    while (free < NODE_SLOTS &&
+           !(base.Record(free).Unused() && ours.Record(free).Unused() && theirs.Record(free).Unused())) {
+      free++;
+    }
+    if (free == NODE_SLOTS) break;
+    moved.SetRecord(free, theirs.Record(slot));
+    moved.SetRecord(slot, base.Record(slot));  // theirs no longer touches the slot
+    moves[slot] = free;
+    renumbered.push_back({slot, free});
+    free++;
+  }
+  RenumberLinks(moved, base, moves);
+  return moved;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+  return text;
+}
+
+void Count(MapMerge& merge, bool by_ours, bool by_theirs) {
+  if (by_ours && by_theirs) {
+    merge.changed_by_both++;
+  } else if (by_ours) {
+    merge.changed_by_ours++;
+  } else if (by_theirs) {
+    merge.changed_by_theirs++;
+  }
+}
+
+// Why a link that one side added to `target` cannot stay: the node is not
+// in the merged file.
+std::string MissingTarget(int32_t target, const NodeImage& base, const NodeImage& ours) {
+  const bool ours_deleted = !base.Record(target).Unused() && ours.Record(target).Unused();
+  const std::string who = base.Record(target).Unused() ? "is not in the merged file"
+                          : ours_deleted               ? "ours deleted"
+                                                       : "theirs deleted";
+  return "links to slot " + std::to_string(target) + ", which " + who;
+}
+
+// The first entry of the node's list that one side added and that leads
+// to an unused slot of the merged file which some file had used.
+std::optional<int32_t> AddedLinkToMissingNode(const MapMerge& merge, const NodeImage& base, const NodeImage& ours,
+                                              const NodeImage& theirs, int32_t slot) {
+  const NodeRecord node = merge.merged.Record(slot);
+  if (node.Unused()) return std::nullopt;
+  const std::vector<int32_t> base_links = LinksOf(base.Record(slot));
+  for (int32_t target : LinksOf(node)) {
+    if (!InTable(target) || !merge.merged.Record(target).Unused() || Holds(base_links, target)) continue;
+    if (!base.Record(target).Unused() || !ours.Record(target).Unused() || !theirs.Record(target).Unused()) {
+      return target;
+    }
+  }
+  return std::nullopt;
+}
+
+// Gives ours' record back to each slot that links to a node the merge left
+// out, until none does (a slot given back may itself leave a node out).
+void RefuseLinksToMissingNodes(MapMerge& merge, std::map<int32_t, MergeConflict>& conflicts, const NodeImage& base,
+                               const NodeImage& ours, const NodeImage& theirs) {
+  for (bool again = true; again;) {
+    again = false;
+    for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+      if (conflicts.count(slot) != 0) continue;
+      const auto target = AddedLinkToMissingNode(merge, base, ours, theirs, slot);
+      if (!target) continue;
+      const NodeRecord b = base.Record(slot);
+      conflicts[slot] = {slot, MissingTarget(*target, base, ours), DescribeChange(b, ours.Record(slot)),
+                         DescribeChange(b, theirs.Record(slot))};
+      merge.merged.SetRecord(slot, ours.Record(slot));
+      again = true;
+    }
+  }
+}
+
+std::string TrailingChange(const std::string& base, const std::string& side) {
+  if (side == base) return "left them as they were";
+  return side.empty() ? "removed them" : "wrote " + Plural(static_cast<int32_t>(side.size()), "byte");
+}
+
+void MergeTrailing(MapMerge& merge, const NodeImage& base, const NodeImage& ours, const NodeImage& theirs) {
+  const std::string b = base.Trailing(), o = ours.Trailing(), t = theirs.Trailing();
+  if (o == t || t == b) return;
+  if (o == b) {
+    merge.merged.SetTrailing(t);
+    return;
+  }
+  merge.conflicts.push_back({-1, "the bytes after the records changed on both sides", TrailingChange(b, o),
+                             TrailingChange(b, t)});
+}
+
+}  // namespace
+
+MapMerge MergeMaps(const NodeImage& base, const NodeImage& ours, const NodeImage& theirs_as_given) {
+  MapMerge merge;
+  merge.merged = ours;
+  const NodeImage theirs = MoveTheirsAside(base, ours, theirs_as_given, merge.renumbered);
+  std::map<int32_t, MergeConflict> conflicts;
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    const NodeRecord b = base.Record(slot), o = ours.Record(slot), t = theirs.Record(slot);
+    Count(merge, o != b, t != b);
+    SlotMerge slot_merge = MergeSlot(b, o, t);
+    if (slot_merge.record != o) merge.merged.SetRecord(slot, slot_merge.record);
+    if (!slot_merge.conflicts.empty()) {
+      conflicts[slot] = {slot, Joined(slot_merge.conflicts), DescribeChange(b, o), DescribeChange(b, t)};
+    }
+  }
+  RefuseLinksToMissingNodes(merge, conflicts, base, ours, theirs);
+  for (auto& [slot, conflict] : conflicts) merge.conflicts.push_back(std::move(conflict));
+  MergeTrailing(merge, base, ours, theirs);
+  return merge;
+}
+
+}  // namespace nodetools
