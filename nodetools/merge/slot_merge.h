@@ -3,6 +3,7 @@
 // value; link lists merge by target. Pure: records in, a record out.
 #pragma once
 
+#include <bitset>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,17 @@ struct SlotMerge {
 // only the origin, the bits and the list that theirs changed are written.
 // Both sides adding a node to a free slot is not handled here (see
 // MergeMaps): it comes back as a conflict.
-SlotMerge MergeSlot(const NodeRecord& base, const NodeRecord& ours, const NodeRecord& theirs);
+//
+// A slot deleted on one side and changed on the other is a conflict,
+// unless the change only removed links, or replaced links to nodes that
+// side deleted (as `merge A B` turns links to B into links to A): the
+// deletion then loses nothing that was asked for. `unused` tells which
+// slots each side's file leaves unused.
+struct UnusedSlots {
+  std::bitset<NODE_SLOTS> ours, theirs;
+};
+SlotMerge MergeSlot(const NodeRecord& base, const NodeRecord& ours, const NodeRecord& theirs,
+                    const UnusedSlots& unused);
 
 // The targets of a node's list, or none for an unused record (whose stored
 // entries are stale).
