@@ -292,6 +292,45 @@ class MergeTest(unittest.TestCase):
         self.assertEqual(out.records[8], Record.at(7, 7, 7))
         self.assertEqual(result.stdout.decode(), "merged: 2 slots changed by ours, 2 by theirs, 1 by both\n")
 
+    # -- the text git diffs -------------------------------------------------
+
+    def test_text_lines_read_back_exactly(self):
+        m = NodeFile(version=7, trailing=b"x")
+        m.records[12] = Record.at(10.5, -20.25, 30, [13, 14, 15])
+        odd = [0x7FC00001, 0xFF800000, 0x80000000, 0x00000001, 0x7F7FFFFF, 0x3DCCCCCD, 0xC2F6E979]
+        rng = random.Random(5)
+        for slot in rng.sample(range(20, SLOTS), 200):
+            m.records[slot] = Record([rng.choice(odd + [rng.getrandbits(32)]) for _ in range(3)],
+                                     [rng.choice([slot, 4096, 77777, rng.randrange(SLOTS), -1]) for _ in range(ENTRIES)],
+                                     rng.choice([0, 0, 1, -2**31]))
+        m.records[13] = Record([0x7FC00000, 0x461C3C00, 0x461C3C00], [5])  # a NaN x: used
+        m.write(self.dir / "m.tzk")
+        result = nodetools("export", "m", "--format", "text", cwd=self.dir)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.decode().splitlines()
+        self.assertEqual(lines[0], "12: 10.5 -20.25 30 -> 13 14 15")
+        self.assertEqual(lines[1], "13: 0x7fc00000 9999 9999 -> 5")
+        self.assertEqual([int(line.split(":")[0]) for line in lines], m.used())
+        for line in lines:
+            slot, rest = line.split(": ", 1)
+            record = m.records[int(slot)]
+            words = rest.split()
+            bits = int(words.pop()) if "bits" in words else 0
+            if "bits" in words:
+                words.pop()
+            position, links = words[:3], words[4:]
+            self.assertEqual([int(w, 16) if w.startswith("0x") else float_bits(float(w)) for w in position],
+                             record.origin, line)
+            self.assertEqual(([int(w) for w in links], bits), (record.links(), record.bits), line)
+        # The same lines from the same bytes, to a file as to standard output.
+        written = nodetools("export", "m", "--format", "text", "-o", "m.txt", cwd=self.dir)
+        self.assertEqual(written.returncode, 0, written.stderr)
+        self.assertEqual((self.dir / "m.txt").read_bytes(), result.stdout)
+        # The option lists exactly the formats there are.
+        wrong = nodetools("export", "m", "--format", "xml", cwd=self.dir)
+        self.assertEqual(wrong.returncode, 1)
+        self.assertIn(b"xml not in {json,graphml,dot,csv,text}", wrong.stderr)
+
     # -- real git -----------------------------------------------------------
 
     def test_git_setup_is_idempotent_and_keeps_to_its_scope(self):
