@@ -233,6 +233,24 @@ class MergeTest(unittest.TestCase):
         self.assertEqual(again.returncode, 0, again.stderr)
         self.assertEqual(os.stat(self.dir / "ours.tzk").st_ino, before.st_ino)
 
+    def test_refusals_write_nothing(self):
+        m = small_map()
+        for name in ("base", "ours", "theirs"):
+            m.write(self.dir / f"{name}.tzk")
+        (self.dir / "short.tzk").write_bytes(m.bytes()[:100])
+        before = {p.name: p.read_bytes() for p in self.dir.iterdir()}
+        cases = [
+            (["short.tzk", "ours.tzk", "theirs.tzk", "-o", "out.tzk"], "short.tzk is truncated"),
+            (["base.tzk", "ours.tzk", "missing.tzk", "-o", "out.tzk"], "cannot read missing.tzk"),
+            (["base.tzk", "ours.tzk", "theirs.tzk", "-o", "theirs.tzk"], "will not write over the input theirs.tzk"),
+            (["base.tzk", "ours.tzk", "theirs.tzk", "-o", "-"], "-o -: a node file is not written"),
+        ]
+        for args, message in cases:
+            result = nodetools("merge", *args, cwd=self.dir)
+            self.assertEqual(result.returncode, 1, args)
+            self.assertIn(message, result.stderr.decode(), args)
+            self.assertEqual({p.name: p.read_bytes() for p in self.dir.iterdir()}, before, args)
+
     # -- conflicts ----------------------------------------------------------
 
     def test_conflicts_keep_ours_and_name_each_side(self):

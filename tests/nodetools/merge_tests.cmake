@@ -6,7 +6,7 @@ foreach(method disjoint_edit_lists_merge_as_applied_in_turn one_side_changed_giv
                git_setup_is_idempotent_and_keeps_to_its_scope git_merges_disjoint_edits git_two_adds_into_one_free_slot
                git_joins_one_link_list_edited_on_both_sides git_conflict_then_resolved_with_edit
                git_log_p_through_the_textconv pre_commit_hook_checks_staged_node_files
-               text_lines_read_back_exactly)
+               text_lines_read_back_exactly refusals_write_nothing)
   add_test(NAME nodetools_merge_${method}
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/merge_test.py $<TARGET_FILE:nodetools>
                    --only test_${method})
