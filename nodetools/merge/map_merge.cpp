@@ -116,21 +116,31 @@ std::optional<int32_t> AddedLinkToMissingNode(const MapMerge& merge, const NodeI
 }
 
 // Gives ours' record back to each slot that links to a node the merge left
-// out, until none does (a slot given back may itself leave a node out).
+// out. A slot given back may leave its own node out (theirs had added it):
+// the slots linking to it are looked at again.
 void RefuseLinksToMissingNodes(MapMerge& merge, std::map<int32_t, MergeConflict>& conflicts, const NodeImage& base,
                                const NodeImage& ours, const NodeImage& theirs) {
-  for (bool again = true; again;) {
-    again = false;
-    for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
-      if (conflicts.count(slot) != 0) continue;
-      const auto target = AddedLinkToMissingNode(merge, base, ours, theirs, slot);
-      if (!target) continue;
-      const NodeRecord b = base.Record(slot);
-      conflicts[slot] = {slot, MissingTarget(*target, base, ours), DescribeChange(b, ours.Record(slot)),
-                         DescribeChange(b, theirs.Record(slot))};
-      merge.merged.SetRecord(slot, ours.Record(slot));
-      again = true;
+  std::vector<std::vector<int32_t>> linked_from(NODE_SLOTS);
+  std::vector<int32_t> pending;
+  for (int32_t slot = NODE_SLOTS - 1; slot >= 0; slot--) {
+    pending.push_back(slot);
+    for (int32_t target : LinksOf(merge.merged.Record(slot))) {
+      if (InTable(target)) linked_from[static_cast<std::size_t>(target)].push_back(slot);
     }
+  }
+  while (!pending.empty()) {
+    const int32_t slot = pending.back();
+    pending.pop_back();
+    if (conflicts.count(slot) != 0) continue;
+    const auto target = AddedLinkToMissingNode(merge, base, ours, theirs, slot);
+    if (!target) continue;
+    const NodeRecord b = base.Record(slot);
+    conflicts[slot] = {slot, MissingTarget(*target, base, ours), DescribeChange(b, ours.Record(slot)),
+                       DescribeChange(b, theirs.Record(slot))};
+    merge.merged.SetRecord(slot, ours.Record(slot));
+    if (!merge.merged.Record(slot).Unused()) continue;
+    const auto& sources = linked_from[static_cast<std::size_t>(slot)];
+    pending.insert(pending.end(), sources.begin(), sources.end());
   }
 }
 

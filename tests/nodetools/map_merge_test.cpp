@@ -127,3 +127,24 @@ TEST(MapMerge, TheirsAddedNodesMoveAsideWithEveryLinkToThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MapMerge, LinksToNodesTheMergeLeavesOutAreConflictsDownTheChain) {
+  // Ours deletes 2; theirs adds 3 linking to 2, 5 linking to 3, and links 1 to 5.
+  const NodeFile base = NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 10, 0, 0, {0}).Node(2, 20, 0);
+  NodeFile ours = base;
+  ours.Entries(2, {}).RawOrigin(2, FLOAT_9999, FLOAT_9999, FLOAT_9999);
+  NodeFile theirs = base;
+  theirs.Node(3, 30, 0, 0, {2}).Node(5, 50, 0, 0, {3}).Node(1, 10, 0, 0, {0, 5});
+  const MapMerge merge = Merge(base, ours, theirs);
+  std::vector<std::pair<int32_t, std::string>> conflicts;
+  for (const auto& conflict : merge.conflicts) conflicts.emplace_back(conflict.slot, conflict.reason);
+  EXPECT_EQ(conflicts, (std::vector<std::pair<int32_t, std::string>>{
+                           {1, "links to slot 5, which is not in the merged file"},
+                           {3, "links to slot 2, which ours deleted"},
+                           {5, "links to slot 3, which is not in the merged file"}}));
+  EXPECT_EQ(merge.merged.Bytes(), NodeImage(ours.Bytes()).Bytes());
+}
+
+}  // namespace
