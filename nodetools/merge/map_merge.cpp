@@ -56,18 +56,18 @@ NodeImage MoveTheirsAside(const NodeImage& base, const NodeImage& ours, const No
                           std::vector<Renumbering>& renumbered) {
   NodeImage moved = theirs;
   Moves moves;
-  int32_t free = 0;
+  int32_t next_free = 0;
   for (int32_t slot : BothAdded(base, ours, theirs)) {
-    while (free < NODE_SLOTS &&
-           !(base.Record(free).Unused() && ours.Record(free).Unused() && theirs.Record(free).Unused())) {
-      free++;
+    while (next_free < NODE_SLOTS &&
+           !(base.Record(next_free).Unused() && ours.Record(next_free).Unused() && theirs.Record(next_free).Unused())) {
+      next_free++;
     }
-    if (free == NODE_SLOTS) break;
-    moved.SetRecord(free, theirs.Record(slot));
+    if (next_free == NODE_SLOTS) break;
+    moved.SetRecord(next_free, theirs.Record(slot));
     moved.SetRecord(slot, base.Record(slot));  // theirs no longer touches the slot
-    moves[slot] = free;
-    renumbered.push_back({slot, free});
-    free++;
+    moves[slot] = next_free;
+    renumbered.push_back({slot, next_free});
+    next_free++;
   }
   RenumberLinks(moved, base, moves);
   return moved;
