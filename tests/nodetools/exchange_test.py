@@ -84,6 +84,16 @@ class ExchangeTest(unittest.TestCase):
             imported = nodetools("import", "-", "-o", "relaid.tzk", cwd=self.dir, input=relaid)
             self.assertEqual(imported.returncode, 0, imported.stderr)
             self.assertEqual((self.dir / "relaid.tzk").read_bytes(), original, f"map {number}, relaid")
+            if number < 3:
+                # Fields in another order and unknown ones of every shape (known names inside them
+                # included), skipped unread: the same file.
+                doc = json.loads(exported.stdout)
+                noise = [{}, [], 0, "s", None, {"slots": [1], "version": 9}, [[{"slot": 5}]]]
+                doc = {"x": noise, **{key: doc[key] for key in reversed(list(doc))}}
+                doc["slots"] = [{"note": noise, **{key: s[key] for key in reversed(list(s))}} for s in doc["slots"]]
+                imported = nodetools("import", "-", "-o", "noisy.tzk", cwd=self.dir, input=json.dumps(doc).encode())
+                self.assertEqual(imported.returncode, 0, imported.stderr)
+                self.assertEqual((self.dir / "noisy.tzk").read_bytes(), original, f"map {number}, noisy")
         if UNDER_VALGRIND:
             return
         # 40 MiB after the records (the tools read up to 64): an 80 MiB document that imports.
@@ -201,6 +211,17 @@ class ExchangeTest(unittest.TestCase):
             (changed(lambda d: d["slots"][0].update(used=False)), ".slots[0].used: false"),
             (changed(lambda d: d.update(trailing="abc")), ".trailing"),
             (text.replace('"bits":0}', '"bits":1' + "0" * 400 + "}", 1).encode(), "number overflow"),
+            # What follows a NUL byte would go unread by the parser; nothing may follow the document.
+            (text.encode() + b"\0garbage{{{", f"not JSON: a NUL byte at line 4099, column 1 (byte {len(text)})"),
+            (text.encode() + b"garbage", "parse error at line 4099, column 1"),
+            # A field given twice is refused, not resolved to either value.
+            (text.replace('"version":1,', '"version":1,"version":2,', 1).encode(), ".version: given more than once"),
+            (text.replace('{"slot":5,', '{"slot":5,"bits":3,', 1).encode(), ".slots[5].bits: given more than once"),
+            # Refused where the shape breaks, not after the rest is read.
+            (changed(lambda d: d["slots"].extend([{}] * 100000)), ".slots: not an array of 4096"),
+            (changed(lambda d: d.update(version="7" * 100000)), ".version: \"" + "7" * 36 + "... is not an integer"),
+            (changed(lambda d: d.update(version=[1])), ".version: [...] is not an integer"),
+            (changed(lambda d: d["slots"][2].update(used={"a": 1})), ".slots[2].used: not true or false"),
         ]
         self.assertEqual(doc["slots"][0]["entries"][0], 0)
         before = listing(self.dir)
