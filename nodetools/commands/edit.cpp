@@ -32,39 +32,23 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-std::vector<EditLine> SplitLines(const std::string& text, const std::string& name) {
-  std::vector<EditLine> lines;
-  std::size_t begin = 0;
-  for (int number = 1; begin < text.size(); number++) {
-    std::size_t end = text.find('\n', begin);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back({name + ":" + std::to_string(number), text.substr(begin, end - begin)});
-    begin = end + 1;
-  }
-  return lines;
-}
-
 // The operation lines, or why there are none.
-std::variant<std::vector<EditLine>, std::string> OperationLines(const EditSettings& settings) {
+std::variant<EditLines, std::string> OperationLines(const EditSettings& settings) {
   if (!settings.ops_file.empty() && !settings.operations.empty()) {
     return std::string("give the operations either as arguments or with --ops, not both");
   }
   if (settings.ops_file == "-") {
-    const std::optional<std::string> text = ReadStandardInput(LARGEST_OPS_FILE);
+    std::optional<std::string> text = ReadStandardInput(LARGEST_OPS_FILE);
     if (!text) return std::string("standard input holds more than 16 MiB of operations");
-    return SplitLines(*text, "<stdin>");
+    return EditLines::OfText("<stdin>", std::move(*text));
   }
   if (!settings.ops_file.empty()) {
     auto text = ReadWholeFile(settings.ops_file, LARGEST_OPS_FILE);
     if (auto* failure = std::get_if<ReadFailure>(&text)) return failure->message;
-    return SplitLines(std::get<std::string>(text), QuotedName(settings.ops_file));
+    return EditLines::OfText(QuotedName(settings.ops_file), std::move(std::get<std::string>(text)));
   }
   if (settings.operations.empty()) return std::string("no operations given (arguments or --ops FILE)");
-  std::vector<EditLine> lines;
-  for (std::size_t n = 0; n < settings.operations.size(); n++) {
-    lines.push_back({"operation " + std::to_string(n + 1), settings.operations[n]});
-  }
-  return lines;
+  return EditLines::OfArguments(settings.operations);
 }
 
 // An operation name alone in an argument: `edit MAP link 12 40` gives three
@@ -88,12 +72,13 @@ int RunEdit(const EditSettings& settings) {
   if (auto* problem = std::get_if<std::string>(&lines)) return Fail(*problem);
 
   NodeImage image(source.bytes);
-  const EditRun run = ApplyEditLines(image, std::get<std::vector<EditLine>>(lines));
+  const EditRun run = ApplyEditLines(image, std::get<EditLines>(lines));
   if (!run.refusal.empty()) {
     const char* hint = UnquotedOperation(settings.operations) ? " (quote each operation: 'link 12 40')" : "";
     return Fail(run.refusal + "; nothing written" + hint);
   }
   for (const std::string& note : run.notes) std::fprintf(stderr, "nodetools edit: %s\n", note.c_str());
+  if (run.notes_left_out > 0) std::fprintf(stderr, "nodetools edit: and %zu more notes\n", run.notes_left_out);
   if (settings.change.in_place && image.Bytes() == source.bytes) {
     std::fprintf(stderr, "nodetools edit: nothing changed; %s left as it was\n", QuotedName(source.path).c_str());
     return 0;

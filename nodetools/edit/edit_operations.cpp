@@ -3,8 +3,9 @@
 // positions that are not the unused-slot position).
 #include "edit/edit_operations.h"
 
+#include <array>
 #include <cstdlib>
-#include <vector>
+#include <string>
 
 #include "NodeMachine.h"
 #include "node_image.h"
@@ -27,14 +28,24 @@ constexpr KindSyntax SYNTAX[] = {
     {EditKind::Move, "move", 1, true},          {EditKind::Merge, "merge", 2, false},
 };
 
-std::vector<std::string_view> Words(std::string_view line) {
+// The first words of a line (as many as the longest operation, move N X Y
+// Z, has) and how many there are: a line of millions of words costs no list
+// of them.
+struct LineWords {
+  static constexpr std::size_t KEPT = 5;
+  std::array<std::string_view, KEPT> first{};
+  std::size_t count = 0;
+};
+
+LineWords Words(std::string_view line) {
   line = line.substr(0, line.find('#'));
-  std::vector<std::string_view> words;
+  LineWords words;
   std::size_t at = 0;
   constexpr std::string_view SEPARATORS = " \t\r";
   while ((at = line.find_first_not_of(SEPARATORS, at)) != std::string_view::npos) {
     const std::size_t end = std::min(line.find_first_of(SEPARATORS, at), line.size());
-    words.push_back(line.substr(at, end - at));
+    if (words.count < LineWords::KEPT) words.first[words.count] = line.substr(at, end - at);
+    words.count++;
     at = end;
   }
   return words;
@@ -42,16 +53,23 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A word as a message shows it: its first 64 bytes, and then its length.
+constexpr std::size_t SHOWN_BYTES = 64;
+
+std::string LengthAfterCut(std::string_view word) {
+  return word.size() > SHOWN_BYTES ? " (" + std::to_string(word.size()) + " bytes)" : "";
+}
+
 // "'WORD' is not ...", appended piece by piece (GCC 12 at -O3 warns wrongly
 // of an overlapping copy in the concatenation of a temporary). A byte of the
 // word that is not printable ASCII is shown as \xHH: an escape sequence
 // cannot reach the terminal, a NUL cannot cut the message short, and an
-// invisible byte order mark is seen.
+// invisible byte order mark is seen. A long word is cut: "'abc...' (16777216 bytes)".
 std::string Quoted(std::string_view before, std::string_view word, std::string_view after) {
   static constexpr char DIGITS[] = "0123456789abcdef";
   std::string text(before);
   text += '\'';
-  for (const char c : word) {
+  for (const char c : word.substr(0, SHOWN_BYTES)) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x20 && byte < 0x7f) {
       text += c;
@@ -61,7 +79,9 @@ std::string Quoted(std::string_view before, std::string_view word, std::string_v
       text += DIGITS[byte & 15];
     }
   }
+  if (word.size() > SHOWN_BYTES) text += "...";
   text += '\'';
+  text += LengthAfterCut(word);
   text += after;
   return text;
 }
@@ -78,7 +98,8 @@ std::variant<int32_t, std::string> ParseSlot(std::string_view word) {
     for (char c : digits) value = value * 10 + (c - '0');
   }
   if (digits.size() > 4 || value >= NODE_SLOTS) {
-    return "slot " + std::string(digits) + " is outside the table (0-" + std::to_string(NODE_SLOTS - 1) + ")";
+    const std::string shown = digits.size() > SHOWN_BYTES ? std::string(digits.substr(0, SHOWN_BYTES)) + "..." : std::string(digits);
+    return "slot " + shown + LengthAfterCut(digits) + " is outside the table (0-" + std::to_string(NODE_SLOTS - 1) + ")";
   }
   return value;
 }
@@ -134,14 +155,15 @@ bool IsEditKindName(std::string_view word) {
 }
 
 ParsedLine ParseEditLine(std::string_view line) {
-  const std::vector<std::string_view> words = Words(line);
-  if (words.empty()) return std::optional<EditOperation>();
+  const LineWords words_of_line = Words(line);
+  const auto& words = words_of_line.first;
+  if (words_of_line.count == 0) return std::optional<EditOperation>();
   const KindSyntax* syntax = nullptr;
   for (const KindSyntax& candidate : SYNTAX) {
     if (words[0] == candidate.name) syntax = &candidate;
   }
   if (syntax == nullptr) return Quoted("unknown operation ", words[0], "");
-  if (words.size() != 1 + static_cast<std::size_t>(syntax->slots) + (syntax->position ? 3 : 0)) {
+  if (words_of_line.count != 1 + static_cast<std::size_t>(syntax->slots) + (syntax->position ? 3 : 0)) {
     return WordCount(*syntax);
   }
   EditOperation operation;

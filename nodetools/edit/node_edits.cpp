@@ -1,8 +1,10 @@
 // Checks and applies one edit operation at a time; a refused operation
 // leaves the image untouched, because every check runs before any write.
+// A run of lines keeps an index of the table beside the image.
 #include "edit/node_edits.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 namespace nodetools {
@@ -10,6 +12,75 @@ namespace nodetools {
 namespace {
 
 using Pair = std::pair<int32_t, int32_t>;
+
+// The image an operation edits, with the two questions the operations ask
+// of the whole table: which used slots' lists hold a slot, and which slot
+// is the first unused one. For one operation each answer is a pass over
+// the table; indexed (for a run of lines) both are kept up to date as each
+// record is written, so that a line costs what it changes.
+class EditedImage {
+ public:
+  EditedImage(NodeImage& image, bool indexed) : image_(image), indexed_(indexed) {
+    if (!indexed_) return;
+    holders_.resize(NODE_SLOTS);
+    for (int32_t slot = 0; slot < NODE_SLOTS; slot++) Index(slot, image_.Record(slot), true);
+  }
+
+  NodeRecord Record(int32_t slot) const { return image_.Record(slot); }
+
+  void SetRecord(int32_t slot, const NodeRecord& node) {
+    if (indexed_) Index(slot, image_.Record(slot), false);
+    image_.SetRecord(slot, node);
+    if (indexed_) Index(slot, node, true);
+  }
+
+  // The used slots whose list holds `target`, in increasing order.
+  std::vector<int32_t> Holders(int32_t target) const {
+    if (indexed_) return holders_[static_cast<std::size_t>(target)];
+    std::vector<int32_t> holders;
+    for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+      const NodeRecord node = image_.Record(slot);
+      const std::vector<int32_t> list = ListOf(node);
+      if (!node.Unused() && std::find(list.begin(), list.end(), target) != list.end()) holders.push_back(slot);
+    }
+    return holders;
+  }
+
+  std::optional<int32_t> FirstUnused() const {
+    if (indexed_) return unused_.empty() ? std::nullopt : std::optional<int32_t>(*unused_.begin());
+    for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+      if (image_.Record(slot).Unused()) return slot;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  // Enters (or takes out) what `node` in `slot` contributes to the index.
+  void Index(int32_t slot, const NodeRecord& node, bool enter) {
+    if (node.Unused()) {
+      if (enter) unused_.insert(slot);
+      else unused_.erase(slot);
+      return;
+    }
+    const std::vector<int32_t> list = ListOf(node);
+    for (std::size_t n = 0; n < list.size(); n++) {
+      const int32_t target = list[n];
+      if (target >= NODE_SLOTS || std::find(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(n), target) !=
+                                      list.begin() + static_cast<std::ptrdiff_t>(n)) {
+        continue;  // outside the table, or a repeat
+      }
+      std::vector<int32_t>& holders = holders_[static_cast<std::size_t>(target)];
+      const auto at = std::lower_bound(holders.begin(), holders.end(), slot);
+      if (enter) holders.insert(at, slot);
+      else holders.erase(at);
+    }
+  }
+
+  NodeImage& image_;
+  bool indexed_;
+  std::vector<std::vector<int32_t>> holders_;  // indexed: for each slot, the used slots whose list holds it
+  std::set<int32_t> unused_;                   // indexed: the unused slots
+};
 
 bool Holds(const std::vector<int32_t>& list, int32_t value) {
   return std::find(list.begin(), list.end(), value) != list.end();
@@ -22,20 +93,20 @@ std::vector<int32_t> Without(std::vector<int32_t> list, int32_t value) {
 
 std::string Unused(int32_t slot) { return "slot " + std::to_string(slot) + " is unused"; }
 
-std::string FirstUnused(const NodeImage& image, std::initializer_list<int32_t> slots) {
+std::string FirstUnused(const EditedImage& image, std::initializer_list<int32_t> slots) {
   for (int32_t slot : slots) {
     if (image.Record(slot).Unused()) return Unused(slot);
   }
   return "";
 }
 
-void SetList(NodeImage& image, int32_t slot, const std::vector<int32_t>& list) {
+void SetList(EditedImage& image, int32_t slot, const std::vector<int32_t>& list) {
   NodeRecord node = image.Record(slot);
   WriteList(node, list);
   image.SetRecord(slot, node);
 }
 
-EditOutcome Links(NodeImage& image, std::initializer_list<Pair> pairs) {
+EditOutcome Links(EditedImage& image, std::initializer_list<Pair> pairs) {
   EditOutcome outcome;
   const auto [a, b] = *pairs.begin();
   if (!(outcome.refusal = FirstUnused(image, {a, b})).empty()) return outcome;
@@ -59,7 +130,7 @@ EditOutcome Links(NodeImage& image, std::initializer_list<Pair> pairs) {
   return outcome;
 }
 
-EditOutcome Unlinks(NodeImage& image, std::initializer_list<Pair> pairs) {
+EditOutcome Unlinks(EditedImage& image, std::initializer_list<Pair> pairs) {
   EditOutcome outcome;
   for (const auto& [from, to] : pairs) {
     if (image.Record(from).Unused()) return {Unused(from), {}, {}};
@@ -78,35 +149,30 @@ EditOutcome Unlinks(NodeImage& image, std::initializer_list<Pair> pairs) {
 // Every used slot other than `except` whose list holds `target`: its list
 // goes through `change`.
 template <typename Change>
-void ChangeListsHolding(NodeImage& image, int32_t target, std::initializer_list<int32_t> except, Change change) {
-  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+void ChangeListsHolding(EditedImage& image, int32_t target, std::initializer_list<int32_t> except, Change change) {
+  for (const int32_t slot : image.Holders(target)) {
     if (std::find(except.begin(), except.end(), slot) != except.end()) continue;
-    const NodeRecord node = image.Record(slot);
-    if (node.Unused()) continue;
-    const std::vector<int32_t> list = ListOf(node);
-    if (Holds(list, target)) SetList(image, slot, change(list));
+    SetList(image, slot, change(ListOf(image.Record(slot))));
   }
 }
 
-EditOutcome Delete(NodeImage& image, int32_t slot) {
+EditOutcome Delete(EditedImage& image, int32_t slot) {
   if (image.Record(slot).Unused()) return {Unused(slot), {}, {}};
   ChangeListsHolding(image, slot, {slot}, [slot](const std::vector<int32_t>& list) { return Without(list, slot); });
   image.SetRecord(slot, UnusedRecord());
   return {};
 }
 
-EditOutcome Add(NodeImage& image, const std::array<uint32_t, 3>& position) {
-  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
-    if (!image.Record(slot).Unused()) continue;
-    NodeRecord node = UnusedRecord();
-    node.origin = position;
-    image.SetRecord(slot, node);
-    return {"", {}, slot};
-  }
-  return {"every slot is used", {}, {}};
+EditOutcome Add(EditedImage& image, const std::array<uint32_t, 3>& position) {
+  const std::optional<int32_t> slot = image.FirstUnused();
+  if (!slot) return {"every slot is used", {}, {}};
+  NodeRecord node = UnusedRecord();
+  node.origin = position;
+  image.SetRecord(*slot, node);
+  return {"", {}, slot};
 }
 
-EditOutcome Move(NodeImage& image, int32_t slot, const std::array<uint32_t, 3>& position) {
+EditOutcome Move(EditedImage& image, int32_t slot, const std::array<uint32_t, 3>& position) {
   NodeRecord node = image.Record(slot);
   if (node.Unused()) return {Unused(slot), {}, {}};
   node.origin = position;
@@ -116,7 +182,7 @@ EditOutcome Move(NodeImage& image, int32_t slot, const std::array<uint32_t, 3>& 
 
 // A's list without B, then B's entries (B read as A) that are neither A nor
 // already there.
-std::vector<int32_t> MergedList(const NodeImage& image, int32_t a, int32_t b) {
+std::vector<int32_t> MergedList(const EditedImage& image, int32_t a, int32_t b) {
   std::vector<int32_t> merged = Without(ListOf(image.Record(a)), b);
   for (int32_t entry : ListOf(image.Record(b))) {
     const int32_t target = entry == b ? a : entry;
@@ -140,7 +206,7 @@ std::vector<int32_t> Redirected(const std::vector<int32_t>& list, int32_t a, int
   return redirected;
 }
 
-EditOutcome Merge(NodeImage& image, int32_t a, int32_t b) {
+EditOutcome Merge(EditedImage& image, int32_t a, int32_t b) {
   if (std::string unused = FirstUnused(image, {a, b}); !unused.empty()) return {unused, {}, {}};
   if (a == b) return {"a node cannot be merged into itself", {}, {}};
   const std::vector<int32_t> merged = MergedList(image, a, b);
@@ -153,6 +219,21 @@ EditOutcome Merge(NodeImage& image, int32_t a, int32_t b) {
   SetList(image, a, merged);
   ChangeListsHolding(image, b, {a, b}, [a, b](const std::vector<int32_t>& list) { return Redirected(list, a, b); });
   image.SetRecord(b, UnusedRecord());
+  return {};
+}
+
+EditOutcome Apply(EditedImage& image, const EditOperation& operation) {
+  const auto [a, b] = operation.slots;
+  switch (operation.kind) {
+    case EditKind::Link: return Links(image, {{a, b}});
+    case EditKind::LinkBoth: return Links(image, {{a, b}, {b, a}});
+    case EditKind::Unlink: return Unlinks(image, {{a, b}});
+    case EditKind::UnlinkBoth: return Unlinks(image, {{a, b}, {b, a}});
+    case EditKind::Delete: return Delete(image, a);
+    case EditKind::Add: return Add(image, operation.position);
+    case EditKind::Move: return Move(image, a, operation.position);
+    case EditKind::Merge: return Merge(image, a, b);
+  }
   return {};
 }
 
@@ -173,38 +254,51 @@ void WriteList(NodeRecord& node, const std::vector<int32_t>& list) {
 }
 
 EditOutcome ApplyEdit(NodeImage& image, const EditOperation& operation) {
-  const auto [a, b] = operation.slots;
-  switch (operation.kind) {
-    case EditKind::Link: return Links(image, {{a, b}});
-    case EditKind::LinkBoth: return Links(image, {{a, b}, {b, a}});
-    case EditKind::Unlink: return Unlinks(image, {{a, b}});
-    case EditKind::UnlinkBoth: return Unlinks(image, {{a, b}, {b, a}});
-    case EditKind::Delete: return Delete(image, a);
-    case EditKind::Add: return Add(image, operation.position);
-    case EditKind::Move: return Move(image, a, operation.position);
-    case EditKind::Merge: return Merge(image, a, b);
-  }
-  return {};
+  EditedImage edited(image, false);
+  return Apply(edited, operation);
 }
 
-EditRun ApplyEditLines(NodeImage& image, const std::vector<EditLine>& lines) {
+EditLines EditLines::OfText(std::string name, std::string text) {
+  EditLines lines;
+  lines.from_text_ = true;
+  lines.name_ = std::move(name);
+  lines.text_ = std::move(text);
+  return lines;
+}
+
+EditLines EditLines::OfArguments(std::vector<std::string> operations) {
+  EditLines lines;
+  lines.arguments_ = std::move(operations);
+  return lines;
+}
+
+std::string EditLines::Place(std::size_t number) const {
+  return from_text_ ? name_ + ":" + std::to_string(number) : "operation " + std::to_string(number);
+}
+
+EditRun ApplyEditLines(NodeImage& image, const EditLines& lines) {
+  EditedImage edited(image, true);
   EditRun run;
-  for (const EditLine& line : lines) {
-    const ParsedLine parsed = ParseEditLine(line.text);
+  lines.ForEach([&](std::size_t number, std::string_view text) {
+    const ParsedLine parsed = ParseEditLine(text);
     if (const auto* malformed = std::get_if<std::string>(&parsed)) {
-      run.refusal = line.place + ": " + *malformed;
-      return run;
+      run.refusal = lines.Place(number) + ": " + *malformed;
+      return false;
     }
     const auto& operation = std::get<std::optional<EditOperation>>(parsed);
-    if (!operation) continue;
-    EditOutcome outcome = ApplyEdit(image, *operation);
+    if (!operation) return true;
+    EditOutcome outcome = Apply(edited, *operation);
     if (!outcome.refusal.empty()) {
-      run.refusal = line.place + ": " + outcome.refusal;
-      return run;
+      run.refusal = lines.Place(number) + ": " + outcome.refusal;
+      return false;
     }
-    for (const std::string& note : outcome.notes) run.notes.push_back(line.place + ": " + note);
+    for (const std::string& note : outcome.notes) {
+      if (run.notes.size() < EditRun::KEPT_NOTES) run.notes.push_back(lines.Place(number) + ": " + note);
+      else run.notes_left_out++;
+    }
     if (outcome.added) run.added.push_back(*outcome.added);
-  }
+    return true;
+  });
   return run;
 }
 

@@ -3,9 +3,11 @@
 // fields an operation means to change are written.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "edit/edit_operations.h"
@@ -21,20 +23,57 @@ struct EditOutcome {
 
 EditOutcome ApplyEdit(NodeImage& image, const EditOperation& operation);
 
-// One operation line and where it came from ("mends.txt:3", "operation 2").
-struct EditLine {
-  std::string place;
-  std::string text;
+// Operation lines with where each comes from: the lines of a text
+// ("mends.txt:3") or one operation an argument ("operation 2"). The text is
+// kept whole and read line by line, never split into a list of lines.
+class EditLines {
+ public:
+  static EditLines OfText(std::string name, std::string text);
+  static EditLines OfArguments(std::vector<std::string> operations);
+
+  // Calls visit(number, line) for each line in order (numbers from 1)
+  // until it returns false.
+  template <typename Visit>
+  void ForEach(Visit visit) const {
+    if (!from_text_) {
+      for (std::size_t n = 0; n < arguments_.size(); n++) {
+        if (!visit(n + 1, std::string_view(arguments_[n]))) return;
+      }
+      return;
+    }
+    const std::string_view text = text_;
+    std::size_t number = 1;
+    for (std::size_t begin = 0; begin < text.size(); number++) {
+      const std::size_t end = std::min(text.find('\n', begin), text.size());
+      if (!visit(number, text.substr(begin, end - begin))) return;
+      begin = end + 1;
+    }
+  }
+  // Where line `number` comes from: "mends.txt:3" or "operation 3".
+  std::string Place(std::size_t number) const;
+
+ private:
+  bool from_text_ = false;
+  std::string name_;
+  std::string text_;
+  std::vector<std::string> arguments_;
 };
 
 struct EditRun {
+  // The notes kept: a run of millions of lines that change nothing does
+  // not hold millions of notes.
+  static constexpr std::size_t KEPT_NOTES = 1000;
+
   std::string refusal;             // "place: reason" of the first refused line; the image is then partly edited
-  std::vector<std::string> notes;  // "place: note: ..."
+  std::vector<std::string> notes;  // "place: note: ...", the first KEPT_NOTES of them
+  std::size_t notes_left_out = 0;  // those beyond
   std::vector<int32_t> added;      // slots filled by `add`, in order
 };
 
-// Parses and applies the lines in order, stopping at the first refused one.
-EditRun ApplyEditLines(NodeImage& image, const std::vector<EditLine>& lines);
+// Parses and applies the lines in order, stopping at the first refused
+// one. Each line costs what it changes: which lists hold a slot and which
+// slot is free are kept as the records change, not found by a pass over the table.
+EditRun ApplyEditLines(NodeImage& image, const EditLines& lines);
 
 // A node's list: its entries before the first negative one.
 std::vector<int32_t> ListOf(const NodeRecord& node);

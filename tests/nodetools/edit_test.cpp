@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "edit/node_edits.h"
@@ -12,11 +14,18 @@
 
 namespace {
 
+using nodetools::ApplyEdit;
 using nodetools::ApplyEditLines;
-using nodetools::EditLine;
+using nodetools::EditLines;
 using nodetools::EditRun;
 
 NodeImage ImageOf(const NodeFile& file) { return NodeImage(file.Bytes()); }
+
+std::string Repeated(const std::string& text, std::size_t times) {
+  std::string all;
+  for (std::size_t n = 0; n < times; n++) all += text;
+  return all;
+}
 
 std::vector<int32_t> Stored(const NodeImage& image, int32_t slot) {
   const NodeRecord node = image.Record(slot);
@@ -29,9 +38,7 @@ std::vector<int32_t> Padded(std::vector<int32_t> entries) {
 }
 
 EditRun Apply(NodeImage& image, std::vector<std::string> texts) {
-  std::vector<EditLine> lines;
-  for (std::size_t n = 0; n < texts.size(); n++) lines.push_back({"line " + std::to_string(n + 1), texts[n]});
-  return ApplyEditLines(image, lines);
+  return ApplyEditLines(image, EditLines::OfArguments(std::move(texts)));
 }
 
 // Five used slots; slot 0 stores entries after its list's end.
@@ -105,7 +112,7 @@ TEST(EditRuns, AddedSlotsAndNotes) {
                                     "unlink 4 3", "add\t4 5 6\r"});
   EXPECT_EQ(run.refusal, "");
   EXPECT_EQ(run.added, (std::vector<int32_t>{5, 6}));
-  EXPECT_EQ(run.notes, (std::vector<std::string>{"line 5: note: 0 already links to 1", "line 6: note: 4 does not link to 3"}));
+  EXPECT_EQ(run.notes, (std::vector<std::string>{"operation 5: note: 0 already links to 1", "operation 6: note: 4 does not link to 3"}));
   EXPECT_EQ(Stored(image, 0), Padded({1, 2, 1, 5}));  // the 3 stored after the end would have joined: -1
 }
 
@@ -138,11 +145,16 @@ TEST(EditRuns, RefusalsNameTheLineAndChangeNothing) {
       {"link-both 1 4", "slot 4 already has 16 links"},
       {"merge 4 2", "merging 2 into 4 would give 4 17 links (at most 16)"},
       {"merge 2 2", "a node cannot be merged into itself"},
+      // A long word is cut at 64 bytes in the message, with its length.
+      {std::string(1 << 20, '\xff') + " 1 2", "unknown operation '" + Repeated("\\xff", 64) + "...' (1048576 bytes)"},
+      {"link 1 " + std::string(100, 'x'), "'" + std::string(64, 'x') + "...' (100 bytes) is not a slot number"},
+      {"delete 1" + std::string(99, '0'), "slot 1" + std::string(63, '0') + "... (100 bytes) is outside the table (0-4095)"},
+      {"link 1 2" + std::string(1 << 20, ' ') + "3", "link takes 2 arguments"},
   };
   for (const auto& [line, reason] : rows) {
     NodeImage image = ImageOf(full);
     const EditRun run = Apply(image, {"link 0 4", line});
-    EXPECT_EQ(run.refusal, "line 2: " + reason) << line;
+    EXPECT_EQ(run.refusal, "operation 2: " + reason) << line;
     // The first line was applied, the refused one changed nothing.
     NodeImage expected = ImageOf(full);
     Apply(expected, {"link 0 4"});
@@ -150,11 +162,72 @@ TEST(EditRuns, RefusalsNameTheLineAndChangeNothing) {
   }
 }
 
+nodetools::EditOperation Operation(const std::string& line) {
+  return *std::get<std::optional<nodetools::EditOperation>>(nodetools::ParseEditLine(line));
+}
+
+// A run keeps the first notes and counts the others.
+TEST(EditRuns, NotesBeyondTheKeptOnesAreCounted) {
+  NodeImage image = ImageOf(Fixture());
+  const EditRun run = ApplyEditLines(image, EditLines::OfText("ops", Repeated("link 1 0\n", 2500)));
+  EXPECT_EQ(run.refusal, "");
+  ASSERT_EQ(run.notes.size(), EditRun::KEPT_NOTES);
+  EXPECT_EQ(run.notes.back(), "ops:1000: note: 1 already links to 0");
+  EXPECT_EQ(run.notes_left_out, 1500u);
+}
+
+// A run of lines keeps an index of which lists hold each slot and which
+// slots are free; applied one at a time the operations scan the table. Both
+// give the same bytes, notes and refusals on random runs over random maps.
+TEST(EditRuns, IndexedRunEqualsOperationsOneByOne) {
+  std::mt19937 random(11);
+  const auto pick = [&random](int32_t below) { return static_cast<int32_t>(random() % static_cast<uint32_t>(below)); };
+  const char* kinds[] = {"link", "link-both", "unlink", "unlink-both", "delete", "merge", "add", "move"};
+  for (int map = 0; map < 40; map++) {
+    NodeFile file;
+    const int32_t highest = 8 + pick(40);
+    for (int32_t slot = 0; slot < highest; slot++) {
+      if (pick(5) == 0) continue;
+      std::vector<int32_t> entries;
+      for (int32_t n = pick(17); n > 0; n--) {
+        const int32_t odd = pick(12);  // now and then outside the table, or a negative entry that ends the list
+        entries.push_back(odd == 0 ? 5000 : odd == 1 ? -7 : pick(highest + 2));
+      }
+      file.Node(slot, static_cast<float>(slot), 0, 0).Entries(slot, entries);
+    }
+    // Operations one by one on a copy: the accepted ones make the run, and
+    // the last refused one ends it.
+    NodeImage one_by_one = ImageOf(file);
+    std::vector<std::string> lines, notes;
+    std::string refusal;
+    for (int n = 0; n < 200; n++) {
+      const std::string kind = kinds[pick(8)];
+      const std::string a = std::to_string(pick(highest + 2)), b = std::to_string(pick(highest + 2));
+      const std::string line = kind == "add"      ? "add " + a + " 1 2"
+                               : kind == "move"   ? "move " + a + " 3 4 5"
+                               : kind == "delete" ? "delete " + a
+                                                  : kind + " " + a + " " + b;
+      const nodetools::EditOutcome outcome = ApplyEdit(one_by_one, Operation(line));
+      if (!outcome.refusal.empty()) continue;
+      lines.push_back(line);
+      for (const std::string& note : outcome.notes) notes.push_back("operation " + std::to_string(lines.size()) + ": " + note);
+    }
+    const std::string self = std::to_string(pick(highest + 2));
+    lines.push_back("link " + self + " " + self);  // refused in any state: an unused slot, or a link to itself
+    refusal = "operation " + std::to_string(lines.size()) + ": " + ApplyEdit(one_by_one, Operation(lines.back())).refusal;
+    NodeImage indexed = ImageOf(file);
+    const EditRun run = ApplyEditLines(indexed, EditLines::OfArguments(lines));
+    EXPECT_EQ(run.refusal, refusal) << "map " << map;
+    EXPECT_EQ(run.notes, notes) << "map " << map;
+    EXPECT_TRUE(indexed.Bytes() == one_by_one.Bytes()) << "map " << map;
+  }
+}
+
 TEST(EditRuns, EveryUsedSlotFilledRefusesAdd) {
   NodeFile file;
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) file.Node(slot, static_cast<float>(slot), 0, 0);
   NodeImage image = ImageOf(file);
-  EXPECT_EQ(Apply(image, {"add 1 2 3"}).refusal, "line 1: every slot is used");
+  EXPECT_EQ(Apply(image, {"add 1 2 3"}).refusal, "operation 1: every slot is used");
 }
 
 TEST(EditRuns, CoordinatesRoundLikeJavaScript) {
