@@ -17,8 +17,11 @@ namespace nodetools {
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
-// A baseline lists each finding once: far below this for any map.
-constexpr std::size_t LARGEST_BASELINE = std::size_t{1} << 30;
+// A baseline lists each finding once, a line of about 60 bytes: 128 MiB
+// hold two million findings (a map of 4096 nodes with every link too long
+// has 65,000), read within about 0.6 GB (the text and some 120 bytes a
+// finding).
+constexpr std::size_t LARGEST_BASELINE = std::size_t{128} << 20;
 
 void Baseline::Add(BaselineEntry entry) {
   maps_[std::move(entry.map)][{std::move(entry.kind), std::move(entry.slots)}]++;
@@ -37,7 +40,7 @@ std::string Baseline::Text() const {
   bool first = true;
   for (const auto& [map, findings] : maps_) {
     for (const auto& [key, count] : findings) {
-      const json entry = {{"map", map}, {"kind", std::get<0>(key)}, {"slots", std::get<1>(key)}};
+      const json entry = {{"map", EscapedMapName(map)}, {"kind", std::get<0>(key)}, {"slots", std::get<1>(key)}};
       for (int32_t i = 0; i < count; i++) {
         text += first ? "\n" : ",\n";
         text += JsonText(entry);
@@ -66,43 +69,184 @@ std::vector<BaselineEntry> BaselineEntries(const MapReport& report, const std::s
 
 namespace {
 
-// A slot as --write-baseline writes it: a whole number within the table
-// (not converted from a fraction or a number past every integer).
-int32_t ReadSlot(const json& item) {
-  if (!item.is_number_integer() || item.get<int64_t>() < 0 || item.get<int64_t>() >= NODE_SLOTS)
-    throw json::other_error::create(501, "not a slot", &item);
-  return static_cast<int32_t>(item.get<int64_t>());
+// The length of the valid UTF-8 sequence at `at` (RFC 3629: no overlong
+// form, no surrogate, nothing past U+10FFFF), 0 when there is none; NUL is
+// left out, as it is the escape.
+std::size_t Utf8Sequence(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u; };
+  const auto follows = [&](std::size_t i, unsigned low, unsigned high) { return byte(i) >= low && byte(i) <= high; };
+  const unsigned lead = byte(0);
+  if (lead >= 0x01 && lead <= 0x7F) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return follows(1, 0x80, 0xBF) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const unsigned low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    return follows(1, low, high) && follows(2, 0x80, 0xBF) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const unsigned low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    return follows(1, low, high) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF) ? 4 : 0;
+  }
+  return 0;
 }
 
-// One entry of the file; throws json errors on a wrong shape.
-BaselineEntry ReadEntry(const json& item) {
-  BaselineEntry entry{item.at("map").get<std::string>(), item.at("kind").get<std::string>(), {}};
-  for (const json& slot : item.at("slots").get_ref<const json::array_t&>()) entry.slots.push_back(ReadSlot(slot));
-  std::sort(entry.slots.begin(), entry.slots.end());
-  entry.slots.erase(std::unique(entry.slots.begin(), entry.slots.end()), entry.slots.end());
-  return entry;
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
 }
+
+enum class Key { unknown, findings, map, kind, slots };
+
+// Reads a baseline from the parser's events straight into entries: the
+// findings one at a time, everything else skipped unread, so that memory
+// is that of the text and the baseline itself. Any other shape stops the
+// parse (an event answers false).
+class BaselineEvents {
+ public:
+  explicit BaselineEvents(Baseline& baseline) : baseline_(baseline) {}
+
+  bool null() { return Scalar(); }
+  bool boolean(bool) { return Scalar(); }
+  bool number_integer(json::number_integer_t value) { return Slot(value >= 0 && value < NODE_SLOTS, value); }
+  bool number_unsigned(json::number_unsigned_t value) { return Slot(value < NODE_SLOTS, static_cast<int64_t>(value)); }
+  bool number_float(json::number_float_t, const json::string_t&) { return Scalar(); }
+  bool binary(json::binary_t&) { return Scalar(); }
+  bool string(json::string_t& value) {
+    if (skipped_ > 0) return true;
+    if (level_ != Level::entry || (key_ != Key::map && key_ != Key::kind)) return Scalar();
+    if (key_ == Key::kind) return (entry_.kind = value, true);
+    std::optional<std::string> map = UnescapedMapName(value);
+    return map && (entry_.map = std::move(*map), true);
+  }
+  bool start_object(std::size_t) { return Open(true); }
+  bool start_array(std::size_t) { return Open(false); }
+  bool key(json::string_t& name) {
+    if (skipped_ > 0) return true;
+    key_ = Key::unknown;
+    if (level_ == Level::document && name == "findings") key_ = Key::findings;
+    if (level_ == Level::entry) key_ = name == "map" ? Key::map : name == "kind" ? Key::kind : name == "slots" ? Key::slots : Key::unknown;
+    if (key_ == Key::unknown) return true;
+    const unsigned bit = 1u << static_cast<unsigned>(key_);
+    if ((seen_ & bit) != 0) return false;  // given twice
+    seen_ |= bit;
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool parse_error(std::size_t, const std::string&, const json::exception&) { return false; }
+
+  bool Complete() const { return level_ == Level::done; }
+
+ private:
+  enum class Level { outside, document, findings, entry, slots, done };
+
+  // A value that is neither a slot number nor a name: only where it is skipped.
+  bool Scalar() const {
+    return skipped_ > 0 || (level_ == Level::document && key_ != Key::findings) || (level_ == Level::entry && key_ == Key::unknown);
+  }
+
+  bool Slot(bool within, int64_t value) {
+    if (skipped_ > 0 || level_ != Level::slots) return Scalar();
+    if (!within) return false;
+    entry_.slots.push_back(static_cast<int32_t>(value));
+    return true;
+  }
+
+  bool Open(bool object) {
+    if (skipped_ > 0 || Scalar()) return (skipped_++, true);
+    if (level_ == Level::outside && object) return (level_ = Level::document, true);
+    if (level_ == Level::document && key_ == Key::findings && !object) return (level_ = Level::findings, true);
+    if (level_ == Level::findings && object) {
+      entry_ = BaselineEntry();
+      seen_ = 0;
+      key_ = Key::unknown;
+      return (level_ = Level::entry, true);
+    }
+    if (level_ == Level::entry && key_ == Key::slots && !object) return (level_ = Level::slots, true);
+    return false;
+  }
+
+  bool Close() {
+    if (skipped_ > 0) return (skipped_--, true);
+    switch (level_) {
+      case Level::slots: level_ = Level::entry; return true;
+      case Level::entry: {
+        if (seen_ != ((1u << static_cast<unsigned>(Key::map)) | (1u << static_cast<unsigned>(Key::kind)) |
+                      (1u << static_cast<unsigned>(Key::slots)))) {
+          return false;
+        }
+        std::sort(entry_.slots.begin(), entry_.slots.end());
+        entry_.slots.erase(std::unique(entry_.slots.begin(), entry_.slots.end()), entry_.slots.end());
+        baseline_.Add(std::move(entry_));
+        seen_ = 1u << static_cast<unsigned>(Key::findings);
+        level_ = Level::findings;
+        return true;
+      }
+      case Level::findings: level_ = Level::document; key_ = Key::unknown; return true;
+      case Level::document: level_ = Level::done; return (seen_ & (1u << static_cast<unsigned>(Key::findings))) != 0;
+      default: return false;
+    }
+  }
+
+  Baseline& baseline_;
+  Level level_ = Level::outside;
+  std::size_t skipped_ = 0;  // depth within a value that is skipped
+  Key key_ = Key::unknown;   // the field whose value comes next
+  unsigned seen_ = 0;        // the fields seen in the open document or entry
+  BaselineEntry entry_;
+};
 
 }  // namespace
+
+std::string EscapedMapName(std::string_view name) {
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::string text;
+  for (std::size_t at = 0; at < name.size();) {
+    if (const std::size_t length = Utf8Sequence(name, at)) {
+      text.append(name.substr(at, length));
+      at += length;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(name[at++]);
+    text += '\0';
+    text += DIGITS[byte >> 4];
+    text += DIGITS[byte & 15];
+  }
+  return text;
+}
+
+std::optional<std::string> UnescapedMapName(std::string_view text) {
+  std::string name;
+  for (std::size_t at = 0; at < text.size(); at++) {
+    if (text[at] != '\0') {
+      name += text[at];
+      continue;
+    }
+    const int high = at + 2 < text.size() ? HexDigit(text[at + 1]) : -1;
+    const int low = at + 2 < text.size() ? HexDigit(text[at + 2]) : -1;
+    if (high < 0 || low < 0) return std::nullopt;
+    name += static_cast<char>(high * 16 + low);
+    at += 2;
+  }
+  return name;
+}
 
 std::variant<Baseline, std::string> ReadBaseline(const std::string& path) {
   const std::string name = QuotedName(path);
   auto read = ReadRegularFile(path, LARGEST_BASELINE);
   if (auto* refusal = std::get_if<FileRefusal>(&read)) {
     if (refusal->reason == FileRefusal::Reason::not_regular) return "the baseline " + name + " is not a regular file";
-    if (refusal->reason == FileRefusal::Reason::too_large) return "the baseline " + name + " is too large";
+    if (refusal->reason == FileRefusal::Reason::too_large) {
+      return "the baseline " + name + " is larger than " + std::to_string(LARGEST_BASELINE >> 20) + " MiB";
+    }
     return "cannot read the baseline " + name;
   }
-  const json document = json::parse(std::get<FileContents>(read).bytes, nullptr, false);
-  const std::string wrong = "the baseline " + name + " is not a baseline written by --write-baseline";
-  if (document.is_discarded() || !document.is_object() || !document.contains("findings") ||
-      !document["findings"].is_array())
-    return wrong;
+  const std::string& text = std::get<FileContents>(read).bytes;
   Baseline baseline;
-  try {
-    for (const json& item : document["findings"]) baseline.Add(ReadEntry(item));
-  } catch (const json::exception&) {
-    return wrong;
+  BaselineEvents events(baseline);
+  // A NUL byte would end the parse with the rest unread; JSON text holds none.
+  if (text.find('\0') != std::string::npos || !json::sax_parse(text.begin(), text.end(), &events) || !events.Complete()) {
+    return "the baseline " + name + " is not a baseline written by --write-baseline";
   }
   return baseline;
 }

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <variant>
 #include <vector>
@@ -40,7 +42,14 @@ class Baseline {
 std::string BaselineMapName(const std::string& map_path, const std::string& baseline_path);
 // The entries of every finding of a report (a damaged file's finding is left out).
 std::vector<BaselineEntry> BaselineEntries(const MapReport& report, const std::string& map_name);
-// Reads a baseline file; the message says why it cannot be used.
+// A map's name as a baseline holds it: JSON strings hold only UTF-8, so a
+// byte that is not part of a valid UTF-8 sequence (or a NUL) is written as
+// a NUL and two hex digits ("\u0000ff" in the file). A file name never holds
+// a NUL, so a valid UTF-8 name is written as it is, and no two names alike.
+std::string EscapedMapName(std::string_view name);
+// The name again, or nothing when a NUL is not followed by two hex digits.
+std::optional<std::string> UnescapedMapName(std::string_view text);
+// Reads a baseline file (at most 128 MiB); the message says why it cannot be used.
 std::variant<Baseline, std::string> ReadBaseline(const std::string& path);
 // Moves the findings found in `baseline` out of the reported ones (each
 // entry matches one finding), counting them.

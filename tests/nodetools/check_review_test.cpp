@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check_run.h"
+#include "report/baseline.h"
 #include "report/github_report.h"
 
 namespace fs = std::filesystem;
@@ -289,6 +290,45 @@ TEST(CheckBaseline, RoundTripReportsOnlyNewFindings) {
   for (const nlohmann::json& result : sarif["runs"][0]["results"]) EXPECT_EQ(result["baselineState"], "new");
 }
 
+// Map names that are not UTF-8 are kept exactly: each bad byte as a NUL and
+// two hex digits, which the reader undoes; a UTF-8 name is written as it is.
+TEST(CheckBaseline, NamesRoundTripByteForByte) {
+  const std::vector<std::string> names = {
+      "plain.tzk", "gr\xc3\xb6\xc3\x9f" "e.tzk", "caf\xe9.tzk", "caf\xe8.tzk", "\xc0\x80.tzk", "\xed\xa0\x80.tzk",
+      "\xf4\x90\x80\x80.tzk", "\xf0\x9f\x97\xba.tzk", "cut\xe2\x82", std::string("nul\0.tzk", 8), "\x80\xbf\xff"};
+  for (const std::string& name : names) {
+    const std::string escaped = nodetools::EscapedMapName(name);
+    EXPECT_EQ(nodetools::UnescapedMapName(escaped), name) << escaped;
+    EXPECT_NO_THROW((void)nlohmann::json(escaped).dump()) << escaped;  // valid UTF-8
+    if (name.find('\0') == std::string::npos && !nlohmann::json::accept("\"" + name + "\"")) {
+      EXPECT_NE(escaped, name);
+    } else if (name.find('\0') == std::string::npos) {
+      EXPECT_EQ(escaped, name);
+    }
+  }
+  EXPECT_EQ(nodetools::EscapedMapName("caf\xe9.tzk"), std::string("caf\0e9.tzk", 10));
+  EXPECT_EQ(nodetools::UnescapedMapName(std::string("a\0e", 3)), std::nullopt);
+
+  TempDir dir;
+  WriteMap(Sampler(), dir.File("caf\xe9.tzk"));
+  WriteMap(Sampler(), dir.File("caf\xe8.tzk"));
+  WriteMap(Sampler(), dir.File("gr\xc3\xb6\xc3\x9f" "e.tzk"));
+  ASSERT_EQ(RunCheck({"--write-baseline", "base.json", "."}, dir.path()).status, 2);
+  const std::string text = ReadFile(dir.File("base.json"));
+  EXPECT_NE(text.find("\"map\":\"caf\\u0000e9.tzk\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"map\":\"gr\xc3\xb6\xc3\x9f" "e.tzk\""), std::string::npos) << text;
+  const RunResult same = RunCheck({"--baseline", "base.json", "."}, dir.path());
+  EXPECT_EQ(same.status, 0);
+  EXPECT_EQ(LastLine(same.out), "total: 3 files (0 not checked): 0 errors, 0 warnings, 0 notes; 18 in the baseline");
+  // The two names that differ in one bad byte do not share their entries.
+  WriteMap(SamplerLater(), dir.File("caf\xe8.tzk"));
+  const RunResult later = RunCheck({"--baseline", "base.json", "."}, dir.path());
+  EXPECT_EQ(KindsOf(later.out), std::vector<std::string>{"link-to-empty-slot"});
+  const std::vector<std::string> lines = LinesOfKind(later.out, "link-to-empty-slot");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("caf\xe8.tzk: slot 3 "), std::string::npos) << lines[0];
+}
+
 TEST(CheckBaseline, UnusableBaselineStopsTheRun) {
   TempDir dir;
   WriteMap(Sampler(), dir.File("s.tzk"));
@@ -298,8 +338,16 @@ TEST(CheckBaseline, UnusableBaselineStopsTheRun) {
   for (const std::string slot : {"10.5", "1e300", "4096", "-1"})
     WriteText(dir.File("slot" + slot + ".json"),
               "{\"findings\": [{\"map\": \"s.tzk\", \"kind\": \"isolated\", \"slots\": [" + slot + "]}]}");
-  for (const std::string name :
-       {"missing.json", "wrong.json", "text.json", "slot10.5.json", "slot1e300.json", "slot4096.json", "slot-1.json"}) {
+  // A good baseline with more after a NUL byte, a field given twice, a name whose escape is cut short.
+  const std::string good = "{\"findings\": [{\"map\": \"s.tzk\", \"kind\": \"isolated\", \"slots\": [10]}]}";
+  WriteText(dir.File("nul.json"), good + std::string("\0garbage{{{", 11));
+  WriteText(dir.File("twice.json"), "{\"findings\": [{\"map\": \"s.tzk\", \"map\": \"t.tzk\", \"kind\": \"isolated\", \"slots\": []}]}");
+  WriteText(dir.File("escape.json"), "{\"findings\": [{\"map\": \"s\\u0000f\", \"kind\": \"isolated\", \"slots\": []}]}");
+  // Past the limit, refused before it is read (a sparse file).
+  std::ofstream(dir.File("huge.json")).close();
+  fs::resize_file(dir.File("huge.json"), (std::uintmax_t{128} << 20) + 1);
+  for (const std::string name : {"missing.json", "wrong.json", "text.json", "slot10.5.json", "slot1e300.json",
+                                 "slot4096.json", "slot-1.json", "nul.json", "twice.json", "escape.json", "huge.json"}) {
     const RunResult run = RunCheck({"--baseline", name, "s.tzk"}, dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
