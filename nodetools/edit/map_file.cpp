@@ -40,7 +40,14 @@ std::variant<FileContents, std::string> ReadNamedFile(const std::string& path, s
 }
 
 std::optional<std::string> Unchanged(const MapSource& source) {
-  auto now = ReadNamedFile(source.path, LARGEST_MAP);
+  auto now = ReadRegularFile(source.path, LARGEST_MAP);
+  // Not read again (no file descriptor left, EMFILE): say why, not that it
+  // changed; a file that is gone did change.
+  if (const auto* refusal = std::get_if<FileRefusal>(&now);
+      refusal != nullptr && refusal->reason == FileRefusal::Reason::unreadable && refusal->error != ENOENT) {
+    return "cannot read " + QuotedName(source.path) + " again before the rename: " + std::strerror(refusal->error) +
+           "; nothing written";
+  }
   const auto* contents = std::get_if<FileContents>(&now);
   if (contents == nullptr || contents->bytes != source.bytes || !(contents->identity == source.identity)) {
     return QuotedName(source.path) + " changed on disk after it was read; nothing written";

@@ -8,6 +8,7 @@ Usage: edit_test.py NODETOOLS VARKEL TUMBRIN [--only NAME]
 """
 import os
 import random
+import resource
 import shutil
 import stat
 import subprocess
@@ -305,6 +306,18 @@ class EditTest(unittest.TestCase):
             self.assertEqual(process.returncode, 1)
             self.assertIn("m.tzk changed on disk after it was read; nothing written", err.decode())
             self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["m.tzk"])
+        if UNDER_VALGRIND:  # valgrind itself needs more descriptors
+            return
+        # No descriptor left for the second read (one beyond the standard three): named, not taken for a change.
+        before = (self.dir / "m.tzk").read_bytes()
+        limited = subprocess.run([NODETOOLS, "edit", "m.tzk", "add 1 2 3", "--in-place"], cwd=self.dir,
+                                 capture_output=True, timeout=600,
+                                 preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4)))
+        self.assertEqual(limited.returncode, 1)
+        self.assertIn("cannot read m.tzk again before the rename: Too many open files; nothing written",
+                      limited.stderr.decode())
+        self.assertEqual((self.dir / "m.tzk").read_bytes(), before)
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["m.tzk"])
 
     def test_full_disk_and_lost_output(self):
         m = NodeFile()
