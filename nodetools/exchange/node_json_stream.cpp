@@ -164,7 +164,7 @@ class ImageEvents {
   bool number_float(json::number_float_t value, const json::string_t&) { return Value(json(value)); }
   bool string(json::string_t& value) {
     if (Unread()) return true;
-    if (frames_.back().role == Role::document && frames_.back().field == Field::trailing) {
+    if (!frames_.empty() && frames_.back().role == Role::document && frames_.back().field == Field::trailing) {
       image_.SetTrailing(TrailingBytes(&value));
       return true;
     }
@@ -306,9 +306,8 @@ class ImageEvents {
       if (!object) throw Refusal{"the document is not a JSON object"};
       return Role::document;
     }
-    const Frame& frame = frames_.back();
-    const json empty = object ? json::object() : json::array();
     if (Unread()) return Role::skipped;
+    const Frame& frame = frames_.back();
     if (frame.role == Role::document && frame.field == Field::slots && !object) return Role::slots;
     if (frame.role == Role::slots) {
       slot_ = Element(NODE_SLOTS, "");
@@ -319,7 +318,7 @@ class ImageEvents {
     }
     if (frame.role == Role::slot && frame.field == Field::position && !object) return Role::position;
     if (frame.role == Role::slot && frame.field == Field::entries && !object) return Role::entries;
-    Value(empty);  // refuses: no field takes an array or object here
+    Value(object ? json::object() : json::array());  // refuses: no field takes an array or object here
     return Role::skipped;
   }
 

@@ -190,6 +190,8 @@ class ExchangeTest(unittest.TestCase):
         cases = [
             (b"", "not JSON"),
             (b"[1, 2]", "the document is not a JSON object"),
+            (b'"nodetools-node-file"', "the document is not a JSON object"),
+            (b"7", "the document is not a JSON object"),
             (b"{" * 100000, "nested more than 16 deep"),
             (b'{"format": "\xff\xfe"}', "not JSON"),
             (changed(lambda d: d.pop("slots")), 'the document: no "slots"'),
