@@ -306,8 +306,9 @@ class EditTest(unittest.TestCase):
             self.assertEqual(process.returncode, 1)
             self.assertIn("m.tzk changed on disk after it was read; nothing written", err.decode())
             self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["m.tzk"])
-        if UNDER_VALGRIND:  # valgrind itself needs more descriptors
-            return
+        libraries = subprocess.run(["ldd", NODETOOLS], capture_output=True, text=True).stdout
+        if UNDER_VALGRIND or "libasan" in libraries or "libubsan" in libraries:
+            return  # valgrind and the sanitizers' runtime need descriptors of their own
         # No descriptor left for the second read (one beyond the standard three): named, not taken for a change.
         before = (self.dir / "m.tzk").read_bytes()
         limited = subprocess.run([NODETOOLS, "edit", "m.tzk", "add 1 2 3", "--in-place"], cwd=self.dir,
