@@ -9,7 +9,8 @@
 # - edit --ops of 16 MiB (the limit) on the 4096-node map with 16 random
 #   links per node: delete/add pairs (linear: target at most 2 s), lines
 #   that each give a note (target: at most 64 MiB), one unknown word
-#   (the message's length);
+#   (the message's length); and unlink/link pairs of a hub that every list
+#   holds (target: at most 4 s);
 # - check --baseline with a baseline just within the 128 MiB limit, of the
 #   shortest distinct entries (target: at most 1 GiB), and one beyond it.
 # Needs /usr/bin/time (Debian package time) and python3.
@@ -59,6 +60,14 @@ data = open("map.tzk", "rb").read()
 note = "link 5 %d\n" % struct.unpack_from("<i", data, 4 + 5 * 80 + 12)[0]  # slot 5 already links there
 open("notes.txt", "w").write(note * (OPS // len(note)))
 open("word.txt", "wb").write(b"\xff" * (OPS - 1))
+# Every node linked to the same 15 hubs: each hub is held by 4095 lists.
+record = struct.Struct("<3f16ii")
+hubs = bytearray(struct.pack("<I", 1))
+for slot in range(4096):
+    hubs += record.pack(slot % 64 * 50.0, slot // 64 * 50.0, 0.0, *([t for t in range(16) if t != slot][:15] + [-1]), 0)
+open("hubs.tzk", "wb").write(hubs)
+relink = "unlink 100 0\nlink 100 0\n"
+open("relink.txt", "w").write(relink * (OPS // len(relink)))
 
 with open("baseline.json", "w") as f:
     f.write('{"findings":[\n')
@@ -101,7 +110,9 @@ measure "64 MiB trailing (129 MiB document)" 1024 "$nodetools" import trailing.j
 measure "slots: an array of {} (refused)" 1024 "$nodetools" import slots.json -o out.tzk
 echo "edit --ops, 16 MiB of lines on the 4096-node map with 16 random links per node:"
 measure "699,050 delete/add pairs" "" "$nodetools" edit map.tzk --ops pairs.txt -o out.tzk
-awk '{ printf "    (target <= 2 s: %s)\n", ($2 <= 2) ? "met" : "MISSED" }' usage.txt
+awk '{ printf "    (target <= 2 s: %s)\n", ($2 <= 2) ? "met" : "MISSED" }' <(tail -n 1 usage.txt)
+measure "1.4 million unlink/link of a hub" "" "$nodetools" edit hubs.tzk --ops relink.txt -o out.tzk
+awk '{ printf "    (target <= 4 s: %s)\n", ($2 <= 4) ? "met" : "MISSED" }' <(tail -n 1 usage.txt)
 measure "1.4 million notes" 64 "$nodetools" edit map.tzk --ops notes.txt -o out.tzk
 measure "one unknown word of 16 MiB (refused)" 64 "$nodetools" edit map.tzk --ops word.txt -o out.tzk
 echo "    the message: $(wc -c <err.txt) bytes"

@@ -13,35 +13,54 @@ namespace {
 
 using Pair = std::pair<int32_t, int32_t>;
 
+// The distinct slots of the table that a record's list holds (none for an unused record).
+std::vector<int32_t> Targets(const NodeRecord& node) {
+  std::vector<int32_t> targets;
+  if (node.Unused()) return targets;
+  for (const int32_t entry : ListOf(node)) {
+    if (entry < NODE_SLOTS && std::find(targets.begin(), targets.end(), entry) == targets.end()) targets.push_back(entry);
+  }
+  return targets;
+}
+
+bool Holds(const std::vector<int32_t>& list, int32_t value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
 // The image an operation edits, with the two questions the operations ask
 // of the whole table: which used slots' lists hold a slot, and which slot
 // is the first unused one. For one operation each answer is a pass over
 // the table; indexed (for a run of lines) both are kept up to date as each
-// record is written, so that a line costs what it changes.
+// record is written, by what changed in it, so that a line costs what it
+// changes even where thousands of lists hold one slot.
 class EditedImage {
  public:
   EditedImage(NodeImage& image, bool indexed) : image_(image), indexed_(indexed) {
     if (!indexed_) return;
     holders_.resize(NODE_SLOTS);
-    for (int32_t slot = 0; slot < NODE_SLOTS; slot++) Index(slot, image_.Record(slot), true);
+    for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+      const NodeRecord node = image_.Record(slot);
+      if (node.Unused()) unused_.insert(slot);
+      for (const int32_t target : Targets(node)) holders_[static_cast<std::size_t>(target)].insert(slot);
+    }
   }
 
   NodeRecord Record(int32_t slot) const { return image_.Record(slot); }
 
   void SetRecord(int32_t slot, const NodeRecord& node) {
-    if (indexed_) Index(slot, image_.Record(slot), false);
+    if (indexed_) Reindex(slot, image_.Record(slot), node);
     image_.SetRecord(slot, node);
-    if (indexed_) Index(slot, node, true);
   }
 
   // The used slots whose list holds `target`, in increasing order.
   std::vector<int32_t> Holders(int32_t target) const {
-    if (indexed_) return holders_[static_cast<std::size_t>(target)];
+    if (indexed_) {
+      const std::set<int32_t>& holders = holders_[static_cast<std::size_t>(target)];
+      return {holders.begin(), holders.end()};
+    }
     std::vector<int32_t> holders;
     for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
-      const NodeRecord node = image_.Record(slot);
-      const std::vector<int32_t> list = ListOf(node);
-      if (!node.Unused() && std::find(list.begin(), list.end(), target) != list.end()) holders.push_back(slot);
+      if (Holds(Targets(image_.Record(slot)), target)) holders.push_back(slot);
     }
     return holders;
   }
@@ -55,36 +74,23 @@ class EditedImage {
   }
 
  private:
-  // Enters (or takes out) what `node` in `slot` contributes to the index.
-  void Index(int32_t slot, const NodeRecord& node, bool enter) {
-    if (node.Unused()) {
-      if (enter) unused_.insert(slot);
-      else unused_.erase(slot);
-      return;
+  void Reindex(int32_t slot, const NodeRecord& before, const NodeRecord& after) {
+    const std::vector<int32_t> old_targets = Targets(before), new_targets = Targets(after);
+    for (const int32_t target : old_targets) {
+      if (!Holds(new_targets, target)) holders_[static_cast<std::size_t>(target)].erase(slot);
     }
-    const std::vector<int32_t> list = ListOf(node);
-    for (std::size_t n = 0; n < list.size(); n++) {
-      const int32_t target = list[n];
-      if (target >= NODE_SLOTS || std::find(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(n), target) !=
-                                      list.begin() + static_cast<std::ptrdiff_t>(n)) {
-        continue;  // outside the table, or a repeat
-      }
-      std::vector<int32_t>& holders = holders_[static_cast<std::size_t>(target)];
-      const auto at = std::lower_bound(holders.begin(), holders.end(), slot);
-      if (enter) holders.insert(at, slot);
-      else holders.erase(at);
+    for (const int32_t target : new_targets) {
+      if (!Holds(old_targets, target)) holders_[static_cast<std::size_t>(target)].insert(slot);
     }
+    if (after.Unused()) unused_.insert(slot);
+    else unused_.erase(slot);
   }
 
   NodeImage& image_;
   bool indexed_;
-  std::vector<std::vector<int32_t>> holders_;  // indexed: for each slot, the used slots whose list holds it
-  std::set<int32_t> unused_;                   // indexed: the unused slots
+  std::vector<std::set<int32_t>> holders_;  // indexed: for each slot, the used slots whose list holds it
+  std::set<int32_t> unused_;                // indexed: the unused slots
 };
-
-bool Holds(const std::vector<int32_t>& list, int32_t value) {
-  return std::find(list.begin(), list.end(), value) != list.end();
-}
 
 std::vector<int32_t> Without(std::vector<int32_t> list, int32_t value) {
   list.erase(std::remove(list.begin(), list.end(), value), list.end());

@@ -210,12 +210,17 @@ class ImageEvents {
     return frame.role == Role::skipped || (field_role && frame.field == Field::unknown);
   }
 
-  // The place of the open container as jq writes it (".slots[5]").
+  // The place of the open container as jq writes it (".slots[5]"), put
+  // together piece by piece (GCC 12 at -O3 warns wrongly of an overlapping
+  // copy in the concatenation of a temporary).
   std::string Where() const {
     std::string where;
     for (const Frame& frame : frames_) {
       if (frame.role == Role::slots) where += ".slots";
-      if (frame.role == Role::slot) where += "[" + std::to_string(slot_) + "]";
+      if (frame.role != Role::slot) continue;
+      where += '[';
+      where += std::to_string(slot_);
+      where += ']';
     }
     return where;
   }
