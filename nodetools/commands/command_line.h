@@ -52,7 +52,8 @@ inline std::string ExceptionMessage(std::exception_ptr thrown) {
 // The last resort when an exception cannot reach RunCommandLine's catch (one
 // thrown on a worker thread, or by a destructor while another unwinds, as
 // nlohmann-json's may when memory runs out): the message, then exit status
-// 1 instead of an abort. It allocates nothing, since memory may be gone.
+// 1 instead of an abort. It builds no string of its own, since memory may
+// be gone.
 [[noreturn]] inline void EndOnUncaughtException() {
   const auto say = [](const char* text) { std::fputs(text, stderr); };
   say("nodetools: ");
