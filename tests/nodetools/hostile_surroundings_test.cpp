@@ -198,7 +198,13 @@ std::vector<std::string> Names(const std::string& folder) {
   return names;
 }
 
-bool IsPng(const std::string& path) { return ReadFile(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
+// A whole PNG: its signature first and its end chunk last.
+bool IsPng(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  const std::string end("IEND\xae\x42\x60\x82", 8);
+  return bytes.rfind("\x89PNG\r\n\x1a\n", 0) == 0 && bytes.size() >= end.size() &&
+         bytes.compare(bytes.size() - end.size(), end.size(), end) == 0;
+}
 
 // A small map: a few linked nodes.
 NodeFile SmallMap() {
@@ -318,10 +324,13 @@ std::vector<Row> SignalRows() {
                     [](const std::string& d) { DenseMap().Write(d + "/map.tzk"); },
                     {"draw", "map", "--size", "8192", "-o", "out.png"}, ANY_STATUS, "", "",
                     [](const std::string& d, const Outcome& run) {
-                      if (run.status == 0) {
+                      // The signal may come just after the rename: then the
+                      // program stops by it with the picture complete.
+                      const bool drawn = fs::exists(d + "/out.png");
+                      if (run.status == 0 || drawn) {
                         EXPECT_TRUE(IsPng(d + "/out.png"));
                       }
-                      OnlyThese(d, run.status == 0 ? std::vector<std::string>{"out.png"} : std::vector<std::string>{});
+                      OnlyThese(d, drawn ? std::vector<std::string>{"out.png"} : std::vector<std::string>{});
                     },
                     Launch::plain, Output::captured, number});
   }
