@@ -1,6 +1,7 @@
 // The pieces of the graph a bot cannot travel both ways with the main area:
 // one finding per piece, with what a bot meets there and the links that
-// mend it; and the dead ends no piece holds.
+// mend it; the nodes without any edge and the dead ends no piece holds, each
+// with its mend.
 #include <algorithm>
 #include <cmath>
 
@@ -71,39 +72,73 @@ std::string Extent(const NodeGraph& graph, const std::vector<int32_t>& slots) {
          FormatLength(low[2]) + " to " + FormatLength(high[2]);
 }
 
-std::string MendText(const std::vector<SuggestedLink>& mend) {
-  std::string text = "to join it: ";
-  for (std::size_t i = 0; i < mend.size(); i++) {
-    const SuggestedLink& link = mend[i];
-    const std::string length = std::isnan(link.length) ? "length unknown" : FormatLength(link.length) + " units";
-    text += (i == 0 ? "" : ", ") + std::string("add link ") + std::to_string(link.from) + " \u2192 " +
-            std::to_string(link.to) + " (" + length + ", " + FormatRise(link.rise) + ")";
+std::string LinkText(const SuggestedLink& link) {
+  const std::string length = std::isnan(link.length) ? "length unknown" : FormatLength(link.length) + " units";
+  return "add link " + std::to_string(link.from) + " \u2192 " + std::to_string(link.to) + " (" + length + ", " +
+         FormatRise(link.rise) + ")";
+}
+
+// "the length limit 69.3, the climb limit 26.0 and the fall limit 40.0".
+std::string BrokenText(const std::vector<std::string>& breaks, const Thresholds& limits) {
+  std::string text;
+  for (std::size_t i = 0; i < breaks.size(); i++) {
+    text += i == 0 ? "" : i + 1 == breaks.size() ? " and " : ", ";
+    if (breaks[i] == "max_link") text += "the length limit " + FormatLength(limits.max_link.value_or(0));
+    else if (breaks[i] == "max_climb") text += "the climb limit " + FormatLength(limits.max_climb.value_or(0));
+    else text += "the fall limit " + FormatLength(limits.max_fall.value_or(0));
   }
   return text;
 }
 
-std::string PieceMessage(const NodeGraph& graph, const Piece& piece, Kind kind) {
+// The mend of a finding, as its message ends: the links to add, and for one
+// that no walkable link joins, the nearest link and the limits it breaks.
+std::string MendText(const Mend& mend, const Thresholds& limits, const std::string& aim = "join") {
+  std::string text;
+  if (!mend.links.empty()) text = mend.joined ? "to " + aim + " it: " : "to join part of it: ";
+  for (std::size_t i = 0; i < mend.links.size(); i++) text += (i == 0 ? "" : ", ") + LinkText(mend.links[i]);
+  if (mend.joined) return text;
+  if (!text.empty()) text += "; ";
+  text += mend.links.empty() ? "no walkable link " + aim + "s it" : "no walkable link joins the rest";
+  if (!mend.nearest_candidate) return text + " (no node to link to)";
+  return text + ": the nearest, " + LinkText(mend.nearest_candidate->link) + ", breaks " +
+         BrokenText(mend.nearest_candidate->breaks, limits);
+}
+
+std::string PieceMessage(const NodeGraph& graph, const Piece& piece, Kind kind, const Thresholds& limits) {
   return "area of " + Nodes(static_cast<int32_t>(piece.slots.size())) + " (" + SlotsText(piece.slots) + ") " +
          Relation(piece, kind) + "; " + LinkCount(piece.entries, "in from the main area") + ", " +
          LinkCount(piece.exits, "out to it") + "; " + DeadEnds(piece.dead_ends) + "; " + Extent(graph, piece.slots) +
-         "; " + MendText(piece.mend);
+         "; " + MendText(piece.mend, limits);
+}
+
+Finding& WithMend(Finding& finding, Mend mend) {
+  finding.mendable = true;
+  finding.joined = mend.joined;
+  finding.suggested_links = std::move(mend.links);
+  finding.nearest_candidate = std::move(mend.nearest_candidate);
+  return finding;
 }
 
 }  // namespace
 
-void CheckAreas(const NodeGraph& graph, FindingList& findings) {
-  std::vector<char> in_piece(NODE_SLOTS, 0);
-  for (Piece& piece : ProblemPieces(graph)) {
+void CheckAreas(const NodeGraph& graph, const Thresholds& thresholds, FindingList& findings) {
+  const WalkLimits limits{thresholds.max_link, thresholds.max_climb, thresholds.max_fall};
+  AreaMends mends = MendAreas(graph, limits);
+  for (Piece& piece : mends.pieces) {
     const Kind kind = KindOf(piece);
-    for (int32_t slot : piece.slots) in_piece[static_cast<std::size_t>(slot)] = 1;
-    std::string message = PieceMessage(graph, piece, kind);
-    findings.Add(kind, piece.slots, std::move(message)).suggested_links = std::move(piece.mend);
+    std::string message = PieceMessage(graph, piece, kind, thresholds);
+    WithMend(findings.Add(kind, piece.slots, std::move(message)), std::move(piece.mend));
+  }
+  for (auto& [slot, mend] : mends.isolated) {
+    const std::string message = "no link to or from another node; " + MendText(mend, thresholds);
+    WithMend(findings.Add(Kind::isolated, {slot}, message), std::move(mend));
   }
   // A dead end outside every piece: the main area is that one node.
-  for (int32_t slot : graph.Nodes()) {
+  for (auto& [slot, mend] : mends.dead_ends) {
     const std::size_t in = graph.In(slot).size();
-    if (!graph.Out(slot).empty() || in == 0 || in_piece[static_cast<std::size_t>(slot)]) continue;
-    findings.Add(Kind::dead_end, {slot}, std::to_string(in) + (in == 1 ? " link" : " links") + " in, none out");
+    const std::string message =
+        std::to_string(in) + (in == 1 ? " link" : " links") + " in, none out; " + MendText(mend, thresholds, "mend");
+    WithMend(findings.Add(Kind::dead_end, {slot}, message), std::move(mend));
   }
 }
 

@@ -12,17 +12,16 @@ MapReport CheckGraph(const NodeGraph& graph, const CheckOptions& options) {
   report.path = graph.Path();
   report.nodes = static_cast<int32_t>(graph.Nodes().size());
   report.links = graph.LinkEntryCount();
-  report.thresholds.min_spacing = options.min_spacing;
+  report.thresholds = MeasureThresholds(graph, options);
 
   FindingList findings(graph);
   CheckPositions(graph, findings);
   CheckLinks(graph, findings);
-  CheckIsolation(graph, findings);
   CheckSuspiciousPairs(graph, findings);
-  CheckAreas(graph, findings);
+  CheckAreas(graph, report.thresholds, findings);
   CheckOneWayPaths(graph, findings);
   CheckSpacing(graph, options.min_spacing, findings);
-  CheckLinkLengths(graph, options.max_link, report.thresholds, findings);
+  CheckLinkLengths(graph, report.thresholds, findings);
   CheckCells(graph, findings);
   report.SetFindings(findings.TakeSorted());
   return report;
@@ -36,6 +35,8 @@ MapReport DamagedReport(const std::string& path, std::string message, const Chec
   report.damaged = true;
   report.thresholds.min_spacing = options.min_spacing;
   report.thresholds.max_link = options.max_link;
+  report.thresholds.max_climb = options.max_climb;
+  report.thresholds.max_fall = options.max_fall;
   report.SetFindings({{Kind::damaged_file, InfoOf(Kind::damaged_file).severity, {}, {}, std::move(message), {}}});
   return report;
 }

@@ -10,21 +10,20 @@ namespace nodetools {
 void CheckLinks(const NodeGraph& graph, FindingList& findings);
 // Positions that are not finite.
 void CheckPositions(const NodeGraph& graph, FindingList& findings);
-// Nodes without any edge.
-void CheckIsolation(const NodeGraph& graph, FindingList& findings);
 // The suspicious pairs of slots created one after the other that the
 // analysis report lists.
 void CheckSuspiciousPairs(const NodeGraph& graph, FindingList& findings);
-// One finding per piece outside the main area, with its mend; dead ends
-// outside every piece.
-void CheckAreas(const NodeGraph& graph, FindingList& findings);
+// The limits of the checks for one map: the options', else learned from its links.
+Thresholds MeasureThresholds(const NodeGraph& graph, const CheckOptions& options);
+// One finding per piece outside the main area, per node without any edge and
+// per dead end outside every piece, each with the walkable links that mend it.
+void CheckAreas(const NodeGraph& graph, const Thresholds& thresholds, FindingList& findings);
 // One finding per path of consecutive one-way links.
 void CheckOneWayPaths(const NodeGraph& graph, FindingList& findings);
 // One finding per group of nodes joined by too-close pairs.
 void CheckSpacing(const NodeGraph& graph, double min_spacing, FindingList& findings);
-// Links over the length limit; fills in the median and the limit used.
-void CheckLinkLengths(const NodeGraph& graph, std::optional<double> max_link, Thresholds& thresholds,
-                      FindingList& findings);
+// Links over the length limit.
+void CheckLinkLengths(const NodeGraph& graph, const Thresholds& thresholds, FindingList& findings);
 // Meredian cells at or over the bot's capacity.
 void CheckCells(const NodeGraph& graph, FindingList& findings);
 

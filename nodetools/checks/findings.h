@@ -20,12 +20,20 @@ struct Finding {
   std::vector<int32_t> slots;      // the slots concerned; the first is where it is reported
   std::vector<Vector> positions;   // their positions, in the same order
   std::string message;             // one line, without the location
-  std::vector<SuggestedLink> suggested_links;  // the links that mend a piece
+  std::vector<SuggestedLink> suggested_links;  // the links that mend it
+  // Kinds a link mends (pieces, isolated nodes, lone dead ends) carry their
+  // mend: whether the suggested links join it, and if not, the shortest link
+  // that would help but breaks a limit of the bot.
+  bool mendable = false;
+  bool joined = true;
+  std::optional<LinkCandidate> nearest_candidate = std::nullopt;
 };
 
 struct CheckOptions {
   double min_spacing = 8.0;         // stacked-nodes: closer than this in 3D
   std::optional<double> max_link;   // long-link limit; default four times the median link
+  std::optional<double> max_climb;  // walkable rise; default the largest rise of a two-way link
+  std::optional<double> max_fall;   // walkable fall; default the largest fall of a one-way link, at least max_climb
 };
 
 // The limits one map was checked with.
@@ -33,6 +41,8 @@ struct Thresholds {
   double min_spacing = 8.0;
   std::optional<double> median_link;  // none when the map has no measurable link
   std::optional<double> max_link;     // none when there was nothing to measure it from
+  std::optional<double> max_climb;    // the bot's limits on a walkable link: none, no limit
+  std::optional<double> max_fall;
   int32_t cell_capacity = MEREDIAN_CAPACITY;
 };
 

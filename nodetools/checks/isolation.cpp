@@ -1,16 +1,9 @@
-// Nodes without any edge, and the analysis report's suspicious pairs of
-// slots without link entries created one after the other.
+// The analysis report's suspicious pairs of slots without link entries
+// created one after the other.
 #include "checks/checks.h"
 #include "format/text_format.h"
 
 namespace nodetools {
-
-void CheckIsolation(const NodeGraph& graph, FindingList& findings) {
-  for (int32_t slot : graph.Nodes()) {
-    if (graph.Out(slot).empty() && graph.In(slot).empty())
-      findings.Add(Kind::isolated, {slot}, "no link to or from another node");
-  }
-}
 
 namespace {
 

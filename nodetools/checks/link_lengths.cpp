@@ -1,6 +1,9 @@
-// Links much longer than the map's usual link: a limit of four times the
-// median length unless one is given.
+// The limits a map is checked with, learned from its own links unless given:
+// a long link is four times the median length; a bot climbs what a two-way
+// link climbs and falls what a one-way link falls. Links over the length
+// limit teach nothing: they are the suspects.
 #include <algorithm>
+#include <cmath>
 
 #include "checks/checks.h"
 #include "format/text_format.h"
@@ -13,7 +16,7 @@ namespace {
 struct MeasuredLink {
   int32_t from, to;
   bool two_way;
-  double length;
+  double length, rise;
 };
 
 // Every linked pair of nodes with finite positions, a two-way pair once.
@@ -21,7 +24,8 @@ std::vector<MeasuredLink> MeasureLinks(const NodeGraph& graph) {
   std::vector<MeasuredLink> links;
   ForEachLinkedPair(graph, [&](int32_t from, int32_t to, bool two_way) {
     if (HasBadPosition(graph.Position(from)) || HasBadPosition(graph.Position(to))) return;
-    links.push_back({from, to, two_way, Distance(graph.Position(from), graph.Position(to))});
+    links.push_back({from, to, two_way, Distance(graph.Position(from), graph.Position(to)),
+                     static_cast<double>(graph.Position(to).z) - static_cast<double>(graph.Position(from).z)});
   });
   return links;
 }
@@ -36,20 +40,41 @@ std::optional<double> Median(std::vector<double> values) {
   return (lower + upper) / 2;
 }
 
+// The largest climb of a two-way link and fall of a one-way link within the
+// length limit; the fall at least the climb.
+void LearnWalkLimits(const std::vector<MeasuredLink>& links, const CheckOptions& options, Thresholds& thresholds) {
+  std::optional<double> climb, fall;
+  for (const MeasuredLink& link : links) {
+    if (thresholds.max_link && !(link.length <= *thresholds.max_link)) continue;
+    if (link.two_way) climb = std::max(climb.value_or(0.0), std::abs(link.rise));
+    else fall = std::max(fall.value_or(0.0), -link.rise);
+  }
+  thresholds.max_climb = options.max_climb ? options.max_climb : climb;
+  thresholds.max_fall = options.max_fall;
+  if (!thresholds.max_fall && (fall || thresholds.max_climb))
+    thresholds.max_fall = std::max(fall.value_or(0.0), thresholds.max_climb.value_or(0.0));
+}
+
 }  // namespace
 
-void CheckLinkLengths(const NodeGraph& graph, std::optional<double> max_link, Thresholds& thresholds,
-                      FindingList& findings) {
+Thresholds MeasureThresholds(const NodeGraph& graph, const CheckOptions& options) {
+  Thresholds thresholds;
+  thresholds.min_spacing = options.min_spacing;
   const std::vector<MeasuredLink> links = MeasureLinks(graph);
   std::vector<double> lengths;
   lengths.reserve(links.size());
   for (const MeasuredLink& link : links) lengths.push_back(link.length);
   thresholds.median_link = Median(std::move(lengths));
-  thresholds.max_link = max_link;
-  if (!max_link && thresholds.median_link) thresholds.max_link = 4 * *thresholds.median_link;
+  thresholds.max_link = options.max_link;
+  if (!options.max_link && thresholds.median_link) thresholds.max_link = 4 * *thresholds.median_link;
+  LearnWalkLimits(links, options, thresholds);
+  return thresholds;
+}
+
+void CheckLinkLengths(const NodeGraph& graph, const Thresholds& thresholds, FindingList& findings) {
   if (!thresholds.max_link) return;
   const double limit = *thresholds.max_link;
-  for (const MeasuredLink& link : links) {
+  for (const MeasuredLink& link : MeasureLinks(graph)) {
     if (!(link.length > limit)) continue;
     findings.Add(Kind::long_link, {link.from, link.to},
                  std::string(link.two_way ? "two-way" : "one-way") + " link to slot " + std::to_string(link.to) + " " +

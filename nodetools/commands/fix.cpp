@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "checks/checks.h"
 #include "checks/pieces.h"
 #include "commands/change_options.h"
 #include "commands/command_support.h"
@@ -34,7 +35,10 @@ int Fail(const std::string& message) { return nodetools::Fail("fix", message); }
 // The links `check` suggests to join every problem piece to the main area.
 std::vector<std::pair<int32_t, int32_t>> SuggestedBridges(const NodeImage& image) {
   std::vector<std::pair<int32_t, int32_t>> bridges;
-  for (const SuggestedLink& link : SuggestedLinks(NodeGraph("", image.Data()))) bridges.emplace_back(link.from, link.to);
+  const NodeGraph graph("", image.Data());
+  const Thresholds limits = MeasureThresholds(graph, CheckOptions{});
+  for (const SuggestedLink& link : SuggestedLinks(MendAreas(graph, {limits.max_link, limits.max_climb, limits.max_fall})))
+    bridges.emplace_back(link.from, link.to);
   return bridges;
 }
 

@@ -26,6 +26,11 @@ CLI::Validator Length(bool zero_allowed) {
       zero_allowed ? "UNITS>=0" : "UNITS>0", "LENGTH");
 }
 
+constexpr const char* MAX_CLIMB_HELP =
+    "mends: the most a walkable link rises (default: the largest rise of a two-way link)";
+constexpr const char* MAX_FALL_HELP =
+    "mends: the most a walkable link falls (default: the largest fall of a one-way link, at least --max-climb)";
+
 }  // namespace
 
 void AddThresholdOptions(CLI::App& command, ThresholdOverrides& overrides) {
@@ -39,6 +44,16 @@ void AddThresholdOptions(CLI::App& command, ThresholdOverrides& overrides) {
           "--max-link", [&overrides](const double& value) { overrides.max_link = value; },
           "long-link: links longer than this in 3D (default: four times the median link)")
       ->check(Length(false));
+  command
+      .add_option_function<double>(
+          "--max-climb", [&overrides](const double& value) { overrides.max_climb = value; },
+          MAX_CLIMB_HELP)
+      ->check(Length(true));
+  command
+      .add_option_function<double>(
+          "--max-fall", [&overrides](const double& value) { overrides.max_fall = value; },
+          MAX_FALL_HELP)
+      ->check(Length(true));
 }
 
 void AddThresholdOptions(CLI::App& command, CheckOptions& options) {
@@ -51,12 +66,16 @@ void AddThresholdOptions(CLI::App& command, CheckOptions& options) {
       .add_option("--max-link", options.max_link,
                   "long-link: links longer than this in 3D (default: four times the median link)")
       ->check(Length(false));
+  command.add_option("--max-climb", options.max_climb, MAX_CLIMB_HELP)->check(Length(true));
+  command.add_option("--max-fall", options.max_fall, MAX_FALL_HELP)->check(Length(true));
 }
 
 CheckOptions ResolveThresholds(const ThresholdOverrides& overrides, const CheckConfig& config) {
   CheckOptions options;
   if (const auto spacing = overrides.min_spacing ? overrides.min_spacing : config.min_spacing) options.min_spacing = *spacing;
   options.max_link = overrides.max_link ? overrides.max_link : config.max_link;
+  options.max_climb = overrides.max_climb ? overrides.max_climb : config.max_climb;
+  options.max_fall = overrides.max_fall ? overrides.max_fall : config.max_fall;
   return options;
 }
 

@@ -1,5 +1,5 @@
 // The options that set check's limits, shared by the commands that run the
-// checks (`check`, `draw --mark`, `view`), and the settings each map gets
+// checks (`check`, `draw --mark`, `view`, `diff`, `fix`), and the settings each map gets
 // from them and from its nodetools.toml.
 #pragma once
 
@@ -19,10 +19,12 @@ namespace nodetools {
 struct ThresholdOverrides {
   std::optional<double> min_spacing;
   std::optional<double> max_link;
+  std::optional<double> max_climb;
+  std::optional<double> max_fall;
 };
 
-// --min-spacing and --max-link: finite lengths in world units (NaN, which
-// would pass any range test, is refused).
+// --min-spacing, --max-link, --max-climb and --max-fall: finite lengths in
+// world units (NaN, which would pass any range test, is refused).
 void AddThresholdOptions(CLI::App& command, ThresholdOverrides& overrides);
 // The same options setting the limits directly, for commands that read no config file.
 void AddThresholdOptions(CLI::App& command, CheckOptions& options);
@@ -37,8 +39,8 @@ struct MapSettings {
   FindingRules rules;
 };
 
-// The settings of the map at `path` from its nodetools.toml (for draw and
-// view); the message when that file cannot be used.
+// The settings of the map at `path` from its nodetools.toml (for draw,
+// view, diff and fix); the message when that file cannot be used.
 std::variant<MapSettings, std::string> SettingsForMap(const std::string& path, const ThresholdOverrides& overrides);
 
 // The findings `check` reports for a map with these settings (not the

@@ -113,6 +113,10 @@ void ReadKey(std::string_view key, const toml::node& value, CheckConfig& config,
     config.min_spacing = Length(value, key, true);
   } else if (key == "max-link") {
     config.max_link = Length(value, key, false);
+  } else if (key == "max-climb") {
+    config.max_climb = Length(value, key, true);
+  } else if (key == "max-fall") {
+    config.max_fall = Length(value, key, true);
   } else if (key == "select") {
     config.rules.select = Selectors(value, key);
   } else if (key == "ignore") {

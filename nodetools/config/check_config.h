@@ -18,6 +18,8 @@ struct CheckConfig {
   std::string path;  // the file read; empty: none (every setting at its default)
   std::optional<double> min_spacing;
   std::optional<double> max_link;
+  std::optional<double> max_climb;
+  std::optional<double> max_fall;
   FindingRules rules;
 };
 

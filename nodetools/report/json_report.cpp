@@ -39,11 +39,28 @@ json Tenths(double value) {
   return std::round(value * 10) / 10;
 }
 
+json LinkJson(const SuggestedLink& link) {
+  return {{"from", link.from}, {"to", link.to}, {"length", Tenths(link.length)}, {"rise", Tenths(link.rise)}};
+}
+
 json SuggestedLinksJson(const std::vector<SuggestedLink>& links) {
   json list = json::array();
-  for (const SuggestedLink& link : links)
-    list.push_back({{"from", link.from}, {"to", link.to}, {"length", Tenths(link.length)}, {"rise", Tenths(link.rise)}});
+  for (const SuggestedLink& link : links) list.push_back(LinkJson(link));
   return list;
+}
+
+// The mend of a kind that links mend: every suggested link is walkable;
+// one that none can join names the nearest link and the limits it breaks.
+void AddMend(const Finding& f, json& finding) {
+  finding["suggested_links"] = SuggestedLinksJson(f.suggested_links);
+  finding["joined"] = f.joined;
+  if (f.joined) return;
+  json nearest = nullptr;
+  if (f.nearest_candidate) {
+    nearest = LinkJson(f.nearest_candidate->link);
+    nearest["breaks"] = f.nearest_candidate->breaks;
+  }
+  finding["nearest_candidate"] = nearest;
 }
 
 }  // namespace
@@ -53,7 +70,8 @@ json FindingJson(const Finding& f) {
   for (const Vector& p : f.positions) positions.push_back({Coordinate(p.x), Coordinate(p.y), Coordinate(p.z)});
   json finding = {{"kind", KindName(f.kind)},   {"severity", SeverityName(f.severity)}, {"slots", f.slots},
                   {"positions", positions}, {"message", f.message}};
-  if (!f.suggested_links.empty()) finding["suggested_links"] = SuggestedLinksJson(f.suggested_links);
+  if (f.mendable) AddMend(f, finding);
+  else if (!f.suggested_links.empty()) finding["suggested_links"] = SuggestedLinksJson(f.suggested_links);
   return finding;
 }
 
@@ -73,6 +91,8 @@ json FileHead(const MapReport& r, int32_t accepted, int32_t in_baseline) {
   file["thresholds"] = {{"min_spacing", r.thresholds.min_spacing},
                         {"median_link", OptionalNumber(r.thresholds.median_link)},
                         {"max_link", OptionalNumber(r.thresholds.max_link)},
+                        {"max_climb", OptionalNumber(r.thresholds.max_climb)},
+                        {"max_fall", OptionalNumber(r.thresholds.max_fall)},
                         {"cell_capacity", r.thresholds.cell_capacity}};
   return file;
 }

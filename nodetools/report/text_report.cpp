@@ -12,7 +12,8 @@ std::string LimitsText(const Thresholds& t) {
   if (!t.max_link) return "no link to measure";
   std::string text = "long links over " + FormatLength(*t.max_link);
   if (t.median_link) text += " (median " + FormatLength(*t.median_link) + ")";
-  return text;
+  const auto limit = [](const std::optional<double>& value) { return value ? FormatLength(*value) : std::string("any"); };
+  return text + "; climbs up to " + limit(t.max_climb) + ", falls up to " + limit(t.max_fall);
 }
 
 }  // namespace

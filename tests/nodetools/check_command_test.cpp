@@ -155,7 +155,7 @@ void WriteTree(const TempDir& dir) {
   fs::create_symlink("self.tzk", dir.File("loop/self.tzk"));
 }
 
-const std::string GOOD_SUMMARY = "2 nodes, 2 links: 0 errors, 0 warnings, 0 notes; long links over 400.0 (median 100.0)";
+const std::string GOOD_SUMMARY = "2 nodes, 2 links: 0 errors, 0 warnings, 0 notes; long links over 400.0 (median 100.0); climbs up to 0.0, falls up to 0.0";
 
 std::vector<BadInputRow> BadInputRows() {
   return {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -57,7 +58,8 @@ std::vector<int32_t> SlotsBelow(int32_t count) {
 std::vector<Row> Rows() {
   return {
       {"CleanMap", Pair(), "", {}, {0, 0, 0}, {},
-       "map.tzk: 2 nodes, 2 links: 0 errors, 0 warnings, 0 notes; long links over 400.0 (median 100.0)"},
+       "map.tzk: 2 nodes, 2 links: 0 errors, 0 warnings, 0 notes; long links over 400.0 (median 100.0); climbs up to "
+       "0.0, falls up to 0.0"},
       {"LinkOutOfTable", NodeFile().Node(0, 0, 0, 0, {1, 4096, 2147483647}).Node(1, 100, 0, 0, {0}),
        "link-out-of-table",
        {{{0}, "slot 0 (0, 0, 0): error: link-out-of-table: link entry 1 is 4096, outside the node table (0-4095)"},
@@ -78,24 +80,65 @@ std::vector<Row> Rows() {
        {{{0, 1}, "slot 0 (0, 0, 0): warning: duplicate-link: 3 links to slot 1"}},
        {0, 2, 2}},
       // A node whose only link is to itself is isolated; so is the highest slot.
+      // Each is linked both ways to the nearest node of the main area within
+      // the length limit (400): 5 is, 7 and 4095 are too far.
       {"Isolated", Pair().Node(5, 500, 0, 0).Node(7, 700, 0, 0, {7}).Node(4095, 900, 0, 0), "isolated",
-       {{{5}, "slot 5 (500, 0, 0): warning: isolated: no link to or from another node"},
-        {{7}, "slot 7 (700, 0, 0): warning: isolated: no link to or from another node"},
-        {{4095}, "slot 4095 (900, 0, 0): warning: isolated: no link to or from another node"}},
+       {{{5}, "slot 5 (500, 0, 0): warning: isolated: no link to or from another node; to join it: add link 5 → 1 "
+              "(400.0 units, level), add link 1 → 5 (400.0 units, level)"},
+        {{7}, "slot 7 (700, 0, 0): warning: isolated: no link to or from another node; no walkable link joins it: the "
+              "nearest, add link 7 → 1 (600.0 units, level), breaks the length limit 400.0"},
+        {{4095}, "slot 4095 (900, 0, 0): warning: isolated: no link to or from another node; no walkable link joins "
+                 "it: the nearest, add link 4095 → 1 (800.0 units, level), breaks the length limit 400.0"}},
        {0, 2, 2}},
       // The main area is the single node 0 here: a dead end that no piece holds.
       {"DeadEnd", NodeFile().Node(0, 0, 0, 0).Node(1, 100, 0, 0, {0}), "dead-end",
-       {{{0}, "slot 0 (0, 0, 0): warning: dead-end: 1 link in, none out"}},
+       {{{0}, "slot 0 (0, 0, 0): warning: dead-end: 1 link in, none out; to mend it: add link 0 → 1 (100.0 units, "
+              "level)"}},
        {0, 2, 2}},
-      // A drop from the main pair into 2, which leads on to two dead ends: each
-      // gets its own link back to the nearest node of the main area.
+      // A drop from the main pair into 2, which leads on to two dead ends: one
+      // climbs back to the main area (a climb of 50 allowed), the other walks
+      // back to 2, which then reaches it.
       {"TrapArea",
        Pair().Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, -50, {3, 4}).Node(3, 300, 0, -50).Node(4, 200, 100, -50),
        "trap-area",
        {{{2, 3, 4}, "slot 2 (200, 0, -50): warning: trap-area: area of 3 nodes (slots 2-4) that the main area reaches "
                     "but that cannot return to it; 1 link in from the main area, no link out to it; 2 dead ends "
-                    "(slots 3-4); spans 100.0 by 100.0 units at heights -50.0 to -50.0; to join it: add link 3 → 1 "
-                    "(206.2 units, rises 50.0), add link 4 → 1 (150.0 units, rises 50.0)"}},
+                    "(slots 3-4); spans 100.0 by 100.0 units at heights -50.0 to -50.0; to join it: add link 3 → 2 "
+                    "(100.0 units, level), add link 4 → 1 (150.0 units, rises 50.0)"}},
+       {0, 2, 2}, {"--max-climb", "50"}},
+      // A drop down a shaft (60) from a main area whose two-way links climb
+      // 20 at most: the way back is not straight up but from the far end of
+      // the ramp.
+      {"ShaftTrap",
+       NodeFile().Node(0, 0, 0, 0, {1, 4}).Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, -20, {1, 3})
+           .Node(3, 300, 0, -40, {2}).Node(4, 0, 0, -60),
+       "trap-area",
+       {{{4}, "slot 4 (0, 0, -60): warning: trap-area: area of 1 node (slot 4) that the main area reaches but that "
+              "cannot return to it; 1 link in from the main area, no link out to it; 1 dead end (slot 4); spans 0.0 by "
+              "0.0 units at heights -60.0 to -60.0; to join it: add link 4 → 3 (300.7 units, rises 20.0)"}},
+       {0, 2, 2}, {},
+       "map.tzk: 5 nodes, 7 links: 0 errors, 1 warning, 1 note; long links over 404.0 (median 101.0); climbs up to "
+       "20.0, falls up to 60.0"},
+      // The same shaft with a climb of 10 at most: nothing joins it, and the
+      // finding says which limit the nearest link breaks.
+      {"ShaftTrapNoWalkableJoin",
+       NodeFile().Node(0, 0, 0, 0, {1, 4}).Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, -20, {1, 3})
+           .Node(3, 300, 0, -40, {2}).Node(4, 0, 0, -60),
+       "trap-area",
+       {{{4}, "slot 4 (0, 0, -60): warning: trap-area: area of 1 node (slot 4) that the main area reaches but that "
+              "cannot return to it; 1 link in from the main area, no link out to it; 1 dead end (slot 4); spans 0.0 by "
+              "0.0 units at heights -60.0 to -60.0; no walkable link joins it: the nearest, add link 4 → 0 (60.0 "
+              "units, rises 60.0), breaks the climb limit 10.0"}},
+       {0, 2, 2}, {"--max-climb", "10"}},
+      // A trap (2) next to a piece that reaches the main area (3): one link
+      // from the trap into it mends both, where the way up to the main area
+      // climbs too much.
+      {"TrapMendedThroughAnotherPiece",
+       NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 20, {0, 2}).Node(2, 200, 0, -30).Node(3, 200, 40, -15, {0}),
+       "trap-area",
+       {{{2}, "slot 2 (200, 0, -30): warning: trap-area: area of 1 node (slot 2) that the main area reaches but that "
+              "cannot return to it; 1 link in from the main area, no link out to it; 1 dead end (slot 2); spans 0.0 by "
+              "0.0 units at heights -30.0 to -30.0; to join it: add link 2 → 3 (42.7 units, rises 15.0)"}},
        {0, 2, 2}},
       // A piece of one node is "slot", not "slots".
       {"OneNodeTrap", Pair().Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, 0), "trap-area",
@@ -117,6 +160,15 @@ std::vector<Row> Rows() {
                  "reached from the main area; no link in from the main area, no link out to it; no dead end; spans "
                  "100.0 by 0.0 units at heights 0.0 to 0.0; to join it: add link 0 → 10 (500.0 units, level), add "
                  "link 10 → 0 (500.0 units, level)"}},
+       {0, 2, 2}, {"--max-link", "500"}},
+      // Beyond the length limit (four times the median, 388.7) no link joins it.
+      {"DetachedAreaTooFar",
+       Pair().Node(5, 900, 0, 0).Node(10, 0, 500, 0, {11}).Node(11, 100, 500, 0, {12}).Node(12, 50, 580, 0, {10, 11}),
+       "detached-area",
+       {{{0, 1}, "slot 0 (0, 0, 0): warning: detached-area: area of 2 nodes (slots 0-1) that neither reach nor can be "
+                 "reached from the main area; no link in from the main area, no link out to it; no dead end; spans "
+                 "100.0 by 0.0 units at heights 0.0 to 0.0; no walkable link joins it: the nearest, add link 0 → 10 "
+                 "(500.0 units, level), breaks the length limit 388.7"}},
        {0, 2, 2}},
       // 2 is trapped, 3 unreached: one link from 2 to 3 serves both.
       {"MixedArea", Pair().Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, 0).Node(3, 0, 100, 32, {0, 2}), "mixed-area",
@@ -124,7 +176,7 @@ std::vector<Row> Rows() {
                  "area reaches that cannot return and 1 that reaches it but cannot be reached from it; 1 link in from "
                  "the main area, 1 link out to it; 1 dead end (slot 2); spans 200.0 by 100.0 units at heights 0.0 to "
                  "32.0; to join it: add link 2 → 3 (225.9 units, rises 32.0)"}},
-       {0, 2, 2}},
+       {0, 2, 2}, {"--max-climb", "32"}},
       // A drop of three links from 1 back to 0, and a ring of three apart.
       {"OneWayPath",
        NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 60, {0, 2}).Node(2, 100, 100, 30, {3}).Node(3, 0, 100, 10, {0})
@@ -163,7 +215,9 @@ std::vector<Row> Rows() {
         {{3, 4}, "slot 3 (300, 0, 0): warning: long-link: two-way link to slot 4 (2000, 0, 0) is 1700.0 units long "
                  "(limit 400.0)"}},
        {0, 2, 2}, {},
-       "map.tzk: 6 nodes, 10 links: 0 errors, 2 warnings, 0 notes; long links over 400.0 (median 100.0)"},
+       "map.tzk: 6 nodes, 10 links: 0 errors, 2 warnings, 0 notes; long links over 400.0 (median 100.0); climbs up to "
+       "0.0, falls up to 0.0"},
+      // Links over the length limit teach no climb or fall.
       {"LongLinkGivenLimit", NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 0, {2}).Node(2, 300, 0, 0, {0}),
        "long-link",
        {{{0, 1}, "slot 0 (0, 0, 0): warning: long-link: one-way link to slot 1 (100, 0, 0) is 100.0 units long (limit "
@@ -173,7 +227,8 @@ std::vector<Row> Rows() {
         {{2, 0}, "slot 2 (300, 0, 0): warning: long-link: one-way link to slot 0 (0, 0, 0) is 300.0 units long (limit "
                  "50.0)"}},
        {0, 2, 2}, {"--max-link", "50"},
-       "map.tzk: 3 nodes, 3 links: 0 errors, 3 warnings, 1 note; long links over 50.0 (median 200.0)"},
+       "map.tzk: 3 nodes, 3 links: 0 errors, 3 warnings, 1 note; long links over 50.0 (median 200.0); climbs up to "
+       "any, falls up to any"},
       {"CrowdedCell", Crowd(120), "crowded-cell",
        {{SlotsBelow(120), "slot 0 (0, 0, 0): warning: crowded-cell: meredian cell (32, 32) holds 120 nodes (the bot keeps at most "
              "120)"}},
@@ -202,7 +257,8 @@ std::vector<Row> Rows() {
        {{{}, "error: damaged-file: Node file map.tzk has version 2, expected 1"}},
        {1, 1, 1}},
       {"NoLinkToMeasure", NodeFile().Node(3, 5, 5, 5), "isolated",
-       {{{3}, "slot 3 (5, 5, 5): warning: isolated: no link to or from another node"}},
+       {{{3}, "slot 3 (5, 5, 5): warning: isolated: no link to or from another node; no walkable link joins it (no node "
+              "to link to)"}},
        {0, 2, 2}, {}, "map.tzk: 1 node, 0 links: 0 errors, 1 warning, 0 notes; no link to measure"},
   };
 }
@@ -292,32 +348,47 @@ TEST_P(CheckFindings, TextJsonAndExitStatus) {
 }
 
 // The limits a map was checked with, in the JSON document: the median and
-// the default limit from the map, or the limit given; null without links.
+// the default limits from the map, or the limits given; null without links.
 TEST(CheckThresholds, JsonGivesTheLimitsUsed) {
   TempDir dir;
-  // Links of 100, 100 and 300 units: median 100, default limit 400.
+  // Links of 100, 100 and 300 units: median 100, default limit 400; level.
   NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, 0, {1, 3}).Node(3, 500, 0, 0, {2})
       .Write(dir.File("map.tzk"));
   NodeFile().Node(0, 0, 0, 0).Write(dir.File("lone.tzk"));
+  // Straight up and down: two-way links climbing 30 and 10, one-way links
+  // falling 100 (3 to 0) and rising 60 (2 to 3); median 45.
+  NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 0, 0, 30, {0, 2}).Node(2, 0, 0, 40, {1, 3}).Node(3, 0, 0, 100, {0})
+      .Write(dir.File("ramp.tzk"));
+  const auto limits = [](double spacing, nlohmann::json median, nlohmann::json link, nlohmann::json climb,
+                         nlohmann::json fall) {
+    return nlohmann::json{{"min_spacing", spacing}, {"median_link", median}, {"max_link", link},
+                          {"max_climb", climb},     {"max_fall", fall},     {"cell_capacity", 120}};
+  };
   const struct {
     std::vector<std::string> args;
-    nlohmann::json map, lone;
+    nlohmann::json map, lone, ramp;
   } rows[] = {
-      {{}, {{"min_spacing", 8.0}, {"median_link", 100.0}, {"max_link", 400.0}, {"cell_capacity", 120}},
-       {{"min_spacing", 8.0}, {"median_link", nullptr}, {"max_link", nullptr}, {"cell_capacity", 120}}},
-      {{"--max-link", "250", "--min-spacing", "0.5"},
-       {{"min_spacing", 0.5}, {"median_link", 100.0}, {"max_link", 250.0}, {"cell_capacity", 120}},
-       {{"min_spacing", 0.5}, {"median_link", nullptr}, {"max_link", 250.0}, {"cell_capacity", 120}}},
+      {{}, limits(8.0, 100.0, 400.0, 0.0, 0.0), limits(8.0, nullptr, nullptr, nullptr, nullptr),
+       limits(8.0, 45.0, 180.0, 30.0, 100.0)},
+      // The fall is at least the climb.
+      {{"--max-link", "250", "--min-spacing", "0.5", "--max-climb", "30"}, limits(0.5, 100.0, 250.0, 30.0, 30.0),
+       limits(0.5, nullptr, 250.0, 30.0, 30.0), limits(0.5, 45.0, 250.0, 30.0, 100.0)},
+      // Links over the length limit teach nothing.
+      {{"--max-link", "50"}, limits(8.0, 100.0, 50.0, nullptr, nullptr), limits(8.0, nullptr, 50.0, nullptr, nullptr),
+       limits(8.0, 45.0, 50.0, 30.0, 30.0)},
+      {{"--max-fall", "5", "--max-climb", "0"}, limits(8.0, 100.0, 400.0, 0.0, 5.0),
+       limits(8.0, nullptr, nullptr, 0.0, 5.0), limits(8.0, 45.0, 180.0, 0.0, 5.0)},
   };
   for (const auto& row : rows) {
-    std::vector<std::string> args = {"--json", "map.tzk", "lone.tzk"};
+    std::vector<std::string> args = {"--json", "map.tzk", "lone.tzk", "ramp.tzk"};
     args.insert(args.end(), row.args.begin(), row.args.end());
     const RunResult run = RunCheck(args, dir.path());
     const nlohmann::json document = ParseJson(run.out);
-    ASSERT_EQ(document.value("files", nlohmann::json::array()).size(), 2u)
+    ASSERT_EQ(document.value("files", nlohmann::json::array()).size(), 3u)
         << "status " << run.status << ", standard error:\n" << run.err;
     EXPECT_EQ(document["files"][0]["thresholds"], row.map);
     EXPECT_EQ(document["files"][1]["thresholds"], row.lone);
+    EXPECT_EQ(document["files"][2]["thresholds"], row.ramp);
     EXPECT_EQ(document["files"][0]["links"], 6);
   }
 }
@@ -325,25 +396,32 @@ TEST(CheckThresholds, JsonGivesTheLimitsUsed) {
 INSTANTIATE_TEST_SUITE_P(EveryKind, CheckFindings, testing::ValuesIn(Rows()),
                          [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
 
-// A piece's finding carries its mend in the JSON document; other findings
-// carry none.
-TEST(CheckPieces, JsonGivesTheSuggestedLinks) {
+// The kinds a link mends carry their mend in the JSON document, each link
+// walkable; one that no walkable link joins names the nearest link and the
+// limits it breaks; other findings carry none.
+TEST(CheckPieces, JsonGivesTheMend) {
   TempDir dir;
+  // The trap of 2-4 with a climb of 50 allowed; 7 lies too high for a link
+  // both ways: down to it falls 90, back up climbs 90.
   Pair().Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, -50, {3, 4}).Node(3, 300, 0, -50).Node(4, 200, 100, -50)
-      .Write(dir.File("map.tzk"));
-  const nlohmann::json document = ParseJson(RunCheck({"--json", "map.tzk"}, dir.path()).out);
+      .Node(7, 0, 300, 90).Write(dir.File("map.tzk"));
+  const nlohmann::json document = ParseJson(RunCheck({"--json", "--max-climb", "50", "map.tzk"}, dir.path()).out);
   ASSERT_EQ(document["files"].size(), 1u);
-  int pieces = 0;
+  std::map<std::string, nlohmann::json> mended;
   for (const nlohmann::json& finding : document["files"][0]["findings"]) {
-    if (finding["kind"] != "trap-area") {
-      EXPECT_FALSE(finding.contains("suggested_links")) << finding;
+    if (finding["kind"] != "trap-area" && finding["kind"] != "isolated") {
+      EXPECT_FALSE(finding.contains("suggested_links") || finding.contains("joined")) << finding;
       continue;
     }
-    pieces++;
-    EXPECT_EQ(finding["suggested_links"], nlohmann::json::parse(R"([{"from": 3, "to": 1, "length": 206.2, "rise": 50.0},
-                                                                     {"from": 4, "to": 1, "length": 150.0, "rise": 50.0}])"));
+    nlohmann::json mend = finding;
+    for (const char* key : {"kind", "severity", "slots", "positions", "message"}) mend.erase(key);
+    mended[finding["kind"]] = mend;
   }
-  EXPECT_EQ(pieces, 1);
+  EXPECT_EQ(mended["trap-area"], nlohmann::json::parse(R"({"suggested_links": [
+      {"from": 3, "to": 2, "length": 100.0, "rise": 0.0}, {"from": 4, "to": 1, "length": 150.0, "rise": 50.0}],
+      "joined": true})"));
+  EXPECT_EQ(mended["isolated"], nlohmann::json::parse(R"({"suggested_links": [], "joined": false,
+      "nearest_candidate": {"from": 7, "to": 0, "length": 313.2, "rise": -90.0, "breaks": ["max_climb", "max_fall"]}})"));
 }
 
 // Every kind of the registry has a row above, and every row names a kind of it.

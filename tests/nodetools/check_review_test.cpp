@@ -226,7 +226,8 @@ TEST(CheckAccept, AcceptedFindingsSetNoStatusAndShowOnRequest) {
   const RunResult run = RunCheck({"--fail-on", "error", "s.tzk"}, dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(LastLine(run.out),
-            "s.tzk: 5 nodes, 9 links: 0 errors, 3 warnings, 1 note; 2 accepted; long links over 377.4 (median 94.3)");
+            "s.tzk: 5 nodes, 9 links: 0 errors, 3 warnings, 1 note; 2 accepted; long links over 377.4 (median 94.3); "
+            "climbs up to 0.0, falls up to 0.0");
   const RunResult shown = RunCheck({"--show-accepted", "s.tzk"}, dir.path());
   EXPECT_EQ(shown.status, 0);
   EXPECT_EQ(KindsOf(shown.out), (std::vector<std::string>{"duplicate-link", "isolated", "isolated",
@@ -448,11 +449,11 @@ TEST(CheckInput, StandardInputAndFilesNamedTwice) {
   EXPECT_EQ(piped.out,
             "<stdin>: slot 0 (0, 0, 0): error: link-to-empty-slot: link entry 2 leads to slot 77, which holds no node "
             "[link-to-empty-slot]\n"
-            "<stdin>: 5 nodes, 9 links: 1 error, 0 warnings, 0 notes; long links over 377.4 (median 94.3)\n");
+            "<stdin>: 5 nodes, 9 links: 1 error, 0 warnings, 0 notes; long links over 377.4 (median 94.3); climbs up to 0.0, falls up to 0.0\n");
   // Standard input takes the config file of the current folder.
   WriteText(dir.File("nodetools.toml"), "ignore = [\"error\"]\n");
   const RunResult configured = RunProgram("/bin/sh", {"-c", program + " check -q - < maps/s.tzk"}, dir.path());
-  EXPECT_EQ(configured.out, "<stdin>: 5 nodes, 9 links: 0 errors, 4 warnings, 1 note; long links over 377.4 (median 94.3)\n");
+  EXPECT_EQ(configured.out, "<stdin>: 5 nodes, 9 links: 0 errors, 4 warnings, 1 note; long links over 377.4 (median 94.3); climbs up to 0.0, falls up to 0.0\n");
   const RunResult short_input = RunProgram("/bin/sh", {"-c", program + " check -q - < /dev/null"}, dir.path());
   EXPECT_EQ(short_input.status, 1);
   EXPECT_EQ(KindsOf(short_input.out), std::vector<std::string>{"damaged-file"});
@@ -469,7 +470,7 @@ TEST(CheckInput, StandardInputAndFilesNamedTwice) {
   EXPECT_EQ(KindsOf(dash.out), std::vector<std::string>{"damaged-file"});
   EXPECT_NE(dash.out.find("\n./-: 5 nodes, 9 links: "), std::string::npos) << dash.out;
   const RunResult twice = RunCheck({"-q", "maps/s.tzk", "maps", "./maps/../maps/s.tzk", "maps/s"}, dir.path());
-  EXPECT_EQ(twice.out, "maps/s.tzk: 5 nodes, 9 links: 1 error, 4 warnings, 1 note; long links over 377.4 (median 94.3)\n");
+  EXPECT_EQ(twice.out, "maps/s.tzk: 5 nodes, 9 links: 1 error, 4 warnings, 1 note; long links over 377.4 (median 94.3); climbs up to 0.0, falls up to 0.0\n");
 }
 
 }  // namespace

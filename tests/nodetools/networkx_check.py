@@ -8,8 +8,8 @@ edges: the isolated nodes and the dead ends outside every piece; the pieces
 outside the main area (their slots and kind); that every one-way link lies
 on exactly one one-way path, which runs on exactly through the nodes with
 one one-way link in and one out; and that the suggested links, all added,
-leave no piece, each piece's being as few as its sources and sinks allow
-(Eswaran and Tarjan) and as long as the positions say.
+are walkable within the map's limits (length, climb, fall), measure what
+they say, and, all added, join every piece that walkable links can join.
 
 Usage: networkx_check.py NODETOOLS [--keep DIR]
 """
@@ -224,27 +224,62 @@ def one_way_path_failures(name, graph, file):
     return failures
 
 
-def sources_and_sinks(graph):
-    dag = nx.condensation(graph)
-    if dag.number_of_nodes() < 2:
-        return 0
-    return max(sum(1 for c in dag if dag.in_degree(c) == 0), sum(1 for c in dag if dag.out_degree(c) == 0))
+MENDED_KINDS = PIECE_KINDS + ("isolated", "dead-end")
+
+
+def broken_limits(a, b, limits):
+    """The limits a link between positions a and b breaks, as nodetools names them."""
+    length = sum((float(x) - float(y)) ** 2 for x, y in zip(a, b)) ** 0.5
+    rise = float(b[2]) - float(a[2])
+    broken = []
+    for name, value in (("max_link", length), ("max_climb", rise), ("max_fall", -rise)):
+        if limits[name] is not None and value > limits[name]:
+            broken.append(name)
+    return broken
+
+
+def walk_reach(nodes, graph, ends, start, limits, forward):
+    """The nodes reached from `start` (against the links unless `forward`)
+    along the map's edges and every walkable link between two `ends`."""
+    seen = set(start)
+    todo = list(start)
+    waiting = set(ends) - seen
+    while todo:
+        node = todo.pop()
+        step = set(graph.successors(node) if forward else graph.predecessors(node))
+        if node in ends:
+            here = nodes[node][0]
+            step |= {o for o in waiting if not broken_limits(here, nodes[o][0], limits) if forward} | \
+                {o for o in waiting if not broken_limits(nodes[o][0], here, limits) if not forward}
+        for other in step - seen:
+            seen.add(other)
+            waiting.discard(other)
+            todo.append(other)
+    return seen
+
+
+def joined_to(graph, main_slot):
+    if main_slot is None:
+        return set()
+    return (set(nx.descendants(graph, main_slot)) | {main_slot}) & (set(nx.ancestors(graph, main_slot)) | {main_slot})
 
 
 def mend_failures(name, nodes, graph, file):
-    """Adding every suggested link leaves no piece; each piece's links are as
-    few as its sources and sinks allow and measure what they say."""
+    """Every suggested link is walkable within the map's limits and measures
+    what it says; adding them all joins every piece that walkable links can
+    join at all (and only those say "joined"), and each isolated node or dead
+    end said to be joined."""
     failures = []
+    limits = file["thresholds"]
     main = main_area(graph)
+    if not main:
+        return failures
+    ends = {s for s in graph if (s in main or graph.degree(s) > 0)}
+    joinable = walk_reach(nodes, graph, ends, main, limits, True) & walk_reach(nodes, graph, ends, main, limits, False)
     mended = graph.copy()
-    for finding in file["findings"]:
-        if finding["kind"] not in PIECE_KINDS:
-            continue
-        links = finding.get("suggested_links", [])
-        fewest = sources_and_sinks(graph.subgraph(main | set(finding["slots"])))
-        if len(links) != fewest:
-            failures.append(f"{name}: piece at {finding['slots'][:5]} mended by {len(links)} links, fewest {fewest}")
-        for link in links:
+    findings = [f for f in file["findings"] if f["kind"] in MENDED_KINDS]
+    for finding in findings:
+        for link in finding["suggested_links"]:
             a, b = link["from"], link["to"]
             mended.add_edge(a, b)
             (pa, _), (pb, _) = nodes[a], nodes[b]
@@ -252,9 +287,27 @@ def mend_failures(name, nodes, graph, file):
             if link["length"] is None or abs(link["length"] - length) > 0.051 or \
                     abs(link["rise"] - (pb[2] - pa[2])) > 0.051:
                 failures.append(f"{name}: suggested link {link} measures {length:.2f}, rises {pb[2] - pa[2]}")
-    left = pieces_of(mended, main_area(mended))
-    if left:
-        failures.append(f"{name}: the suggested links leave {len(left)} pieces, the first {left[0][:8]}")
+            if broken_limits(pa, pb, limits):
+                failures.append(f"{name}: suggested link {link} breaks {broken_limits(pa, pb, limits)}")
+    joined = joined_to(mended, min(main))
+    for finding in findings:
+        slots = finding["slots"]
+        if finding["kind"] in PIECE_KINDS:
+            can = all(s in joinable for s in slots)
+        else:
+            can = finding["joined"]  # judged below by the mended map
+        if finding["joined"] != can or (can and not all(s in joined for s in slots)):
+            failures.append(f"{name}: {finding['kind']} at {slots[:5]}: joined {finding['joined']}, NetworkX says it "
+                            f"{'can' if can else 'cannot'} be joined, the links join {sum(s in joined for s in slots)} "
+                            f"of {len(slots)} nodes")
+        nearest = finding.get("nearest_candidate")
+        if not finding["joined"] and nearest is not None:
+            a, b = nodes[nearest["from"]][0], nodes[nearest["to"]][0]
+            wanted = broken_limits(a, b, limits)
+            if finding["kind"] == "isolated":
+                wanted = sorted(set(wanted) | set(broken_limits(b, a, limits)))
+            if sorted(nearest["breaks"]) != sorted(wanted) or not wanted:
+                failures.append(f"{name}: nearest candidate {nearest} breaks {wanted}")
     return failures
 
 
@@ -277,38 +330,50 @@ def main():
     args = parser.parse_args()
 
     maps = generate(random.Random(args.seed))
+    # The map's own limits, then tight ones under which many pieces cannot be joined.
+    runs = {"own limits": [], "tight limits": ["--max-link", "900", "--max-climb", "3", "--max-fall", "12"]}
+    documents = {}
     with tempfile.TemporaryDirectory() as temporary:
         where = Path(args.keep or temporary)
         where.mkdir(parents=True, exist_ok=True)
         for name, nodes in maps.items():
             write_map(where / f"{name}.tzk", nodes)
-        run = subprocess.run([args.nodetools, "check", "--json", str(where)], capture_output=True, check=False)
-    if run.returncode not in (0, 2) or run.stderr:
-        print(f"nodetools exited with {run.returncode}: {run.stderr.decode(errors='replace')}")
-        return 1
-    document = json.loads(run.stdout)
-    files = {Path(f["path"]).stem: f for f in document["files"]}
+        for run_name, options in runs.items():
+            run = subprocess.run([args.nodetools, "check", "--json", *options, str(where)], capture_output=True,
+                                 check=False)
+            if run.returncode not in (0, 2) or run.stderr:
+                print(f"nodetools exited with {run.returncode}: {run.stderr.decode(errors='replace')}")
+                return 1
+            documents[run_name] = json.loads(run.stdout)
 
     failures = []
-    if sorted(files) != sorted(maps):
-        failures.append(f"maps checked: {sorted(files)}, written: {sorted(maps)}")
-    for name, nodes in sorted(maps.items()):
-        if name in files:
-            if files[name]["nodes"] != len(nodes):
-                failures.append(f"{name}: {files[name]['nodes']} nodes, written {len(nodes)}")
-            failures += compare(name, expected(nodes), reported(files[name]))
-            failures += one_way_path_failures(name, digraph(nodes), files[name])
-            failures += mend_failures(name, nodes, digraph(nodes), files[name])
+    for run_name, document in documents.items():
+        files = {Path(f["path"]).stem: f for f in document["files"]}
+        if sorted(files) != sorted(maps):
+            failures.append(f"maps checked: {sorted(files)}, written: {sorted(maps)}")
+        for name, nodes in sorted(maps.items()):
+            if name not in files:
+                continue
+            if run_name == "own limits":
+                if files[name]["nodes"] != len(nodes):
+                    failures.append(f"{name}: {files[name]['nodes']} nodes, written {len(nodes)}")
+                failures += compare(name, expected(nodes), reported(files[name]))
+                failures += one_way_path_failures(name, digraph(nodes), files[name])
+            failures += [f"{run_name}: {failure}" for failure in mend_failures(name, nodes, digraph(nodes), files[name])]
+        kinds, joined, apart, links = {}, 0, 0, 0
+        for file in files.values():
+            for finding in file["findings"]:
+                kinds[finding["kind"]] = kinds.get(finding["kind"], 0) + 1
+                if finding["kind"] in PIECE_KINDS:
+                    joined += finding["joined"]
+                    apart += not finding["joined"]
+                    links += len(finding["suggested_links"])
+        pieces = ", ".join(f"{kinds.get(kind, 0)} {kind}" for kind in PIECE_KINDS)
+        print(f"{run_name}: {len(maps)} maps, {sum(len(m) for m in maps.values())} nodes, {pieces} "
+              f"({joined} joined by {links} links, {apart} not), {kinds.get('one-way-path', 0)} one-way paths")
     for failure in failures:
         print(failure)
-    kinds = {}
-    for file in files.values():
-        for finding in file["findings"]:
-            kinds[finding["kind"]] = kinds.get(finding["kind"], 0) + 1
-    pieces = ", ".join(f"{kinds.get(kind, 0)} {kind}" for kind in PIECE_KINDS)
-    print(f"{len(maps)} maps, {sum(len(m) for m in maps.values())} nodes, {pieces}, "
-          f"{kinds.get('one-way-path', 0)} one-way paths: "
-          f"{'ok' if not failures else str(len(failures)) + ' differences'}")
+    print("ok" if not failures else f"{len(failures)} differences")
     return 1 if failures else 0
 
 

@@ -104,7 +104,7 @@ function linkFindingLines(map, bytes) {
   const check = JSON.parse(spawnSync(process.env.NODETOOLS, ['check', '--json', map], { encoding: 'utf8' }).stdout).files[0];
   const kinds = new Set(LinkFindings.KINDS), severity = new Map(check.findings.map((f) => [f.kind, f.severity]));
   const model = Graph.build(bytes);
-  const line = (f) => [f.severity, f.kind, f.slots.join(','), f.message.replace(/; spans .*|; no finite position.*|; the links that mend it.*/, '')].join(' | ');
+  const line = (f) => [f.severity, f.kind, f.slots.join(','), f.message.replace(/; spans .*|; no finite position.*|; the links that mend it.*|; to (join|mend) (part of )?it: .*|; no walkable link (joins|mends) .*/, '')].join(' | ');
   const page = LinkFindings.compute(model, Graph.areas(model), (kind) => severity.get(kind) || 'note');
   return { expected: check.findings.filter((f) => kinds.has(f.kind)).map(line).sort(), found: page.map(line).sort() };
 }

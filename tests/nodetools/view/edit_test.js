@@ -269,7 +269,7 @@ test("after an edit the findings recomputed follow the map's nodetools.toml, as 
   const saved = path.join(dir, 'saved', 'grid.tzk');
   fs.mkdirSync(path.dirname(saved), { recursive: true });
   fs.writeFileSync(saved, await pageBytes(page));
-  const line = (f) => [f.severity, f.kind, f.slots.join(','), f.message.replace(/; spans .*|; no finite position.*|; the links that mend it.*/, '')].join(' | ');
+  const line = (f) => [f.severity, f.kind, f.slots.join(','), f.message.replace(/; spans .*|; no finite position.*|; the links that mend it.*|; to (join|mend) (part of )?it: .*|; no walkable link (joins|mends) .*/, '')].join(' | ');
   const shown = (await page.evaluate(() => window.nodeView.findings())).filter((f) => !f.stale).map(line).sort();
   const check = JSON.parse(spawnSync(NODETOOLS, ['check', '--json', saved], { encoding: 'utf8' }).stdout).files[0];
   const recomputed = new Set(require('../../../nodetools/view/link_findings.js').KINDS);
