@@ -41,36 +41,41 @@ constexpr std::array KINDS = std::to_array<KindInfo>({
     {Kind::isolated, "isolated", Severity::warning, Mark::node,
      "no edge out and none in (left out of the pieces)",
      "No link leads to the node and none leaves it: a bot never walks through it, and one that starts on it "
-     "cannot move. Link it to its neighbours, or delete it if it is a leftover."},
+     "cannot move. The finding gives a link both ways to the nearest node of the main area that a bot can walk "
+     "(within the length, climb and fall limits), or says that none is within them. Link it to its neighbours, "
+     "or delete it if it is a leftover."},
     {Kind::dead_end, "dead-end", Severity::warning, Mark::node,
      "edges in, none out, outside every piece (a dead end inside a piece is listed in the piece's finding)",
-     "A bot that arrives here cannot go on: it waits or turns back off the graph. Add a link out, usually back "
-     "to where the links in come from, unless the node is meant as an end (a camping spot) and the bot leaves "
-     "it by other means."},
+     "A bot that arrives here cannot go on: it waits or turns back off the graph. The finding gives a walkable "
+     "link out to the nearest node that leads back to it. Add a link out, usually back to where the links in "
+     "come from, unless the node is meant as an end (a camping spot) and the bot leaves it by other means."},
     {Kind::trap_area, "trap-area", Severity::warning, Mark::area,
      "a piece outside the main area that bots enter from it and cannot leave",
      "Bots walk in from the main area (the largest part they can travel both ways, ties to the one holding the "
      "lowest slot) and never find a way back: they end on its dead ends or circle inside it. The finding "
-     "lists the piece's nodes, its links in and out, its dead ends and where it lies, and the links to add: one "
-     "from each part of it that cannot get out to the nearest node that reaches the main area. Add them, or "
-     "accept the finding where a one-way drop is intended and another way back "
-     "exists outside the graph."},
+     "lists the piece's nodes, its links in and out, its dead ends and where it lies, and the links to add: "
+     "walkable links out of the parts that cannot get out, each to the nearest node that reaches the main area "
+     "(another piece's node too, which may mend both), or the nearest link and the limit it breaks where no "
+     "walkable link leads out. Add them, or accept the finding where a one-way drop is intended and another way "
+     "back exists outside the graph."},
     {Kind::unreached_area, "unreached-area", Severity::warning, Mark::area,
      "a piece outside the main area that reaches it but that bots in the main area never get to",
      "Bots that start here (a spawn point) can walk into the main area, but none there can walk back in: the "
      "piece is used once at most. Often a link into it was forgotten or made one-way by mistake. The finding "
-     "lists the links to add: one into each part the main area cannot reach, from the nearest node it reaches."},
+     "lists the walkable links to add: into the parts the main area cannot reach, each from the nearest node it "
+     "reaches, or the nearest link and the limit it breaks."},
     {Kind::detached_area, "detached-area", Severity::warning, Mark::area,
      "a piece outside the main area with no way to or from it",
      "No link joins the piece to the main area in either direction: bots in the main area never enter it and "
      "bots starting in it never leave it. Often a part of the map (a rooftop, a new room) was linked inside "
-     "but never to the rest. The finding lists the links to add, at least one each way."},
+     "but never to the rest. The finding lists the walkable links to add, at least one each way, or the nearest "
+     "link and the limit it breaks."},
     {Kind::mixed_area, "mixed-area", Severity::warning, Mark::area,
      "a piece outside the main area with nodes that trap bots, that bots never reach, or neither",
      "The piece has nodes of more than one sort: some the main area reaches but that cannot return, some that "
      "reach it but that it cannot reach, some joined to it neither way; the counts say how many of each. Bots "
-     "get stuck in the first sort and never get to the others. The finding lists the fewest links that join "
-     "every node of the piece to the main area both ways."},
+     "get stuck in the first sort and never get to the others. The finding lists walkable links that join "
+     "every node of the piece to the main area both ways, or what no walkable link can join."},
     {Kind::stacked_nodes, "stacked-nodes", Severity::warning, Mark::node,
      "nodes closer than --min-spacing (default 8) in 3D: one finding per group joined by such pairs",
      "Nodes this close are usually copies placed by mistake: the bot takes the nearest one and may miss the "

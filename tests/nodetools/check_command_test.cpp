@@ -196,6 +196,8 @@ std::vector<BadInputRow> BadInputRows() {
       // NaN passes every range check by comparing false.
       {"NanSpacing", {"--min-spacing", "nan", "good.tzk"}, {}, "*", 1},
       {"NanLinkLimit", {"--max-link", "NaN", "good.tzk"}, {}, "*", 1},
+      {"NanClimbLimit", {"--max-climb", "nan", "good.tzk"}, {}, "*", 1},
+      {"NegativeFallLimit", {"--max-fall", "-1", "good.tzk"}, {}, "*", 1},
   };
 }
 

@@ -144,6 +144,19 @@ TEST(CheckConfig, TheNearestFileWinsWhole) {
   EXPECT_EQ(KindsOf(all.out), (std::vector<std::string>{"isolated", "isolated", "self-link", "self-link"}));
 }
 
+// The bot's limits from the config file; the command line's win.
+TEST(CheckConfig, ClimbAndFallLimits) {
+  TempDir dir;
+  WriteMap(Sampler(), dir.File("s.tzk"));
+  WriteText(dir.File("nodetools.toml"), "max-climb = 7\nmax-fall = 9.5\n");
+  const auto limits = [&](const std::vector<std::string>& args) {
+    const nlohmann::json thresholds = ParseJson(RunCheck(args, dir.path()).out)["files"][0]["thresholds"];
+    return std::pair(thresholds["max_climb"], thresholds["max_fall"]);
+  };
+  EXPECT_EQ(limits({"--json", "s.tzk"}), std::pair(nlohmann::json(7.0), nlohmann::json(9.5)));
+  EXPECT_EQ(limits({"--json", "--max-fall", "3", "s.tzk"}), std::pair(nlohmann::json(7.0), nlohmann::json(3.0)));
+}
+
 struct ConfigErrorRow {
   std::string text;
   std::string message;  // after "nodetools check: FILE:"
@@ -154,6 +167,8 @@ TEST(CheckConfig, MistakesStopTheRunWithTheLine) {
       {"max-link = 100\nmin-spacng = 4\n", "2: unknown key 'min-spacng'"},
       {"min-spacing = -1\n", "1: 'min-spacing' takes a finite length of 0 or more"},
       {"max-link = nan\n", "1: 'max-link' takes a finite length above 0"},
+      {"max-climb = -2\n", "1: 'max-climb' takes a finite length of 0 or more"},
+      {"max-fall = \"high\"\n", "1: 'max-fall' takes a finite length of 0 or more"},
       {"select = \"error\"\n", "1: 'select' takes an array"},
       {"[severity]\nisolated = \"fatal\"\n", "2: 'isolated' takes \"error\", \"warning\" or \"note\""},
       {"[[accept]]\nkind = \"isolated\"\n", "1: an [[accept]] entry needs 'map' and 'kind'"},
