@@ -1,17 +1,21 @@
 // nodetools fix: the mends of a node file that need no human (bad entries
 // removed; on request stacked nodes merged and check's suggested links added),
 // one line per change or a JSON document, written as `edit` writes.
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
-#include "checks/checks.h"
+#include "checks/check_map.h"
 #include "checks/pieces.h"
 #include "commands/change_options.h"
 #include "commands/command_support.h"
 #include "commands/commands.h"
 #include "commands/map_paths.h"
+#include "commands/threshold_options.h"
 #include "edit/map_file.h"
 #include "edit/map_fixes.h"
 #include "format/quoted_name.h"
@@ -28,26 +32,114 @@ struct FixSettings {
   bool json = false;
   bool merge_stacked = false;
   bool bridges = false;
+  std::optional<int32_t> only;  // with --bridges: mend only the finding at this slot
+  ThresholdOverrides thresholds;
 };
 
 int Fail(const std::string& message) { return nodetools::Fail("fix", message); }
 
-// The links `check` suggests to join every problem piece to the main area.
-std::vector<std::pair<int32_t, int32_t>> SuggestedBridges(const NodeImage& image) {
-  std::vector<std::pair<int32_t, int32_t>> bridges;
-  const NodeGraph graph("", image.Data());
-  const Thresholds limits = MeasureThresholds(graph, CheckOptions{});
-  for (const SuggestedLink& link : SuggestedLinks(MendAreas(graph, {limits.max_link, limits.max_climb, limits.max_fall})))
-    bridges.emplace_back(link.from, link.to);
+bool Mendable(const Finding& finding) { return finding.mendable; }
+
+// The suggested links of the mendable findings of `report`: all of them, or
+// those of the finding holding `only` and of every finding its links lead
+// through (a link into another piece needs that piece's own mend).
+std::vector<Bridge> BridgesOf(const MapReport& report, std::optional<int32_t> only) {
+  std::vector<char> taken(report.findings.size(), 0);
+  const auto holds = [](const Finding& f, int32_t slot) {
+    return std::find(f.slots.begin(), f.slots.end(), slot) != f.slots.end();
+  };
+  for (std::size_t i = 0; i < report.findings.size(); i++) {
+    taken[i] = Mendable(report.findings[i]) && (!only || holds(report.findings[i], *only));
+  }
+  for (bool grew = only.has_value(); grew;) {
+    grew = false;
+    for (std::size_t i = 0; i < report.findings.size(); i++) {
+      if (!taken[i]) continue;
+      for (const SuggestedLink& link : report.findings[i].suggested_links) {
+        for (std::size_t j = 0; j < report.findings.size(); j++) {
+          if (taken[j] || !Mendable(report.findings[j])) continue;
+          if (!holds(report.findings[j], link.from) && !holds(report.findings[j], link.to)) continue;
+          taken[j] = 1;
+          grew = true;
+        }
+      }
+    }
+  }
+  std::set<std::pair<int32_t, int32_t>> seen;
+  std::vector<Bridge> bridges;
+  for (std::size_t i = 0; i < report.findings.size(); i++) {
+    if (!taken[i]) continue;
+    for (const SuggestedLink& link : report.findings[i].suggested_links) {
+      if (seen.insert({link.from, link.to}).second) bridges.push_back({link.from, link.to, link.length, link.rise});
+    }
+  }
+  std::sort(bridges.begin(), bridges.end(),
+            [](const Bridge& a, const Bridge& b) { return std::pair(a.from, a.to) < std::pair(b.from, b.to); });
   return bridges;
 }
 
-// What happened to the file, for the summary: nothing to fix, a dry run, or where it went.
+// The kinds a mend changes as it should: pieces shrink or go, isolated
+// nodes and dead ends go, and each one-way link added is a one-way path.
+bool MendChanges(Kind kind) {
+  switch (kind) {
+    case Kind::trap_area:
+    case Kind::unreached_area:
+    case Kind::detached_area:
+    case Kind::mixed_area:
+    case Kind::isolated:
+    case Kind::dead_end:
+    case Kind::one_way_path: return true;
+    default: return false;
+  }
+}
+
+// The bridges to leave out: those whose ends a new finding of the mended map
+// names (a long link: the limit of the mended map is its own median's);
+// for a new finding that names none, the longest bridge, as it moves the
+// median most.
+std::vector<std::pair<std::size_t, std::string>> RefusedBridges(const CheckOptions& options, const NodeImage& before,
+                                                                const NodeImage& after,
+                                                                const std::vector<Bridge>& added) {
+  const MapReport old_report = CheckGraph(NodeGraph("", before.Data()), options);
+  const MapReport new_report = CheckGraph(NodeGraph("", after.Data()), options);
+  std::set<std::tuple<Kind, std::vector<int32_t>>> known;
+  for (const Finding& f : old_report.findings) known.insert({f.kind, f.slots});
+  std::vector<std::pair<std::size_t, std::string>> refused;
+  for (const Finding& f : new_report.findings) {
+    if (MendChanges(f.kind) || known.count({f.kind, f.slots})) continue;
+    const std::string why = "check would find " + std::string(KindName(f.kind)) + ": " + f.message;
+    const std::size_t before_count = refused.size();
+    for (std::size_t i = 0; i < added.size(); i++) {
+      const bool named = std::find(f.slots.begin(), f.slots.end(), added[i].from) != f.slots.end() &&
+                         std::find(f.slots.begin(), f.slots.end(), added[i].to) != f.slots.end();
+      if (named) refused.emplace_back(i, why);
+    }
+    if (refused.size() > before_count) continue;
+    std::size_t longest = 0;
+    for (std::size_t i = 1; i < added.size(); i++) {
+      if (added[i].length > added[longest].length) longest = i;
+    }
+    refused.emplace_back(longest, why);
+  }
+  return refused;
+}
+
+// Where the file went: nothing changed (written anyway with -o), a dry run, or the file written.
 std::string Outcome(const FixSettings& settings, const FixRun& run, const std::string& file) {
-  if (run.fixes.empty()) return "nothing to fix";
+  const std::string destination = QuotedName(settings.change.in_place ? file : settings.change.output);
+  if (run.fixes.empty()) {
+    if (settings.dry_run || settings.change.in_place) return "nothing to fix";
+    return "nothing to fix; copied unchanged to " + destination;
+  }
   const std::string count = std::to_string(run.fixes.size()) + (run.fixes.size() == 1 ? " fix" : " fixes");
   if (settings.dry_run) return count + " (dry run: nothing written)";
-  return count + ", written to " + QuotedName(settings.change.in_place ? file : settings.change.output);
+  return count + ", written to " + destination;
+}
+
+// Whether the map is written: after a change, or to -o even unchanged, so
+// that `fix a -o b && use b` always has a b.
+bool Writes(const FixSettings& settings, const FixRun& run) {
+  return !settings.dry_run && (!run.fixes.empty() || !settings.change.in_place);
 }
 
 // The lines gathered into one text and written at once: a badly damaged map
@@ -61,11 +153,24 @@ void PrintText(const FixSettings& settings, const FixRun& run, const std::string
   std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+// A length to one decimal, as the text prints it; null when unknown.
+nlohmann::json Tenths(double value) {
+  if (!std::isfinite(value)) return nullptr;
+  return std::round(value * 10) / 10;
+}
+
 void PrintJson(const FixSettings& settings, const FixRun& run, const std::string& file) {
   nlohmann::json fixes = nlohmann::json::array();
-  for (const Fix& fix : run.fixes) fixes.push_back({{"slot", fix.slot}, {"kind", FixKindName(fix.kind)}, {"target", fix.target}});
+  for (const Fix& fix : run.fixes) {
+    nlohmann::json entry = {{"slot", fix.slot}, {"kind", FixKindName(fix.kind)}, {"target", fix.target}};
+    if (fix.kind == FixKind::Bridge) {
+      entry["length"] = Tenths(fix.length);
+      entry["rise"] = Tenths(fix.rise);
+    }
+    fixes.push_back(entry);
+  }
   nlohmann::json written = nullptr;
-  if (!run.fixes.empty() && !settings.dry_run) written = settings.change.in_place ? file : settings.change.output;
+  if (Writes(settings, run)) written = settings.change.in_place ? file : settings.change.output;
   const nlohmann::json document = {{"map", file},
                                    {"fixes", fixes},
                                    {"count", run.fixes.size()},
@@ -73,6 +178,32 @@ void PrintJson(const FixSettings& settings, const FixRun& run, const std::string
                                    {"written", written},
                                    {"notes", run.notes}};
   std::printf("%s\n", document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+}
+
+FixOptions OptionsFor(const FixSettings& settings, const CheckOptions& limits) {
+  FixOptions options;
+  options.merge_stacked = settings.merge_stacked && !settings.only;
+  options.remove_bad_entries = !settings.only;
+  if (!settings.bridges) return options;
+  options.bridges = [limits, only = settings.only](const NodeImage& image) {
+    return BridgesOf(CheckGraph(NodeGraph("", image.Data()), limits), only);
+  };
+  options.refuse_bridges = [limits](const NodeImage& before, const NodeImage& after, const std::vector<Bridge>& added) {
+    return RefusedBridges(limits, before, after, added);
+  };
+  return options;
+}
+
+// --only names a slot of a finding that links mend.
+std::optional<std::string> OnlyRefusal(const FixSettings& settings, const MapSource& source, const CheckOptions& limits) {
+  if (!settings.only) return std::nullopt;
+  const NodeImage image(source.bytes);
+  const MapReport report = CheckGraph(NodeGraph("", image.Data()), limits);
+  for (const Finding& f : report.findings) {
+    if (Mendable(f) && std::find(f.slots.begin(), f.slots.end(), *settings.only) != f.slots.end()) return std::nullopt;
+  }
+  return "slot " + std::to_string(*settings.only) +
+         " is in no finding that links mend (a piece, an isolated node or a dead end); nothing written";
 }
 
 // As `edit`: under the lock of the file it writes, and what it prints is
@@ -89,16 +220,17 @@ int RunFix(const FixSettings& settings) {
   auto read = ReadMapToChange(file);
   if (auto* refusal = std::get_if<std::string>(&read)) return Fail(*refusal);
   const MapSource& source = std::get<MapSource>(read);
+  auto map_settings = SettingsForMap(source.path, settings.thresholds);
+  if (auto* error = std::get_if<std::string>(&map_settings)) return Fail(*error);
+  const CheckOptions& limits = std::get<MapSettings>(map_settings).options;
+  if (auto refusal = OnlyRefusal(settings, source, limits)) return Fail(*refusal);
 
   NodeImage image(source.bytes);
-  FixOptions options;
-  options.merge_stacked = settings.merge_stacked;
-  if (settings.bridges) options.bridges = SuggestedBridges;
-  const FixRun run = FixMap(image, options);
+  const FixRun run = FixMap(image, OptionsFor(settings, limits));
   for (const std::string& note : run.notes) {
     std::fprintf(stderr, "nodetools fix: %s: note: %s\n", QuotedName(source.path).c_str(), note.c_str());
   }
-  const bool writes = !run.fixes.empty() && !settings.dry_run;
+  const bool writes = Writes(settings, run);
   if (writes) {
     if (auto onto = StandardOutputIs(source.path)) return Fail(*onto + "; nothing written");
   }
@@ -121,7 +253,13 @@ void AddFixCommand(CLI::App& app, int& exit_status) {
   fix->add_flag("--dry-run", settings->dry_run, "Print what would change; write nothing");
   fix->add_flag("--json", settings->json, "One JSON document instead of the lines");
   fix->add_flag("--merge-stacked", settings->merge_stacked, "Also merge nodes at exactly the same position");
-  fix->add_flag("--bridges", settings->bridges, "Also add the links check suggests to join each piece to the main area");
+  CLI::Option* bridges = fix->add_flag(
+      "--bridges", settings->bridges, "Also add the walkable links check suggests to join pieces, isolated nodes and dead ends");
+  fix->add_option("--only", settings->only, "With --bridges: add only the links that mend the finding holding this slot")
+      ->check(CLI::Range(0, NODE_SLOTS - 1))
+      ->type_name("SLOT")
+      ->needs(bridges);
+  AddThresholdOptions(*fix, settings->thresholds);
   fix->footer("Removed: entries outside the table, to unused slots, to the node itself, repeated ones.\n"
               "See docs/fix.md.\n");
   fix->callback([settings, &exit_status] { exit_status = RunFix(*settings); });

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "edit/node_edits.h"
+#include "format/text_format.h"
 
 namespace nodetools {
 
@@ -86,15 +87,49 @@ void RemoveBadEntries(NodeImage& image, FixRun& run) {
   }
 }
 
-void AddBridges(NodeImage& image, const std::vector<std::pair<int32_t, int32_t>>& bridges, FixRun& run) {
-  for (const auto& [from, to] : bridges) {
-    EditOperation link{EditKind::Link, {from, to}, {}};
-    const EditOutcome outcome = ApplyEdit(image, link);
+// Adds what of `bridges` fits to a copy of `image`; the bridges added.
+std::vector<Bridge> TryBridges(NodeImage& trial, std::vector<Bridge>& bridges, FixRun& run) {
+  std::vector<Bridge> added, kept;
+  for (const Bridge& bridge : bridges) {
+    EditOperation link{EditKind::Link, {bridge.from, bridge.to}, {}};
+    const EditOutcome outcome = ApplyEdit(trial, link);
     if (!outcome.refusal.empty()) {
-      run.notes.push_back("bridge " + std::to_string(from) + " -> " + std::to_string(to) + " left out: " + outcome.refusal);
-    } else if (outcome.notes.empty()) {
-      run.fixes.push_back({FixKind::Bridge, from, to});
+      run.notes.push_back("bridge " + std::to_string(bridge.from) + " -> " + std::to_string(bridge.to) +
+                          " left out: " + outcome.refusal);
+      continue;
     }
+    kept.push_back(bridge);
+    if (outcome.notes.empty()) added.push_back(bridge);
+  }
+  bridges = std::move(kept);
+  return added;
+}
+
+// Each round adds the bridges left and takes out those refused, until a
+// round refuses none: every bridge refused leaves at least one round early.
+void AddBridges(NodeImage& image, std::vector<Bridge> bridges, const FixOptions& options, FixRun& run) {
+  for (;;) {
+    NodeImage trial = image;
+    const std::vector<Bridge> added = TryBridges(trial, bridges, run);
+    std::vector<std::pair<std::size_t, std::string>> refused;
+    if (options.refuse_bridges && !added.empty()) refused = options.refuse_bridges(image, trial, added);
+    if (refused.empty()) {
+      for (const Bridge& bridge : added) run.fixes.push_back({FixKind::Bridge, bridge.from, bridge.to, bridge.length, bridge.rise});
+      image = std::move(trial);
+      return;
+    }
+    std::vector<char> out(added.size(), 0);
+    for (const auto& [index, why] : refused) {
+      if (index >= added.size() || out[index]) continue;
+      out[index] = 1;
+      run.notes.push_back("bridge " + std::to_string(added[index].from) + " -> " + std::to_string(added[index].to) +
+                          " left out: " + why);
+    }
+    std::vector<Bridge> left;
+    for (std::size_t i = 0; i < added.size(); i++) {
+      if (!out[i]) left.push_back(added[i]);
+    }
+    bridges = std::move(left);
   }
 }
 
@@ -104,9 +139,9 @@ FixRun FixMap(NodeImage& image, const FixOptions& options) {
   FixRun run;
   // The bad entries go first: counted in a merge, they could refuse one
   // that a second run, on the cleaned lists, would make.
-  RemoveBadEntries(image, run);
+  if (options.remove_bad_entries) RemoveBadEntries(image, run);
   if (options.merge_stacked) MergeStacked(image, run);
-  if (options.bridges) AddBridges(image, options.bridges(image), run);
+  if (options.bridges) AddBridges(image, options.bridges(image), options, run);
   return run;
 }
 
@@ -131,7 +166,10 @@ std::string FixText(const Fix& fix) {
     case FixKind::SelfLink: return slot + "removed entry " + target + " (a link to itself)";
     case FixKind::Repeated: return slot + "removed entry " + target + " (repeated)";
     case FixKind::MergedStacked: return slot + "merged slot " + target + " into it (same position)";
-    case FixKind::Bridge: return slot + "added a link to " + target + " (suggested bridge)";
+    case FixKind::Bridge:
+      return slot + "added a link to " + target + " (suggested bridge: " +
+             (std::isnan(fix.length) ? std::string("length unknown") : FormatLength(fix.length) + " units") + ", " +
+             FormatRise(fix.rise) + ")";
   }
   return "";
 }

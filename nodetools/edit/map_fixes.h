@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,13 +21,27 @@ struct Fix {
   FixKind kind;
   int32_t slot;    // the node changed
   int32_t target;  // the entry removed, the slot merged into `slot`, or the bridge's other end
+  double length = std::numeric_limits<double>::quiet_NaN();  // a bridge's length and rise
+  double rise = std::numeric_limits<double>::quiet_NaN();
+};
+
+// A link to add, with what it measures.
+struct Bridge {
+  int32_t from, to;
+  double length, rise;
 };
 
 struct FixOptions {
   bool merge_stacked = false;
-  // With it set: the links (from, to) to add to the otherwise mended map,
-  // e.g. the suggestions of `check`; each one that is not there and fits is added.
-  std::function<std::vector<std::pair<int32_t, int32_t>>(const NodeImage&)> bridges;
+  bool remove_bad_entries = true;
+  // With it set: the links to add to the otherwise mended map, e.g. the
+  // suggestions of `check`; each one that is not there and fits is added.
+  std::function<std::vector<Bridge>(const NodeImage&)> bridges;
+  // With it set: of the bridges `added` to `before` giving `after`, those
+  // that must be left out (index, why), e.g. for a finding they make.
+  std::function<std::vector<std::pair<std::size_t, std::string>>(const NodeImage& before, const NodeImage& after,
+                                                                 const std::vector<Bridge>& added)>
+      refuse_bridges;
 };
 
 struct FixRun {
@@ -35,7 +50,8 @@ struct FixRun {
 };
 
 // Mends `image` in place: the bad entries removed, then stacked nodes
-// merged (lowest slot kept), then the bridges added.
+// merged (lowest slot kept), then the bridges added, again without those
+// refused until none is.
 FixRun FixMap(NodeImage& image, const FixOptions& options);
 
 // "outside-table", "unused-slot", ... for JSON.

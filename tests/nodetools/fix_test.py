@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """nodetools fix end to end: bad entries appended to clean maps are removed
 to give the clean file back byte for byte, a second fix finds nothing and
-writes nothing, the graph stays NetworkX's, stacked nodes merge as NetworkX
-contracts them, and the dry run and the JSON.
+copies the map to -o unchanged, the graph stays NetworkX's, stacked nodes
+merge as NetworkX contracts them, the dry run and the JSON, and the bridges:
+walkable, never a new finding of check, one finding's alone with --only.
 
 Usage: fix_test.py NODETOOLS VARKEL TUMBRIN [--only NAME]
 """
@@ -71,8 +72,12 @@ class FixTest(unittest.TestCase):
             self.assertEqual((self.dir / "fixed.tzk").read_bytes(), clean.bytes(), f"map {number}")
             self.assertTrue(same_graph(damaged.graph(), NodeFile.read(self.dir / "fixed.tzk").graph()))
             again = nodetools("fix", "fixed.tzk", "-o", "twice.tzk", cwd=self.dir)
-            self.assertEqual((again.returncode, again.stdout), (0, b"fixed.tzk: nothing to fix\n"))
-            self.assertFalse((self.dir / "twice.tzk").exists())
+            self.assertEqual((again.returncode, again.stdout),
+                             (0, b"fixed.tzk: nothing to fix; copied unchanged to twice.tzk\n"))
+            self.assertEqual((self.dir / "twice.tzk").read_bytes(), clean.bytes())
+            in_place = nodetools("fix", "fixed.tzk", "--in-place", cwd=self.dir)
+            self.assertEqual(in_place.stdout, b"fixed.tzk: nothing to fix\n")
+            self.assertFalse((self.dir / "fixed.tzk.bak").exists())
         for program in (VARKEL, TUMBRIN):
             loaded = subprocess.run([program, "fixed"], cwd=self.dir, capture_output=True, timeout=600)
             self.assertIn(b"nodes loaded out of 4096.", loaded.stdout)
@@ -141,7 +146,12 @@ class FixTest(unittest.TestCase):
             self.assertEqual(again.stdout, b"once.tzk: nothing to fix\n", name)
             self.assertEqual(len(NodeFile.read(self.dir / "once.tzk").records[0].links()), 16, name)
 
-    def test_bridges_join_every_piece_and_fix_twice_changes_nothing(self):
+    def check(self, name, *options):
+        result = nodetools("check", "--json", *options, name, cwd=self.dir)
+        self.assertIn(result.returncode, (0, 2), result.stderr)
+        return json.loads(result.stdout)["files"][0]
+
+    def test_bridges_join_every_joinable_piece_and_fix_twice_changes_nothing(self):
         rng = random.Random(11)
         for number in range(6):
             m = NodeFile()
@@ -153,18 +163,86 @@ class FixTest(unittest.TestCase):
                     links.append(ring[ring.index(slot) - 1])
                 if rng.random() < 0.1:
                     links = []
-                m.records[slot] = Record.at(rng.randrange(-3000, 3000), rng.randrange(-3000, 3000), 0, links)
+                m.records[slot] = Record.at(rng.randrange(-3000, 3000), rng.randrange(-3000, 3000), rng.randrange(0, 40),
+                                            links)
             m.write(self.dir / "m.tzk")
+            before = self.check("m.tzk")
             result = nodetools("fix", "m.tzk", "--bridges", "-o", "joined.tzk", cwd=self.dir)
             self.assertEqual(result.returncode, 0, result.stderr)
-            self.assertIn("(suggested bridge)", result.stdout.decode(), f"map {number}")
             joined = NodeFile.read(self.dir / "joined.tzk").graph()
             self.assertLessEqual(set(m.graph().edges), set(joined.edges))
-            linked = joined.subgraph([n for n in joined.nodes if joined.degree(n) > 0])
-            self.assertEqual(nx.number_strongly_connected_components(linked), 1, f"map {number}")
+            # Every link added is one check suggested, printed with its length and rise.
+            suggested = {(link["from"], link["to"]): link for f in before["findings"]
+                         for link in f.get("suggested_links", [])}
+            lines = [line for line in result.stdout.decode().splitlines() if "(suggested bridge" in line]
+            self.assertEqual(len(lines), len(set(joined.edges) - set(m.graph().edges)), f"map {number}")
+            for a, b in set(joined.edges) - set(m.graph().edges):
+                link = suggested[(a, b)]
+                self.assertIn(f"m.tzk: slot {a}: added a link to {b} (suggested bridge: {link['length']:.1f} units, ",
+                              result.stdout.decode())
+            # What is left is what no walkable link joins, and nothing is new but one-way paths.
+            after = self.check("joined.tzk")
+            mended = {"trap-area", "unreached-area", "detached-area", "mixed-area", "isolated", "dead-end"}
+            self.assertEqual([f["slots"] for f in after["findings"] if f["kind"] in mended and f["joined"]], [])
+            old = {(f["kind"], tuple(f["slots"])) for f in before["findings"]}
+            new = [f for f in after["findings"] if f["kind"] not in mended | {"one-way-path"}
+                   and (f["kind"], tuple(f["slots"])) not in old]
+            self.assertEqual(new, [], f"map {number}")
             again = nodetools("fix", "joined.tzk", "--bridges", "--in-place", cwd=self.dir)
             self.assertEqual(again.stdout, b"joined.tzk: nothing to fix\n")
             self.assertFalse((self.dir / "joined.tzk.bak").exists())
+
+    def test_bridges_never_make_a_finding(self):
+        """A short bridge would pull the median below the map's own 510-unit
+        links' quarter, so that they become long links: fix leaves it out."""
+        m = NodeFile()
+        chain = [0, 120, 630, 1140, 1650]  # two-way links of 120, 510, 510, 510
+        for slot, x in enumerate(chain):
+            m.records[slot] = Record.at(x, 0, 0, [s for s in (slot - 1, slot + 1) if 0 <= s < len(chain)])
+        m.records[0].entries[1] = 5  # a drop into 5 and on to 6, 10 apart: median 315, limit 1260
+        m.records[5] = Record.at(0, 10, 0, [6])
+        m.records[6] = Record.at(10, 10, 0, [])
+        m.write(self.dir / "m.tzk")
+        self.assertEqual([f["kind"] for f in self.check("m.tzk")["findings"] if f["kind"] == "long-link"], [])
+        result = nodetools("fix", "m.tzk", "--bridges", "--json", "-o", "out.tzk", cwd=self.dir)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        document = json.loads(result.stdout)
+        self.assertEqual(document["fixes"], [])
+        self.assertTrue(document["notes"])
+        self.assertTrue(all("left out: check would find long-link" in note for note in document["notes"]), document)
+        self.assertIn(b"left out: check would find long-link", result.stderr)
+        self.assertEqual((self.dir / "out.tzk").read_bytes(), (self.dir / "m.tzk").read_bytes())
+
+    def test_only_mends_the_one_finding(self):
+        m = NodeFile()
+        m.records[0] = Record.at(0, 0, 0, [1, 4, 7])  # a ramp 0-3, a drop down a shaft into 4, a drop into 7
+        m.records[1] = Record.at(100, 0, 0, [0, 2])
+        m.records[2] = Record.at(200, 0, -20, [1, 3])
+        m.records[3] = Record.at(300, 0, -40, [2, 5000])  # a bad entry: --only leaves it
+        m.records[4] = Record.at(0, 0, -60)
+        m.records[7] = Record.at(-50, 0, 0)
+        m.records[9] = Record.at(300, 60, -40)  # isolated, next to 3
+        m.write(self.dir / "m.tzk")
+        cases = {"4": [(4, 3)], "9": [(3, 9), (9, 3)], "7": [(7, 0)]}
+        for only, links in cases.items():
+            result = nodetools("fix", "m.tzk", "--bridges", "--only", only, "--json", "-o", "out.tzk", cwd=self.dir)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            document = json.loads(result.stdout)
+            self.assertEqual([(f["slot"], f["target"]) for f in document["fixes"]], links, only)
+            self.assertEqual(set(NodeFile.read(self.dir / "out.tzk").graph().edges) - set(m.graph().edges), set(links))
+            self.assertEqual(NodeFile.read(self.dir / "out.tzk").records[3].entries[:2], [2, 5000])
+        # A trap left with a climb it cannot walk, a slot of no such finding, --only without --bridges.
+        for args, status, message in ((["--max-climb", "10", "--only", "4"], 0, b"m.tzk: nothing to fix; copied"),
+                                      (["--only", "1"], 1, b"slot 1 is in no finding that links mend"),
+                                      (["--only", "4096"], 1, b"--only")):
+            (self.dir / "out.tzk").unlink(missing_ok=True)
+            result = nodetools("fix", "m.tzk", "--bridges", *args, "-o", "out.tzk", cwd=self.dir)
+            self.assertEqual(result.returncode, status, result.stderr)
+            self.assertIn(message, result.stdout + result.stderr)
+            self.assertEqual((self.dir / "out.tzk").exists(), status == 0)
+        alone = nodetools("fix", "m.tzk", "--only", "4", "-o", "out.tzk", cwd=self.dir)
+        self.assertEqual(alone.returncode, 1)
+        self.assertIn(b"--only requires --bridges", alone.stderr)
 
 
 if __name__ == "__main__":
