@@ -129,6 +129,7 @@ class Mender {
         extra_out_(NODE_SLOTS), extra_in_(NODE_SLOTS) {
     for (int32_t slot : graph.Nodes()) {
       if (HasBadPosition(graph.Position(slot))) continue;
+      finite_[At(slot)] = 1;
       if (parts.in_main[At(slot)] || HasEdge(graph, slot)) ends_.push_back(slot);
     }
   }
@@ -147,10 +148,13 @@ class Mender {
   const std::vector<int32_t>& Ends() const { return ends_; }
 
  private:
-  // Per slot, how many nodes still cut off that way it would bring along:
-  // forward, the nodes the main area does not reach that it reaches; else
-  // the nodes that do not reach the main area and reach it.
-  std::vector<int32_t> Gains(bool forward) const;
+  // Per slot, how many nodes still cut off that way it would bring along
+  // (its gain): forward, the nodes the main area does not reach that it
+  // reaches; else the nodes that do not reach the main area and reach it.
+  bool Inside(int32_t slot, bool forward) const;
+  void CountGroup(int32_t first, bool forward, std::vector<char>& grouped);
+  void Recount(bool forward, const std::vector<int32_t>& seeds);
+  void RecountAfter(int32_t from, int32_t to, const std::vector<int32_t>& joined, bool forward);
   // Marks what `from` now reaches (forward) or is reached from, adding the nodes to `helped`.
   void Spread(int32_t from, bool forward, std::vector<int32_t>& helped);
   template <typename Visit>
@@ -166,7 +170,7 @@ class Mender {
   struct Nearest {
     int32_t slot = -1;
     double length = 0;
-    bool known = false;
+    bool known = false;  // searched once; kept up to date since
   };
   int32_t Score(int32_t from, int32_t to, const std::vector<int32_t>& out_gain, const std::vector<int32_t>& in_gain) const;
   void Offer(Nearest& nearest, int32_t from, int32_t to, int32_t candidate) const;
@@ -182,27 +186,63 @@ class Mender {
   std::vector<SuggestedLink> added_;
   std::vector<std::vector<int32_t>> helped_;
   std::vector<Nearest> nearest_out_ = std::vector<Nearest>(NODE_SLOTS), nearest_in_ = std::vector<Nearest>(NODE_SLOTS);
-  std::vector<int32_t> known_out_, known_in_;
+  std::vector<int32_t> known_out_, known_in_;  // the slots searched, still cut off
+  std::vector<char> finite_ = std::vector<char>(NODE_SLOTS, 0);
+  std::vector<int32_t> out_gain_ = std::vector<int32_t>(NODE_SLOTS, 0), in_gain_ = std::vector<int32_t>(NODE_SLOTS, 0);
+  std::vector<int32_t> index_ = std::vector<int32_t>(NODE_SLOTS, -1);  // within the group counted
+  bool counted_ = false;
 };
 
-std::vector<int32_t> Mender::Gains(bool forward) const {
-  const std::vector<char>& done = forward ? reached_ : reaches_;
-  std::vector<int32_t> index(NODE_SLOTS, -1), slots;
-  for (int32_t slot : graph_.Nodes()) {
-    if (done[At(slot)] || parts_.in_main[At(slot)] || !HasEdge(graph_, slot)) continue;
-    index[At(slot)] = static_cast<int32_t>(slots.size());
-    slots.push_back(slot);
+bool Mender::Inside(int32_t slot, bool forward) const {
+  return !(forward ? reached_ : reaches_)[At(slot)] && !parts_.in_main[At(slot)] && HasEdge(graph_, slot);
+}
+
+// Counts the group of `first` (nodes cut off that way, joined to it either
+// way), with sets of the group's own size: most groups are small pieces.
+void Mender::CountGroup(int32_t first, bool forward, std::vector<char>& grouped) {
+  std::vector<int32_t> group = {first};
+  grouped[At(first)] = 1;
+  for (std::size_t head = 0; head < group.size(); head++) {
+    const auto join = [&](int32_t next) {
+      if (grouped[At(next)] || !Inside(next, forward)) return;
+      grouped[At(next)] = 1;
+      group.push_back(next);
+    };
+    ForEachNext(group[head], true, join);
+    ForEachNext(group[head], false, join);
   }
-  std::vector<std::vector<int32_t>> adjacency(slots.size());
-  for (std::size_t i = 0; i < slots.size(); i++) {
-    ForEachNext(slots[i], forward, [&](int32_t next) {
-      if (index[At(next)] >= 0) adjacency[i].push_back(index[At(next)]);
+  for (std::size_t i = 0; i < group.size(); i++) index_[At(group[i])] = static_cast<int32_t>(i);
+  std::vector<std::vector<int32_t>> adjacency(group.size());
+  for (std::size_t i = 0; i < group.size(); i++) {
+    ForEachNext(group[i], forward, [&](int32_t next) {
+      if (Inside(next, forward)) adjacency[i].push_back(index_[At(next)]);
     });
   }
   const std::vector<int32_t> counts = ReachCounts(adjacency);
-  std::vector<int32_t> gains(NODE_SLOTS, 0);
-  for (std::size_t i = 0; i < slots.size(); i++) gains[At(slots[i])] = counts[i];
-  return gains;
+  std::vector<int32_t>& gains = forward ? in_gain_ : out_gain_;
+  for (std::size_t i = 0; i < group.size(); i++) gains[At(group[i])] = counts[i];
+}
+
+void Mender::Recount(bool forward, const std::vector<int32_t>& seeds) {
+  std::vector<char> grouped(NODE_SLOTS, 0);
+  std::vector<int32_t>& gains = forward ? in_gain_ : out_gain_;
+  for (int32_t seed : seeds) {
+    if (!Inside(seed, forward)) gains[At(seed)] = 0;
+    else if (!grouped[At(seed)]) CountGroup(seed, forward, grouped);
+  }
+}
+
+// After a link from `from` to `to`: the groups it may have changed are those
+// of its ends and of the neighbours of the nodes it brought nearer.
+void Mender::RecountAfter(int32_t from, int32_t to, const std::vector<int32_t>& joined, bool forward) {
+  std::vector<int32_t> seeds = {from, to};
+  for (int32_t slot : joined) {
+    seeds.push_back(slot);
+    const auto add = [&](int32_t next) { seeds.push_back(next); };
+    ForEachNext(slot, true, add);
+    ForEachNext(slot, false, add);
+  }
+  Recount(forward, seeds);
 }
 
 void Mender::Spread(int32_t from, bool forward, std::vector<int32_t>& helped) {
@@ -225,12 +265,16 @@ int32_t Mender::Score(int32_t from, int32_t to, const std::vector<int32_t>& out_
 }
 
 void Mender::Offer(Nearest& nearest, int32_t from, int32_t to, int32_t candidate) const {
+  if (from == to || !finite_[At(from)] || !finite_[At(to)]) return;
   const Vector& p = graph_.Position(from);
   const Vector& q = graph_.Position(to);
-  if (from == to || HasBadPosition(q) || HasBadPosition(p) || !Walkable(p, q, limits_)) return;
   const double length = Distance(p, q);
-  if (nearest.slot < 0 || length < nearest.length || (length == nearest.length && candidate < nearest.slot))
-    nearest = {candidate, length};
+  if (nearest.slot >= 0 && (length > nearest.length || (length == nearest.length && candidate > nearest.slot))) return;
+  const double rise = static_cast<double>(q.z) - static_cast<double>(p.z);
+  if ((limits_.max_link && !(length <= *limits_.max_link)) || (limits_.max_climb && !(rise <= *limits_.max_climb)) ||
+      (limits_.max_fall && !(-rise <= *limits_.max_fall)))
+    return;
+  nearest = {candidate, length, true};
 }
 
 const Mender::Nearest& Mender::NearestOn(int32_t slot, bool out) {
@@ -247,7 +291,11 @@ const Mender::Nearest& Mender::NearestOn(int32_t slot, bool out) {
 }
 
 void Mender::Refresh(const std::vector<int32_t>& joined, bool out) {
-  for (int32_t slot : out ? known_out_ : known_in_) {
+  std::vector<int32_t>& known = out ? known_out_ : known_in_;
+  // A node no longer cut off that way needs no nearest any more.
+  const std::vector<char>& done = out ? reaches_ : reached_;
+  known.erase(std::remove_if(known.begin(), known.end(), [&](int32_t slot) { return done[At(slot)]; }), known.end());
+  for (int32_t slot : known) {
     Nearest& nearest = (out ? nearest_out_ : nearest_in_)[At(slot)];
     for (int32_t other : joined) {
       if (out) Offer(nearest, slot, other, other);
@@ -257,14 +305,21 @@ void Mender::Refresh(const std::vector<int32_t>& joined, bool out) {
 }
 
 bool Mender::AddBest() {
-  const std::vector<int32_t> out_gain = Gains(false), in_gain = Gains(true);
+  if (!counted_) {
+    Recount(false, graph_.Nodes());
+    Recount(true, graph_.Nodes());
+    counted_ = true;
+  }
+  const std::vector<int32_t>& out_gain = out_gain_;
+  const std::vector<int32_t>& in_gain = in_gain_;
   int32_t best_score = 0;
   SuggestedLink best{};
-  const auto consider = [&](int32_t a, int32_t b) {
+  // `length`: known for a cached nearest, which is walkable.
+  const auto consider = [&](int32_t a, int32_t b, std::optional<double> length) {
     const int32_t score = Score(a, b, out_gain, in_gain);
     if (a == b || score <= 0 || score < best_score) return;
-    const double length = Distance(graph_.Position(a), graph_.Position(b));
-    if (score == best_score && std::pair(length, std::pair(a, b)) >= std::pair(best.length, std::pair(best.from, best.to)))
+    if (!length) length = Distance(graph_.Position(a), graph_.Position(b));
+    if (score == best_score && std::pair(*length, std::pair(a, b)) >= std::pair(best.length, std::pair(best.from, best.to)))
       return;
     if (!Walkable(graph_.Position(a), graph_.Position(b), limits_)) return;
     best_score = score;
@@ -279,14 +334,14 @@ bool Mender::AddBest() {
     if (in_gain[At(slot)] > 0) into.push_back(slot);
   }
   for (int32_t a : out_of) {
-    if (const Nearest& nearest = NearestOn(a, true); nearest.slot >= 0) consider(a, nearest.slot);
+    if (const Nearest& nearest = NearestOn(a, true); nearest.slot >= 0) consider(a, nearest.slot, nearest.length);
     if (!reached_[At(a)]) continue;
     for (int32_t b : into) {
-      if (reaches_[At(b)]) consider(a, b);
+      if (reaches_[At(b)]) consider(a, b, std::nullopt);
     }
   }
   for (int32_t b : into) {
-    if (const Nearest& nearest = NearestOn(b, false); nearest.slot >= 0) consider(nearest.slot, b);
+    if (const Nearest& nearest = NearestOn(b, false); nearest.slot >= 0) consider(nearest.slot, b, nearest.length);
   }
   if (best_score == 0) return false;
   std::vector<int32_t> helped, now_reached, now_reaching;
@@ -300,6 +355,8 @@ bool Mender::AddBest() {
   if (reaches_[At(best.to)] && !reaches_[At(best.from)]) Spread(best.from, false, now_reaching);
   Refresh(now_reaching, true);
   Refresh(now_reached, false);
+  RecountAfter(best.from, best.to, now_reaching, false);
+  RecountAfter(best.from, best.to, now_reached, true);
   helped.insert(helped.end(), now_reached.begin(), now_reached.end());
   helped.insert(helped.end(), now_reaching.begin(), now_reaching.end());
   helped_.push_back(std::move(helped));
