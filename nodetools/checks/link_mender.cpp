@@ -1,0 +1,283 @@
+// The mends' greedy choice. A node's gain, what a link from or to it would
+// bring along, is counted with Tarjan's components and sets of reached nodes
+// per group of nodes cut off, and counted again only where a link changed
+// it; the nearest walkable partner of each node cut off is kept as nodes join.
+#include "checks/link_mender.h"
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+#include "model/geometry.h"
+
+namespace nodetools {
+
+namespace {
+
+std::size_t At(int32_t slot) { return static_cast<std::size_t>(slot); }
+
+// For each node of `adjacency` (indices into it), how many nodes it reaches
+// itself included: Tarjan's components, each one's set the union of its
+// successors', which Tarjan finishes first.
+std::vector<int32_t> ReachCounts(const std::vector<std::vector<int32_t>>& adjacency) {
+  const std::size_t count = adjacency.size(), words = (count + 63) / 64;
+  std::vector<int32_t> order(count, -1), low(count, 0), component(count, -1), stack;
+  std::vector<std::vector<uint64_t>> reach;
+  std::vector<char> on_stack(count, 0);
+  std::vector<std::pair<int32_t, std::size_t>> frames;  // node, next neighbour
+  int32_t counter = 0;
+  const auto enter = [&](int32_t node) {
+    order[At(node)] = low[At(node)] = counter++;
+    stack.push_back(node);
+    on_stack[At(node)] = 1;
+    frames.emplace_back(node, 0);
+  };
+  const auto finish = [&](int32_t root) {
+    const auto id = static_cast<int32_t>(reach.size());
+    std::vector<uint64_t> bits(words, 0);
+    std::vector<int32_t> members;
+    for (int32_t member = -1; member != root;) {
+      member = stack.back();
+      stack.pop_back();
+      on_stack[At(member)] = 0;
+      component[At(member)] = id;
+      members.push_back(member);
+      bits[At(member) / 64] |= uint64_t{1} << (At(member) % 64);
+    }
+    for (int32_t member : members) {
+      for (int32_t next : adjacency[At(member)]) {
+        const int32_t other = component[At(next)];
+        if (other == id) continue;
+        for (std::size_t w = 0; w < words; w++) bits[w] |= reach[At(other)][w];
+      }
+    }
+    reach.push_back(std::move(bits));
+  };
+  for (std::size_t start = 0; start < count; start++) {
+    if (order[start] >= 0) continue;
+    enter(static_cast<int32_t>(start));
+    while (!frames.empty()) {
+      auto& [node, next] = frames.back();
+      if (next < adjacency[At(node)].size()) {
+        const int32_t target = adjacency[At(node)][next++];
+        if (order[At(target)] < 0) enter(target);
+        else if (on_stack[At(target)]) low[At(node)] = std::min(low[At(node)], order[At(target)]);
+        continue;
+      }
+      const int32_t done = node;
+      frames.pop_back();
+      if (low[At(done)] == order[At(done)]) finish(done);
+      if (!frames.empty()) low[At(frames.back().first)] = std::min(low[At(frames.back().first)], low[At(done)]);
+    }
+  }
+  std::vector<int32_t> counts(count, 0);
+  for (std::size_t node = 0; node < count; node++) {
+    int32_t bits = 0;
+    for (uint64_t word : reach[At(component[node])]) bits += std::popcount(word);
+    counts[node] = bits;
+  }
+  return counts;
+}
+
+}  // namespace
+
+LinkMender::LinkMender(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts)
+    : graph_(graph), limits_(limits), parts_(parts), reached_(parts.reached), reaches_(parts.reaches),
+      extra_out_(NODE_SLOTS), extra_in_(NODE_SLOTS) {
+  for (int32_t slot : graph.Nodes()) {
+    if (HasBadPosition(graph.Position(slot))) continue;
+    finite_[At(slot)] = 1;
+    if (parts.in_main[At(slot)] || HasEdge(graph, slot)) ends_.push_back(slot);
+  }
+}
+
+bool LinkMender::Inside(int32_t slot, bool forward) const {
+  return !(forward ? reached_ : reaches_)[At(slot)] && !parts_.in_main[At(slot)] && HasEdge(graph_, slot);
+}
+
+// Counts the group of `first` (nodes cut off that way, joined to it either
+// way), with sets of the group's own size: most groups are small pieces.
+void LinkMender::CountGroup(int32_t first, bool forward, std::vector<char>& grouped) {
+  std::vector<int32_t> group = {first};
+  grouped[At(first)] = 1;
+  for (std::size_t head = 0; head < group.size(); head++) {
+    const auto join = [&](int32_t next) {
+      if (grouped[At(next)] || !Inside(next, forward)) return;
+      grouped[At(next)] = 1;
+      group.push_back(next);
+    };
+    ForEachNext(group[head], true, join);
+    ForEachNext(group[head], false, join);
+  }
+  for (std::size_t i = 0; i < group.size(); i++) index_[At(group[i])] = static_cast<int32_t>(i);
+  std::vector<std::vector<int32_t>> adjacency(group.size());
+  for (std::size_t i = 0; i < group.size(); i++) {
+    ForEachNext(group[i], forward, [&](int32_t next) {
+      if (Inside(next, forward)) adjacency[i].push_back(index_[At(next)]);
+    });
+  }
+  const std::vector<int32_t> counts = ReachCounts(adjacency);
+  std::vector<int32_t>& gains = forward ? in_gain_ : out_gain_;
+  for (std::size_t i = 0; i < group.size(); i++) gains[At(group[i])] = counts[i];
+}
+
+void LinkMender::Recount(bool forward, const std::vector<int32_t>& seeds) {
+  std::vector<char> grouped(NODE_SLOTS, 0);
+  std::vector<int32_t>& gains = forward ? in_gain_ : out_gain_;
+  for (int32_t seed : seeds) {
+    if (!Inside(seed, forward)) gains[At(seed)] = 0;
+    else if (!grouped[At(seed)]) CountGroup(seed, forward, grouped);
+  }
+}
+
+// After a link from `from` to `to`: the groups it may have changed are those
+// of its ends and of the neighbours of the nodes it brought nearer.
+void LinkMender::RecountAfter(int32_t from, int32_t to, const std::vector<int32_t>& joined, bool forward) {
+  std::vector<int32_t> seeds = {from, to};
+  for (int32_t slot : joined) {
+    seeds.push_back(slot);
+    const auto add = [&](int32_t next) { seeds.push_back(next); };
+    ForEachNext(slot, true, add);
+    ForEachNext(slot, false, add);
+  }
+  Recount(forward, seeds);
+}
+
+void LinkMender::Spread(int32_t from, bool forward, std::vector<int32_t>& helped) {
+  std::vector<char>& seen = forward ? reached_ : reaches_;
+  const std::size_t first = helped.size();
+  helped.push_back(from);
+  seen[At(from)] = 1;
+  for (std::size_t head = first; head < helped.size(); head++) {
+    ForEachNext(helped[head], forward, [&](int32_t next) {
+      if (seen[At(next)]) return;
+      seen[At(next)] = 1;
+      helped.push_back(next);
+    });
+  }
+}
+
+int32_t LinkMender::Score(int32_t from, int32_t to, const std::vector<int32_t>& out_gain,
+                      const std::vector<int32_t>& in_gain) const {
+  return (reaches_[At(to)] ? out_gain[At(from)] : 0) + (reached_[At(from)] ? in_gain[At(to)] : 0);
+}
+
+void LinkMender::Offer(Nearest& nearest, int32_t from, int32_t to, int32_t candidate) const {
+  if (from == to || !finite_[At(from)] || !finite_[At(to)]) return;
+  const Vector& p = graph_.Position(from);
+  const Vector& q = graph_.Position(to);
+  const double length = Distance(p, q);
+  if (nearest.slot >= 0 && (length > nearest.length || (length == nearest.length && candidate > nearest.slot))) return;
+  const double rise = static_cast<double>(q.z) - static_cast<double>(p.z);
+  if ((limits_.max_link && !(length <= *limits_.max_link)) || (limits_.max_climb && !(rise <= *limits_.max_climb)) ||
+      (limits_.max_fall && !(-rise <= *limits_.max_fall)))
+    return;
+  nearest = {candidate, length, true};
+}
+
+const LinkMender::Nearest& LinkMender::NearestOn(int32_t slot, bool out) {
+  std::vector<Nearest>& cache = out ? nearest_out_ : nearest_in_;
+  Nearest& nearest = cache[At(slot)];
+  if (nearest.known) return nearest;
+  nearest.known = true;
+  (out ? known_out_ : known_in_).push_back(slot);
+  for (int32_t other : ends_) {
+    if (out && reaches_[At(other)]) Offer(nearest, slot, other, other);
+    if (!out && reached_[At(other)]) Offer(nearest, other, slot, other);
+  }
+  return nearest;
+}
+
+void LinkMender::Refresh(const std::vector<int32_t>& joined, bool out) {
+  std::vector<int32_t>& known = out ? known_out_ : known_in_;
+  // A node no longer cut off that way needs no nearest any more.
+  const std::vector<char>& done = out ? reaches_ : reached_;
+  known.erase(std::remove_if(known.begin(), known.end(), [&](int32_t slot) { return done[At(slot)]; }), known.end());
+  for (int32_t slot : known) {
+    Nearest& nearest = (out ? nearest_out_ : nearest_in_)[At(slot)];
+    for (int32_t other : joined) {
+      if (out) Offer(nearest, slot, other, other);
+      else Offer(nearest, other, slot, other);
+    }
+  }
+}
+
+bool LinkMender::AddBest() {
+  if (!counted_) {
+    Recount(false, graph_.Nodes());
+    Recount(true, graph_.Nodes());
+    counted_ = true;
+  }
+  const std::vector<int32_t>& out_gain = out_gain_;
+  const std::vector<int32_t>& in_gain = in_gain_;
+  int32_t best_score = 0;
+  SuggestedLink best{};
+  // `length`: known for a cached nearest, which is walkable.
+  const auto consider = [&](int32_t a, int32_t b, std::optional<double> length) {
+    const int32_t score = Score(a, b, out_gain, in_gain);
+    if (a == b || score <= 0 || score < best_score) return;
+    if (!length) length = Distance(graph_.Position(a), graph_.Position(b));
+    if (score == best_score && std::pair(*length, std::pair(a, b)) >= std::pair(best.length, std::pair(best.from, best.to)))
+      return;
+    if (!Walkable(graph_.Position(a), graph_.Position(b), limits_)) return;
+    best_score = score;
+    best = Measured(graph_, a, b);
+  };
+  // The nearest link out of each node that does not reach the main area,
+  // the nearest into each that it does not reach, and the links that do
+  // both at once (from a trap into a piece that reaches the main area).
+  std::vector<int32_t> out_of, into;
+  for (int32_t slot : ends_) {
+    if (out_gain[At(slot)] > 0) out_of.push_back(slot);
+    if (in_gain[At(slot)] > 0) into.push_back(slot);
+  }
+  for (int32_t a : out_of) {
+    if (const Nearest& nearest = NearestOn(a, true); nearest.slot >= 0) consider(a, nearest.slot, nearest.length);
+    if (!reached_[At(a)]) continue;
+    for (int32_t b : into) {
+      if (reaches_[At(b)]) consider(a, b, std::nullopt);
+    }
+  }
+  for (int32_t b : into) {
+    if (const Nearest& nearest = NearestOn(b, false); nearest.slot >= 0) consider(nearest.slot, b, nearest.length);
+  }
+  if (best_score == 0) return false;
+  std::vector<int32_t> helped, now_reached, now_reaching;
+  for (int32_t end : {best.from, best.to}) {
+    if (!Joined(end)) helped.push_back(end);
+  }
+  added_.push_back(best);
+  extra_out_[At(best.from)].push_back(best.to);
+  extra_in_[At(best.to)].push_back(best.from);
+  if (reached_[At(best.from)] && !reached_[At(best.to)]) Spread(best.to, true, now_reached);
+  if (reaches_[At(best.to)] && !reaches_[At(best.from)]) Spread(best.from, false, now_reaching);
+  Refresh(now_reaching, true);
+  Refresh(now_reached, false);
+  RecountAfter(best.from, best.to, now_reaching, false);
+  RecountAfter(best.from, best.to, now_reached, true);
+  helped.insert(helped.end(), now_reached.begin(), now_reached.end());
+  helped.insert(helped.end(), now_reaching.begin(), now_reaching.end());
+  helped_.push_back(std::move(helped));
+  return true;
+}
+
+std::optional<LinkCandidate> LinkMender::NearestFor(const std::vector<int32_t>& slots) const {
+  std::optional<SuggestedLink> best;
+  const auto consider = [&](int32_t a, int32_t b) {
+    if (a == b) return;
+    const SuggestedLink link = Measured(graph_, a, b);
+    if (!best || std::pair(link.length, std::pair(a, b)) < std::pair(best->length, std::pair(best->from, best->to)))
+      best = link;
+  };
+  for (int32_t slot : slots) {
+    if (Joined(slot) || HasBadPosition(graph_.Position(slot))) continue;
+    for (int32_t other : ends_) {
+      if (!reaches_[At(slot)] && reaches_[At(other)]) consider(slot, other);
+      if (!reached_[At(slot)] && reached_[At(other)]) consider(other, slot);
+    }
+  }
+  if (!best) return std::nullopt;
+  return LinkCandidate{*best, BrokenLimits(graph_.Position(best->from), graph_.Position(best->to), limits_)};
+}
+
+}  // namespace nodetools

@@ -1,0 +1,96 @@
+// The greedy choice of the links that mend a map's pieces: each round adds
+// the walkable link that brings the most nodes to reach the main area or to
+// be reached from it, until no walkable link helps any more.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "checks/pieces.h"
+#include "model/node_graph.h"
+#include "model/strong_components.h"
+
+namespace nodetools {
+
+// What the pieces of one map share.
+struct MapParts {
+  Components components;
+  int32_t main = -1;
+  std::vector<char> in_main;
+  std::vector<char> reached, reaches;  // per slot, from and to the main area
+};
+
+inline bool HasEdge(const NodeGraph& graph, int32_t slot) { return !graph.Out(slot).empty() || !graph.In(slot).empty(); }
+
+// The map with the links added so far, and which of its nodes reach the
+// main area and are reached from it.
+class LinkMender {
+  static std::size_t At(int32_t slot) { return static_cast<std::size_t>(slot); }
+
+ public:
+  // The map as it is; `graph`, `limits` and `parts` must outlive it.
+  LinkMender(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts);
+
+  // Adds the walkable link that helps most; false when none helps.
+  bool AddBest();
+  // The shortest link that would help the nodes of `slots` that are not yet
+  // in the main area, whatever limit it breaks; none without finite positions.
+  std::optional<LinkCandidate> NearestFor(const std::vector<int32_t>& slots) const;
+  bool Joined(int32_t slot) const { return reached_[At(slot)] && reaches_[At(slot)]; }
+  bool Reaches(int32_t slot) const { return reaches_[At(slot)]; }
+  const std::vector<SuggestedLink>& Added() const { return added_; }
+  // Per link added, the nodes it brought nearer the main area and its ends
+  // that were not in it yet.
+  const std::vector<std::vector<int32_t>>& Helped() const { return helped_; }
+  const std::vector<int32_t>& Ends() const { return ends_; }
+
+ private:
+  // Per slot, how many nodes still cut off that way it would bring along
+  // (its gain): forward, the nodes the main area does not reach that it
+  // reaches; else the nodes that do not reach the main area and reach it.
+  bool Inside(int32_t slot, bool forward) const;
+  void CountGroup(int32_t first, bool forward, std::vector<char>& grouped);
+  void Recount(bool forward, const std::vector<int32_t>& seeds);
+  void RecountAfter(int32_t from, int32_t to, const std::vector<int32_t>& joined, bool forward);
+  // Marks what `from` now reaches (forward) or is reached from, adding the nodes to `helped`.
+  void Spread(int32_t from, bool forward, std::vector<int32_t>& helped);
+  template <typename Visit>
+  void ForEachNext(int32_t slot, bool forward, Visit&& visit) const {
+    for (int32_t next : forward ? graph_.Out(slot) : graph_.In(slot)) visit(next);
+    for (int32_t next : forward ? extra_out_[At(slot)] : extra_in_[At(slot)]) visit(next);
+  }
+
+  // The nearest walkable node on the other side of a node cut off one way:
+  // one that reaches the main area for a link out of it, one the main area
+  // reaches for a link in. Both sides only grow, so a found nearest stays
+  // valid and only the nodes that join can beat it.
+  struct Nearest {
+    int32_t slot = -1;
+    double length = 0;
+    bool known = false;  // searched once; kept up to date since
+  };
+  int32_t Score(int32_t from, int32_t to, const std::vector<int32_t>& out_gain, const std::vector<int32_t>& in_gain) const;
+  void Offer(Nearest& nearest, int32_t from, int32_t to, int32_t candidate) const;
+  const Nearest& NearestOn(int32_t slot, bool out);
+  void Refresh(const std::vector<int32_t>& joined, bool out);
+
+  const NodeGraph& graph_;
+  const WalkLimits& limits_;
+  const MapParts& parts_;
+  std::vector<char> reached_, reaches_;
+  std::vector<std::vector<int32_t>> extra_out_, extra_in_;
+  std::vector<int32_t> ends_;  // the nodes a link may join: finite, in the main area or with an edge
+  std::vector<SuggestedLink> added_;
+  std::vector<std::vector<int32_t>> helped_;
+  std::vector<Nearest> nearest_out_ = std::vector<Nearest>(NODE_SLOTS), nearest_in_ = std::vector<Nearest>(NODE_SLOTS);
+  std::vector<int32_t> known_out_, known_in_;  // the slots searched, still cut off
+  std::vector<char> finite_ = std::vector<char>(NODE_SLOTS, 0);
+  std::vector<int32_t> out_gain_ = std::vector<int32_t>(NODE_SLOTS, 0), in_gain_ = std::vector<int32_t>(NODE_SLOTS, 0);
+  std::vector<int32_t> index_ = std::vector<int32_t>(NODE_SLOTS, -1);  // within the group counted
+  bool counted_ = false;
+};
+
+
+}  // namespace nodetools
