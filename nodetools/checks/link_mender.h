@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "checks/pieces.h"
+#include "checks/walk_limits.h"
 #include "model/node_graph.h"
 #include "model/strong_components.h"
 

@@ -144,32 +144,6 @@ Mend DeadEndMend(const NodeGraph& graph, const WalkLimits& limits, const LinkMen
 
 }  // namespace
 
-bool Walkable(const Vector& from, const Vector& to, const WalkLimits& limits) {
-  const double rise = static_cast<double>(to.z) - static_cast<double>(from.z);
-  return (!limits.max_link || Distance(from, to) <= *limits.max_link) && (!limits.max_climb || rise <= *limits.max_climb) &&
-         (!limits.max_fall || -rise <= *limits.max_fall);
-}
-
-std::vector<std::string> BrokenLimits(const Vector& from, const Vector& to, const WalkLimits& limits) {
-  const double length = Distance(from, to);
-  const double rise = static_cast<double>(to.z) - static_cast<double>(from.z);
-  std::vector<std::string> broken;
-  if (limits.max_link && !(length <= *limits.max_link)) broken.emplace_back("max_link");
-  if (limits.max_climb && !(rise <= *limits.max_climb)) broken.emplace_back("max_climb");
-  if (limits.max_fall && !(-rise <= *limits.max_fall)) broken.emplace_back("max_fall");
-  return broken;
-}
-
-SuggestedLink Measured(const NodeGraph& graph, int32_t from, int32_t to) {
-  const Vector& a = graph.Position(from);
-  const Vector& b = graph.Position(to);
-  if (HasBadPosition(a) || HasBadPosition(b)) {
-    const double unknown = std::numeric_limits<double>::quiet_NaN();
-    return {from, to, unknown, unknown};
-  }
-  return {from, to, Distance(a, b), static_cast<double>(b.z) - static_cast<double>(a.z)};
-}
-
 AreaMends MendAreas(const NodeGraph& graph, const WalkLimits& limits) {
   MapParts parts;
   parts.components = StrongComponents(graph);

@@ -10,34 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "checks/walk_limits.h"
 #include "model/node_graph.h"
 
 namespace nodetools {
-
-// A link to add: 3-D length and rise (z of `to` minus z of `from`), NaN
-// where a position is not finite.
-struct SuggestedLink {
-  int32_t from, to;
-  double length, rise;
-};
-
-// What a bot walks: no limit where one is missing.
-struct WalkLimits {
-  std::optional<double> max_link, max_climb, max_fall;
-};
-
-// A link that would mend but that the bot cannot walk, with the limits it
-// breaks ("max_link", "max_climb", "max_fall").
-struct LinkCandidate {
-  SuggestedLink link;
-  std::vector<std::string> breaks;
-};
-
-bool Walkable(const Vector& from, const Vector& to, const WalkLimits& limits);
-// The limits a link between two finite positions breaks; none: walkable.
-std::vector<std::string> BrokenLimits(const Vector& from, const Vector& to, const WalkLimits& limits);
-// The link from `from` to `to` with its length and rise.
-SuggestedLink Measured(const NodeGraph& graph, int32_t from, int32_t to);
 
 // The mend of one finding: walkable links to add, whether they join it, and
 // otherwise the shortest link that would help.
