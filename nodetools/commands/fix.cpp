@@ -180,30 +180,35 @@ void PrintJson(const FixSettings& settings, const FixRun& run, const std::string
   std::printf("%s\n", document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
 }
 
-FixOptions OptionsFor(const FixSettings& settings, const CheckOptions& limits) {
+// The bridges are the mends of the findings check reports for the map (not
+// those its nodetools.toml ignores or accepts); the result is held to every
+// finding check makes.
+FixOptions OptionsFor(const FixSettings& settings, const MapSettings& map, const std::string& path) {
   FixOptions options;
   options.merge_stacked = settings.merge_stacked && !settings.only;
   options.remove_bad_entries = !settings.only;
   if (!settings.bridges) return options;
-  options.bridges = [limits, only = settings.only](const NodeImage& image) {
-    return BridgesOf(CheckGraph(NodeGraph("", image.Data()), limits), only);
+  // Under the map's own name, which the config file's accepted findings name.
+  options.bridges = [map, path, only = settings.only](const NodeImage& image) {
+    return BridgesOf(ReportedFindings(NodeGraph(path, image.Data()), map), only);
   };
-  options.refuse_bridges = [limits](const NodeImage& before, const NodeImage& after, const std::vector<Bridge>& added) {
+  options.refuse_bridges = [limits = map.options](const NodeImage& before, const NodeImage& after,
+                                                  const std::vector<Bridge>& added) {
     return RefusedBridges(limits, before, after, added);
   };
   return options;
 }
 
 // --only names a slot of a finding that links mend.
-std::optional<std::string> OnlyRefusal(const FixSettings& settings, const MapSource& source, const CheckOptions& limits) {
+std::optional<std::string> OnlyRefusal(const FixSettings& settings, const MapSource& source, const MapSettings& map) {
   if (!settings.only) return std::nullopt;
   const NodeImage image(source.bytes);
-  const MapReport report = CheckGraph(NodeGraph("", image.Data()), limits);
+  const MapReport report = ReportedFindings(NodeGraph(source.path, image.Data()), map);
   for (const Finding& f : report.findings) {
     if (Mendable(f) && std::find(f.slots.begin(), f.slots.end(), *settings.only) != f.slots.end()) return std::nullopt;
   }
   return "slot " + std::to_string(*settings.only) +
-         " is in no finding that links mend (a piece, an isolated node or a dead end); nothing written";
+         " is in no reported finding that links mend (a piece, an isolated node or a dead end); nothing written";
 }
 
 // As `edit`: under the lock of the file it writes, and what it prints is
@@ -222,11 +227,11 @@ int RunFix(const FixSettings& settings) {
   const MapSource& source = std::get<MapSource>(read);
   auto map_settings = SettingsForMap(source.path, settings.thresholds);
   if (auto* error = std::get_if<std::string>(&map_settings)) return Fail(*error);
-  const CheckOptions& limits = std::get<MapSettings>(map_settings).options;
-  if (auto refusal = OnlyRefusal(settings, source, limits)) return Fail(*refusal);
+  const MapSettings& map = std::get<MapSettings>(map_settings);
+  if (auto refusal = OnlyRefusal(settings, source, map)) return Fail(*refusal);
 
   NodeImage image(source.bytes);
-  const FixRun run = FixMap(image, OptionsFor(settings, limits));
+  const FixRun run = FixMap(image, OptionsFor(settings, map, source.path));
   for (const std::string& note : run.notes) {
     std::fprintf(stderr, "nodetools fix: %s: note: %s\n", QuotedName(source.path).c_str(), note.c_str());
   }

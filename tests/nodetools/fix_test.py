@@ -233,13 +233,18 @@ class FixTest(unittest.TestCase):
             self.assertEqual(NodeFile.read(self.dir / "out.tzk").records[3].entries[:2], [2, 5000])
         # A trap left with a climb it cannot walk, a slot of no such finding, --only without --bridges.
         for args, status, message in ((["--max-climb", "10", "--only", "4"], 0, b"m.tzk: nothing to fix; copied"),
-                                      (["--only", "1"], 1, b"slot 1 is in no finding that links mend"),
+                                      (["--only", "1"], 1, b"slot 1 is in no reported finding that links mend"),
                                       (["--only", "4096"], 1, b"--only")):
             (self.dir / "out.tzk").unlink(missing_ok=True)
             result = nodetools("fix", "m.tzk", "--bridges", *args, "-o", "out.tzk", cwd=self.dir)
             self.assertEqual(result.returncode, status, result.stderr)
             self.assertIn(message, result.stdout + result.stderr)
             self.assertEqual((self.dir / "out.tzk").exists(), status == 0)
+        # A finding the map's nodetools.toml accepts is left as it is.
+        (self.dir / "nodetools.toml").write_text('[[accept]]\nmap = "m"\nkind = "trap-area"\nslots = [4]\n')
+        accepted = nodetools("fix", "m.tzk", "--bridges", "--json", "--dry-run", cwd=self.dir)
+        self.assertEqual([(f["slot"], f["target"]) for f in json.loads(accepted.stdout)["fixes"]],
+                         [(3, 5000), (3, 9), (7, 0), (9, 3)], accepted.stderr)
         alone = nodetools("fix", "m.tzk", "--only", "4", "-o", "out.tzk", cwd=self.dir)
         self.assertEqual(alone.returncode, 1)
         self.assertIn(b"--only requires --bridges", alone.stderr)
