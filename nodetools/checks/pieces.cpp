@@ -20,7 +20,6 @@ namespace {
 
 std::size_t At(int32_t slot) { return static_cast<std::size_t>(slot); }
 
-
 // The weakly connected pieces of the nodes outside the main area that have
 // an edge, each sorted.
 std::vector<std::vector<int32_t>> WeakPieces(const NodeGraph& graph, const MapParts& parts) {
@@ -171,19 +170,6 @@ AreaMends MendAreas(const NodeGraph& graph, const WalkLimits& limits) {
       mends.dead_ends.emplace_back(slot, DeadEndMend(graph, limits, mender, slot));
   }
   return mends;
-}
-
-std::vector<SuggestedLink> SuggestedLinks(const AreaMends& mends) {
-  std::vector<SuggestedLink> links;
-  for (const Piece& piece : mends.pieces) links.insert(links.end(), piece.mend.links.begin(), piece.mend.links.end());
-  for (const auto& kinds : {mends.isolated, mends.dead_ends}) {
-    for (const auto& [slot, mend] : kinds) links.insert(links.end(), mend.links.begin(), mend.links.end());
-  }
-  std::sort(links.begin(), links.end(), ByEnds);
-  links.erase(std::unique(links.begin(), links.end(),
-                          [](const SuggestedLink& x, const SuggestedLink& y) { return x.from == y.from && x.to == y.to; }),
-              links.end());
-  return links;
 }
 
 }  // namespace nodetools

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checks/walk_limits.h"
@@ -43,9 +44,5 @@ struct AreaMends {
 };
 
 AreaMends MendAreas(const NodeGraph& graph, const WalkLimits& limits);
-
-// Every suggested link of the map once, in order of (from, to): adding them
-// all joins every piece, isolated node and dead end that walkable links can join.
-std::vector<SuggestedLink> SuggestedLinks(const AreaMends& mends);
 
 }  // namespace nodetools
