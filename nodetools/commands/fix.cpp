@@ -93,19 +93,26 @@ bool MendChanges(Kind kind) {
   }
 }
 
-// The bridges to leave out: those whose ends a new finding of the mended map
-// names (a long link: the limit of the mended map is its own median's);
-// for a new finding that names none, the longest bridge, as it moves the
-// median most.
-std::vector<std::pair<std::size_t, std::string>> RefusedBridges(const CheckOptions& options, const NodeImage& before,
+using FindingIds = std::set<std::tuple<Kind, std::vector<int32_t>>>;
+
+FindingIds IdsOf(const MapReport& report) {
+  FindingIds ids;
+  for (const Finding& f : report.findings) ids.insert({f.kind, f.slots});
+  return ids;
+}
+
+// The bridges to leave out of `after`: those whose two ends a finding that
+// `known` lacks names (a long link). A new finding that names none is the
+// map's own link over a limit the bridges moved: the long-link limit of the
+// mended map comes from its own median, which short bridges pull down, so
+// the shorter half of the bridges goes (a few rounds at most).
+std::vector<std::pair<std::size_t, std::string>> RefusedBridges(const CheckOptions& options, const FindingIds& known,
                                                                 const NodeImage& after,
                                                                 const std::vector<Bridge>& added) {
-  const MapReport old_report = CheckGraph(NodeGraph("", before.Data()), options);
-  const MapReport new_report = CheckGraph(NodeGraph("", after.Data()), options);
-  std::set<std::tuple<Kind, std::vector<int32_t>>> known;
-  for (const Finding& f : old_report.findings) known.insert({f.kind, f.slots});
+  const MapReport mended = CheckGraph(NodeGraph("", after.Data()), options);
   std::vector<std::pair<std::size_t, std::string>> refused;
-  for (const Finding& f : new_report.findings) {
+  std::string moved;  // why, for a new finding that names no bridge
+  for (const Finding& f : mended.findings) {
     if (MendChanges(f.kind) || known.count({f.kind, f.slots})) continue;
     const std::string why = "check would find " + std::string(KindName(f.kind)) + ": " + f.message;
     const std::size_t before_count = refused.size();
@@ -114,13 +121,14 @@ std::vector<std::pair<std::size_t, std::string>> RefusedBridges(const CheckOptio
                          std::find(f.slots.begin(), f.slots.end(), added[i].to) != f.slots.end();
       if (named) refused.emplace_back(i, why);
     }
-    if (refused.size() > before_count) continue;
-    std::size_t longest = 0;
-    for (std::size_t i = 1; i < added.size(); i++) {
-      if (added[i].length > added[longest].length) longest = i;
-    }
-    refused.emplace_back(longest, why);
+    if (refused.size() == before_count && moved.empty()) moved = why;
   }
+  if (!refused.empty() || moved.empty()) return refused;
+  std::vector<std::size_t> by_length(added.size());
+  for (std::size_t i = 0; i < by_length.size(); i++) by_length[i] = i;
+  std::stable_sort(by_length.begin(), by_length.end(),
+                   [&](std::size_t a, std::size_t b) { return added[a].length < added[b].length; });
+  for (std::size_t n = 0; n < (added.size() + 1) / 2; n++) refused.emplace_back(by_length[n], moved);
   return refused;
 }
 
@@ -192,9 +200,12 @@ FixOptions OptionsFor(const FixSettings& settings, const MapSettings& map, const
   options.bridges = [map, path, only = settings.only](const NodeImage& image) {
     return BridgesOf(ReportedFindings(NodeGraph(path, image.Data()), map), only);
   };
-  options.refuse_bridges = [limits = map.options](const NodeImage& before, const NodeImage& after,
-                                                  const std::vector<Bridge>& added) {
-    return RefusedBridges(limits, before, after, added);
+  // The findings of the map before the bridges, found once for every round.
+  auto known = std::make_shared<std::optional<FindingIds>>();
+  options.refuse_bridges = [limits = map.options, known](const NodeImage& before, const NodeImage& after,
+                                                         const std::vector<Bridge>& added) {
+    if (!*known) *known = IdsOf(CheckGraph(NodeGraph("", before.Data()), limits));
+    return RefusedBridges(limits, **known, after, added);
   };
   return options;
 }
