@@ -57,13 +57,10 @@ bool UnquotedOperation(const std::vector<std::string>& operations) {
   return std::any_of(operations.begin(), operations.end(), [](const std::string& word) { return IsEditKindName(word); });
 }
 
-// What --in-place wrote: "3 operations applied; wrote m.tzk (the old file kept as m.tzk.bak)".
-std::string InPlaceText(const EditSettings& settings, const MapSource& source,
-                        const std::variant<std::vector<EditLine>, std::string>& lines) {
-  const std::size_t count = std::get<std::vector<EditLine>>(lines).size();
+// What --in-place wrote: "wrote m.tzk (the old file kept as m.tzk.bak)".
+std::string InPlaceText(const EditSettings& settings, const MapSource& source) {
   const std::string kept = settings.change.no_backup ? "no backup kept" : "the old file kept as " + QuotedName(source.path + ".bak");
-  return std::to_string(count) + (count == 1 ? " operation" : " operations") + " applied; wrote " +
-         QuotedName(source.path) + " (" + kept + ")";
+  return "wrote " + QuotedName(source.path) + " (" + kept + ")";
 }
 
 // Under the lock of the file it writes: the map is read, changed in memory,
@@ -99,7 +96,7 @@ int RunEdit(const EditSettings& settings) {
   if (!PrintedBeforeWriting("edit")) return 1;
   const auto& held = std::get<std::optional<MapLock>>(lock);
   if (auto failure = WriteChangedMap(source, image.Bytes(), destination, held ? &*held : nullptr)) return Fail(*failure);
-  if (settings.change.in_place) std::fprintf(stderr, "nodetools edit: %s\n", InPlaceText(settings, source, lines).c_str());
+  if (settings.change.in_place) std::fprintf(stderr, "nodetools edit: %s\n", InPlaceText(settings, source).c_str());
   return 0;
 }
 

@@ -255,11 +255,13 @@ class EditTest(unittest.TestCase):
         original = (self.dir / "m.tzk").read_bytes()
         result = nodetools("edit", "m", "add 4 5 6", "--in-place", cwd=self.dir)
         self.assertEqual((result.returncode, result.stdout), (0, b"added slot 0\n"), result.stderr)
+        self.assertEqual(result.stderr, b"nodetools edit: wrote m.tzk (the old file kept as m.tzk.bak)\n")
         self.assertEqual((self.dir / "m.tzk.bak").read_bytes(), original)
         edited = NodeFile.read(self.dir / "m.tzk")
         self.assertEqual(edited.trailing, b"after the records")
         self.assertEqual(edited.records[0], Record.at(4, 5, 6))
-        self.assertEqual(nodetools("edit", "m.tzk", "delete 0", "--in-place", "--no-backup", cwd=self.dir).returncode, 0)
+        unbacked = nodetools("edit", "m.tzk", "delete 0", "--in-place", "--no-backup", cwd=self.dir)
+        self.assertEqual((unbacked.returncode, unbacked.stderr), (0, b"nodetools edit: wrote m.tzk (no backup kept)\n"))
         self.assertEqual((self.dir / "m.tzk").read_bytes(), original)
         self.assertEqual((self.dir / "m.tzk.bak").read_bytes(), original)  # the earlier backup, untouched
         # Nothing to change: nothing written, not even a backup.
