@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: tools/fuzz.sh SECONDS [WORKERS]}
 workers=${2:-1}
 build=build-fuzz
-targets=(loader tumbrin varkel nodetools edit import)
+targets=(loader tumbrin varkel nodetools edit import merge)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" >/dev/null

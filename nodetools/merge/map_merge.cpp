@@ -115,11 +115,34 @@ std::optional<int32_t> AddedLinkToMissingNode(const MapMerge& merge, const NodeI
   return std::nullopt;
 }
 
+// Ours' record given back to a slot may link to nodes that theirs deleted:
+// ours' version of each such node is kept too (a conflict of its own), and
+// of the nodes its links lead to, so that no link ours kept dangles.
+void KeepOursTargets(MapMerge& merge, std::map<int32_t, MergeConflict>& conflicts, const NodeImage& base,
+                     const NodeImage& ours, const NodeImage& theirs, int32_t slot) {
+  std::vector<int32_t> kept{slot};
+  while (!kept.empty()) {
+    const int32_t from = kept.back();
+    kept.pop_back();
+    for (int32_t target : LinksOf(ours.Record(from))) {
+      if (!InTable(target) || !merge.merged.Record(target).Unused() || ours.Record(target).Unused()) continue;
+      merge.merged.SetRecord(target, ours.Record(target));
+      const NodeRecord b = base.Record(target);
+      conflicts[target] = {target, "deleted by theirs, linked to by ours' version of slot " + std::to_string(from),
+                           DescribeChange(b, ours.Record(target)), DescribeChange(b, theirs.Record(target))};
+      kept.push_back(target);
+    }
+  }
+}
+
 // Gives ours' record back to each slot that links to a node the merge left
 // out. A slot given back may leave its own node out (theirs had added it):
 // the slots linking to it are looked at again.
 void RefuseLinksToMissingNodes(MapMerge& merge, std::map<int32_t, MergeConflict>& conflicts, const NodeImage& base,
                                const NodeImage& ours, const NodeImage& theirs) {
+  std::vector<int32_t> given_back;
+  for (const auto& [slot, conflict] : conflicts) given_back.push_back(slot);
+  for (int32_t slot : given_back) KeepOursTargets(merge, conflicts, base, ours, theirs, slot);
   std::vector<std::vector<int32_t>> linked_from(NODE_SLOTS);
   std::vector<int32_t> pending;
   for (int32_t slot = NODE_SLOTS - 1; slot >= 0; slot--) {
@@ -138,6 +161,7 @@ void RefuseLinksToMissingNodes(MapMerge& merge, std::map<int32_t, MergeConflict>
     conflicts[slot] = {slot, MissingTarget(*target, base, ours), DescribeChange(b, ours.Record(slot)),
                        DescribeChange(b, theirs.Record(slot))};
     merge.merged.SetRecord(slot, ours.Record(slot));
+    KeepOursTargets(merge, conflicts, base, ours, theirs, slot);
     if (!merge.merged.Record(slot).Unused()) continue;
     const auto& sources = linked_from[static_cast<std::size_t>(slot)];
     pending.insert(pending.end(), sources.begin(), sources.end());

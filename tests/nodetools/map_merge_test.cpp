@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "merge/map_merge.h"
+#include "merge/slot_merge.h"
 #include "test_support.h"
 
 namespace {
@@ -145,6 +146,44 @@ TEST(MapMerge, LinksToNodesTheMergeLeavesOutAreConflictsDownTheChain) {
                            {3, "links to slot 2, which ours deleted"},
                            {5, "links to slot 3, which is not in the merged file"}}));
   EXPECT_EQ(merge.merged.Bytes(), NodeImage(ours.Bytes()).Bytes());
+}
+
+}  // namespace
+
+namespace {
+
+// Every link of ours' record kept in a conflict leads to a node: one theirs
+// deleted stays as ours has it (a conflict of its own), and so do the nodes
+// its own links lead to.
+TEST(MapMerge, OursKeptInAConflictLinksToNoDeletedNode) {
+  const NodeFile base = NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 10, 0, 0, {0}).Node(2, 20, 0, 0, {3}).Node(3, 30, 0);
+  const auto deleted = [](NodeFile file, int32_t slot) {
+    return file.Entries(slot, {}).RawOrigin(slot, FLOAT_9999, FLOAT_9999, FLOAT_9999);
+  };
+  struct Row {
+    const char* name;
+    NodeFile ours, theirs;
+    std::vector<int32_t> conflicting;
+  };
+  const Row rows[] = {
+      {"ours links to a node theirs deleted", NodeFile(base).Node(1, 10, 0, 0, {0, 2}), deleted(deleted(base, 2), 3),
+       {1, 2, 3}},
+      {"ours moves and links, theirs moves and deletes the target", NodeFile(base).Node(1, 11, 0, 0, {0, 2}),
+       deleted(NodeFile(base).Node(1, 12, 0, 0, {0}), 2), {1, 2}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const MapMerge merge = Merge(base, row.ours, row.theirs);
+    std::vector<int32_t> slots;
+    for (const auto& conflict : merge.conflicts) slots.push_back(conflict.slot);
+    EXPECT_EQ(slots, row.conflicting);
+    for (int32_t slot : row.conflicting) EXPECT_EQ(merge.merged.Record(slot), NodeImage(row.ours.Bytes()).Record(slot));
+    for (int32_t slot = 0; slot < 4; slot++) {
+      for (int32_t target : nodetools::LinksOf(merge.merged.Record(slot))) {
+        EXPECT_FALSE(merge.merged.Record(target).Unused()) << slot << " -> " << target;
+      }
+    }
+  }
 }
 
 }  // namespace
