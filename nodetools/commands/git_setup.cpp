@@ -173,7 +173,7 @@ int RunGitSetup(const GitSetupSettings& settings) {
   const std::vector<std::pair<std::string, std::string>> values{
       {"diff.tzk.textconv", program + " export --format text"},
       {"merge.tzk.name", "nodetools merge of node files by slot"},
-      {"merge.tzk.driver", program + " merge %O %A %B -o %A"}};
+      {"merge.tzk.driver", program + " merge %O %A %B -o %A --path %P"}};
   for (const auto& [key, value] : values) {
     if (RunGit({"config", scope, key, value}).status != 0) return Fail("git config " + scope + " " + key + " failed");
     std::printf("%s config: %s = %s\n", settings.global ? "user" : "repository", key.c_str(), value.c_str());

@@ -25,6 +25,7 @@ namespace {
 struct MergeSettings {
   std::string base, ours, theirs;
   std::string output;
+  std::string path;  // the file the merge is for (git's %P), locked while merging
   bool json = false;
 };
 
@@ -33,15 +34,15 @@ int Fail(const std::string& message) { return nodetools::Fail("merge", message);
 // Where the merge goes: over ours itself (git's way: -o %A), or a new file
 // that is none of the inputs.
 std::optional<std::string> WriteMerge(const MapSource& ours, const std::vector<const MapSource*>& others,
-                                      const std::string& bytes, const std::string& output) {
+                                      const std::string& bytes, const std::string& output, const MapLock* held) {
   if (SameFile(ours.path, output)) {
     if (bytes == ours.bytes) return std::nullopt;  // nothing to change
-    return WriteChangedMap(ours, bytes, {"", true, false});
+    return WriteChangedMap(ours, bytes, {"", true, false}, held);
   }
   for (const MapSource* other : others) {
     if (SameFile(other->path, output)) return "will not write over the input " + QuotedName(other->path);
   }
-  return WriteChangedMap(ours, bytes, {output, false, false});
+  return WriteChangedMap(ours, bytes, {output, false, false}, held);
 }
 
 std::string ConflictLine(const MergeConflict& conflict) {
@@ -95,8 +96,7 @@ void PrintJson(const MapMerge& merge) {
   std::printf("%s\n", document.dump().c_str());
 }
 
-int RunMerge(const MergeSettings& settings) {
-  if (auto dash = DashOutput(settings.output)) return Fail(*dash);
+int MergeUnder(const MergeSettings& settings, const MapLock* lock) {
   std::vector<MapSource> sources;
   for (const std::string* name : {&settings.base, &settings.ours, &settings.theirs}) {
     auto read = ReadMapToChange(NodeFileName(*name));
@@ -105,7 +105,9 @@ int RunMerge(const MergeSettings& settings) {
   }
   const MapSource &base = sources[0], &ours = sources[1], &theirs = sources[2];
   const MapMerge merge = MergeMaps(NodeImage(base.bytes), NodeImage(ours.bytes), NodeImage(theirs.bytes));
-  if (auto failure = WriteMerge(ours, {&base, &theirs}, merge.merged.Bytes(), settings.output)) return Fail(*failure);
+  if (auto failure = WriteMerge(ours, {&base, &theirs}, merge.merged.Bytes(), settings.output, lock)) {
+    return Fail(*failure);
+  }
   if (settings.json) {
     PrintJson(merge);
   } else {
@@ -117,6 +119,18 @@ int RunMerge(const MergeSettings& settings) {
   return merge.conflicts.empty() ? 0 : 1;
 }
 
+int RunMerge(const MergeSettings& settings) {
+  if (auto dash = DashOutput(settings.output)) return Fail(*dash);
+  if (settings.path.empty()) return MergeUnder(settings, nullptr);
+  // git merges into a temporary file (%A), then writes the work tree's file
+  // (%P): while another writer holds that file's lock, the merge waits, then
+  // fails (git keeps ours and reports a conflict).
+  auto taken = LockToChange(settings.path, {"", true, false});
+  if (auto* refusal = std::get_if<std::string>(&taken)) return Fail(*refusal);
+  const std::optional<MapLock>& lock = std::get<std::optional<MapLock>>(taken);
+  return MergeUnder(settings, lock ? &*lock : nullptr);
+}
+
 }  // namespace
 
 void AddMergeCommand(CLI::App& app, int& exit_status) {
@@ -126,6 +140,9 @@ void AddMergeCommand(CLI::App& app, int& exit_status) {
   command->add_option("OURS", settings->ours, "Our version (git's %A)")->required();
   command->add_option("THEIRS", settings->theirs, "Their version")->required();
   command->add_option("-o,--output", settings->output, "The merged file (may be OURS)")->required()->type_name("OUT");
+  command->add_option("--path", settings->path,
+                      "The file the merge is for (git's %P): no other writer of it runs while merging")
+      ->type_name("FILE");
   command->add_flag("--json", settings->json, "Report as one JSON document");
   command->footer("Exit status 0: merged cleanly; 1: conflicts (OUT holds ours' version of each conflicting slot,\n"
                   "everything else merged) or nothing written. See docs/git.md.\n");

@@ -358,7 +358,7 @@ class MergeTest(unittest.TestCase):
         self.assertIn(b"already holds *.tzk diff=tzk merge=tzk", again.stdout)
         self.assertEqual((repo.folder / ".gitattributes").read_text(), "*.tzk diff=tzk merge=tzk\n")
         driver = repo.git("config", "--local", "merge.tzk.driver").stdout.decode().strip()
-        self.assertEqual(shlex.split(driver), [repo.program, "merge", "%O", "%A", "%B", "-o", "%A"])
+        self.assertEqual(shlex.split(driver), [repo.program, "merge", "%O", "%A", "%B", "-o", "%A", "--path", "%P"])
         self.assertFalse((repo.home / "gitconfig").exists())
         # An attributes file without a last newline gets one before the line.
         (repo.folder / ".gitattributes").write_text("*.png binary")
@@ -422,6 +422,77 @@ class MergeTest(unittest.TestCase):
         repo.git("add", "map.tzk")
         repo.git("commit", "-q", "--no-edit")
         self.assertEqual(repo.map().records[3].origin, [float_bits(v) for v in (4, 5, 6)])
+
+    def test_git_merge_waits_for_the_lock_of_the_work_tree_file(self):
+        repo = self.git_repository()
+        repo.branches(small_map(), ours=["link 1 5"], theirs=["move 3 4 5 6"])
+        ours = (repo.folder / "map.tzk").read_bytes()
+        # Another writer of map.tzk, alive while git merges (git merges into a
+        # temporary file, then writes map.tzk).
+        holder = subprocess.Popen(["sleep", "600"])
+        try:
+            lock = repo.folder / "map.tzk.lock"
+            lock.write_text(f"{holder.pid} {os.uname().nodename}\n")
+            merge = repo.git("merge", "--no-edit", "theirs", check=False)
+            output = (merge.stdout + merge.stderr).decode()
+            self.assertEqual(merge.returncode, 1, output)
+            self.assertIn(f"map.tzk is locked by process {holder.pid} (map.tzk.lock); nothing written", output)
+            self.assertIn("CONFLICT (content): Merge conflict in map.tzk", output)
+            self.assertEqual((repo.folder / "map.tzk").read_bytes(), ours)
+            self.assertEqual(lock.read_text(), f"{holder.pid} {os.uname().nodename}\n")
+        finally:
+            holder.kill()
+            holder.wait()
+        # Once the writer is done, the same merge goes through.
+        lock.unlink()
+        repo.git("merge", "--abort")
+        repo.git("merge", "-q", "--no-edit", "theirs")
+        self.assertEqual((repo.map().records[1].links(), repo.map().records[3].origin),
+                         ([2, 5], [float_bits(v) for v in (4, 5, 6)]))
+
+    def test_git_deleted_node_against_a_link_to_it_resolves_as_documented(self):
+        """A node deleted on one branch and linked to on the other: a conflict,
+        resolved either way with the steps of docs/git.md (theirs' stage shown
+        by diff, the decision applied with edit) into a map without a link to
+        an empty slot."""
+        cases = [
+            # (ours, theirs, slots in conflict, edit lines that take theirs' side)
+            (["link 3 5"], ["delete 5"], [3, 5], ["delete 5"]),
+            (["delete 5"], ["link 3 5"], [3], ["add 500 0 0", "link 3 {added}"]),
+        ]
+        for ours, theirs, slots, take_theirs in cases:
+            for resolution in ("keep ours", "take theirs"):
+                where = f"ours {ours}, theirs {theirs}, {resolution}"
+                shutil.rmtree(self.dir)
+                self.dir.mkdir()
+                repo = self.git_repository()
+                repo.branches(small_map(), ours=ours, theirs=theirs)
+                merge = repo.git("merge", "--no-edit", "theirs", check=False)
+                output = (merge.stdout + merge.stderr).decode()
+                self.assertEqual(merge.returncode, 1, where)
+                for slot in slots:
+                    self.assertIn(f"nodetools merge: conflict in slot {slot}: ", output, where)
+                self.assertIn("CONFLICT (content): Merge conflict in map.tzk", output, where)
+                (repo.folder / "theirs.tzk").write_bytes(repo.git("show", ":3:map.tzk").stdout)
+                diff = repo.nodetools("diff", "map.tzk", "theirs.tzk")
+                self.assertIn(diff.returncode, (0, 1), diff.stderr)
+                if resolution == "take theirs":
+                    added = ""
+                    for line in take_theirs:
+                        result = repo.nodetools("edit", "map.tzk", line.format(added=added), "--in-place", "--no-backup")
+                        self.assertEqual(result.returncode, 0, result.stderr)
+                        added = result.stdout.decode().removeprefix("added slot ").strip()
+                (repo.folder / "theirs.tzk").unlink()
+                repo.git("add", "map.tzk")
+                repo.git("commit", "-q", "--no-edit")
+                self.assertEqual(repo.git("status", "--porcelain").stdout, b"", where)
+                check = repo.nodetools("check", "map.tzk")
+                self.assertIn(b": 0 errors,", check.stdout, where + check.stdout.decode())
+                m = repo.map()
+                linked = [t for t in m.records[3].links() if t != 4]
+                deleted_by_theirs = theirs == ["delete 5"]
+                expected_link = (resolution == "keep ours") == deleted_by_theirs
+                self.assertEqual(bool(linked), expected_link, where)
 
     def test_git_log_p_through_the_textconv(self):
         repo = self.git_repository()
