@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "edit/node_edits.h"
 #include "format/text_format.h"
 #include "merge/slot_merge.h"
 
@@ -115,6 +116,31 @@ std::optional<int32_t> AddedLinkToMissingNode(const MapMerge& merge, const NodeI
   return std::nullopt;
 }
 
+// Whether the side's link to `target` only carries over one of the base
+// (as `merge A B` gives A the links of B): the side deleted a node that
+// linked to `target` in the base. Such a link yields to the other side's
+// deletion of `target`.
+bool CarriedOver(const NodeImage& base, const NodeImage& side, int32_t target) {
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    const NodeRecord b = base.Record(slot);
+    if (!b.Unused() && side.Record(slot).Unused() && Holds(LinksOf(b), target)) return true;
+  }
+  return false;
+}
+
+// The side that added the link of merged slot `slot` to `target`.
+const NodeImage& AddedBy(const NodeImage& ours, const NodeImage& theirs, int32_t slot, int32_t target) {
+  return Holds(LinksOf(ours.Record(slot)), target) ? ours : theirs;
+}
+
+void DropLink(NodeImage& image, int32_t slot, int32_t target) {
+  NodeRecord node = image.Record(slot);
+  std::vector<int32_t> list = ListOf(node);
+  list.erase(std::remove(list.begin(), list.end(), target), list.end());
+  WriteList(node, list);
+  image.SetRecord(slot, node);
+}
+
 // Ours' record given back to a slot may link to nodes that theirs deleted:
 // ours' version of each such node is kept too (a conflict of its own), and
 // of the nodes its links lead to, so that no link ours kept dangles.
@@ -157,6 +183,13 @@ void RefuseLinksToMissingNodes(MapMerge& merge, std::map<int32_t, MergeConflict>
     if (conflicts.count(slot) != 0) continue;
     const auto target = AddedLinkToMissingNode(merge, base, ours, theirs, slot);
     if (!target) continue;
+    const NodeImage& other = &AddedBy(ours, theirs, slot, *target) == &ours ? theirs : ours;
+    if (!base.Record(*target).Unused() && other.Record(*target).Unused() &&
+        CarriedOver(base, AddedBy(ours, theirs, slot, *target), *target)) {
+      DropLink(merge.merged, slot, *target);
+      pending.push_back(slot);  // its other links, looked at again
+      continue;
+    }
     const NodeRecord b = base.Record(slot);
     conflicts[slot] = {slot, MissingTarget(*target, base, ours), DescribeChange(b, ours.Record(slot)),
                        DescribeChange(b, theirs.Record(slot))};

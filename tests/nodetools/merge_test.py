@@ -40,11 +40,13 @@ def nodetools(*args, cwd, input=None, program=NODETOOLS):
 
 def base_map(rng):
     """Nodes in most of the lowest 60 slots, so that adds on both sides meet
-    in the same free slots; short lists, entries stored after their end."""
+    in the same free slots; short lists, a few full ones (16 targets),
+    entries stored after their end."""
     m = NodeFile()
     slots = sorted(rng.sample(range(60), 44))
+    full = set(rng.sample(slots, 3))
     for slot in slots:
-        links = rng.sample([s for s in slots if s != slot], rng.randrange(0, 4))
+        links = rng.sample([s for s in slots if s != slot], ENTRIES if slot in full else rng.randrange(0, 4))
         record = Record.at(rng.uniform(-3000, 3000), rng.uniform(-3000, 3000), rng.uniform(0, 300), links,
                            bits=rng.choice([0, 0, 7, -5]))
         if len(links) < ENTRIES - 1 and rng.random() < 0.3:
@@ -56,8 +58,9 @@ def base_map(rng):
 def edit_list(rng, own):
     """Operations that name only the slots in `own` (changed as they go)."""
     alive = sorted(own)
-    lines = []
     coordinate = lambda: f"{rng.uniform(-3000, 3000):.2f}"  # noqa: E731
+    # Often several adds at once, so that both sides fill the same free slots.
+    lines = [f"add {coordinate()} {coordinate()} {coordinate()}" for _ in range(rng.choice([0, 0, 2, 4]))]
     for _ in range(rng.randrange(1, 9)):
         kind = rng.choice(["link", "link-both", "unlink", "move", "delete", "add", "merge"])
         if kind == "add":
@@ -194,17 +197,21 @@ class MergeTest(unittest.TestCase):
             self.assertIsNotNone(in_turn, result.stderr)
             rounds += 1
             merged = self.merge(base, ours, theirs, "--json")
-            where = f"ours {ours_lines}, theirs {theirs_lines}: {merged.stderr.decode()}"
+            where = f"ours {ours_lines}, theirs {theirs_lines}: {merged.stdout.decode()}{merged.stderr.decode()}"
             self.assertEqual(merged.returncode, 0, where)
             report = json.loads(merged.stdout)
             self.assertEqual((report["clean"], report["conflicts"]), (True, []), where)
             out = NodeFile.read(self.dir / "out.tzk")
             self.assertEqual(graph_by_position(out), graph_by_position(in_turn), where)
-            # A slot theirs left alone keeps ours' bytes; one only theirs changed
-            # is theirs' record (unless a node of theirs was renumbered).
+            # A slot theirs left alone keeps ours' bytes (unless ours carried a
+            # link over to a node theirs deleted, as `merge` does); one only
+            # theirs changed is theirs' record (unless a node of theirs was
+            # renumbered).
             moved_to = {r["to"] for r in report["renumbered"]}
+            deleted = lambda m, t: 0 <= t < SLOTS and not m.records[t].used() and base.records[t].used()  # noqa: E731
             for slot in range(SLOTS):
-                if theirs.records[slot] == base.records[slot] and slot not in moved_to:
+                carried = any(deleted(theirs, t) for t in ours.records[slot].links())
+                if theirs.records[slot] == base.records[slot] and slot not in moved_to and not carried:
                     self.assertEqual(out.records[slot], ours.records[slot], f"slot {slot}: {where}")
                 elif ours.records[slot] == base.records[slot] and not report["renumbered"]:
                     self.assertEqual(out.records[slot], theirs.records[slot], f"slot {slot}: {where}")
