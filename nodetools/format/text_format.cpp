@@ -1,31 +1,93 @@
 // Number and slot-list formatting for reports and messages.
 #include "format/text_format.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <limits>
+
+#include <fmt/format.h>
 
 namespace nodetools {
 
+namespace {
+
+// A finite value's shortest digits (no leading or trailing zeros; "0" for
+// zero) and the power of ten of the first: value = d.ddd × 10^exponent.
+struct Digits {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+};
+
+// {fmt} prints the shortest text that reads back as the same value, as
+// fixed or scientific text of its own choosing; both are read back here.
+Digits ShortestDigits(const std::string& text) {
+  Digits d;
+  std::size_t at = 0;
+  if (text[0] == '-') {
+    d.negative = true;
+    at = 1;
+  }
+  const std::size_t e = text.find('e');
+  const std::string mantissa = text.substr(at, e == std::string::npos ? std::string::npos : e - at);
+  int exponent = e == std::string::npos ? 0 : std::atoi(text.c_str() + e + 1);
+  const std::size_t point = mantissa.find('.');
+  const std::string whole = mantissa.substr(0, point);
+  std::string all = whole + (point == std::string::npos ? "" : mantissa.substr(point + 1));
+  // The first digit stands at 10^(digits before the point - 1).
+  exponent += static_cast<int>(whole.size()) - 1;
+  const std::size_t first = all.find_first_not_of('0');
+  if (first == std::string::npos) return {d.negative, "0", 0};
+  exponent -= static_cast<int>(first);
+  all.erase(0, first);
+  all.erase(all.find_last_not_of('0') + 1);
+  d.digits = all;
+  d.exponent = exponent;
+  return d;
+}
+
+// The text std::to_chars gives without a format: of the fixed and the
+// scientific spelling of the shortest digits the shorter, fixed on a tie; a
+// whole number in fixed spelling with every digit of its exact value, as
+// printf's "%.0f" (1477070815232, not 1477070800000).
+template <typename Number>
+std::string ToCharsLayout(Number value, const Digits& d) {
+  const int n = static_cast<int>(d.digits.size()), e = d.exponent;
+  std::string fixed;
+  if (e >= n - 1) {
+    fixed = fmt::format("{:.0f}", std::fabs(value));
+  } else if (e >= 0) {
+    fixed = d.digits.substr(0, static_cast<std::size_t>(e + 1)) + "." + d.digits.substr(static_cast<std::size_t>(e + 1));
+  } else {
+    fixed = "0." + std::string(static_cast<std::size_t>(-e - 1), '0') + d.digits;
+  }
+  std::string scientific = d.digits.substr(0, 1);
+  if (n > 1) scientific += "." + d.digits.substr(1);
+  const std::string power = std::to_string(e < 0 ? -e : e);
+  scientific += std::string(e < 0 ? "e-" : "e+") + (power.size() < 2 ? "0" : "") + power;
+  const std::string sign = d.negative ? "-" : "";
+  return sign + (scientific.size() < fixed.size() ? scientific : fixed);
+}
+
+template <typename Number>
+std::string Shortest(Number value) {
+  const std::string text = fmt::format("{}", value);
+  if (!std::isfinite(value)) return text;  // "inf", "-inf", "nan", "-nan" as to_chars writes them
+  return ToCharsLayout(value, ShortestDigits(text));
+}
+
+}  // namespace
+
 std::string FormatFloat(float value) {
   if (std::isnan(value)) return "nan";
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
+  return Shortest(value);
 }
 
-std::string FormatDouble(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
+std::string FormatDouble(double value) { return Shortest(value); }
 
 double ShortestDecimal(float value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  double decimal = 0;
-  std::from_chars(text, end, decimal);
-  return decimal;
+  // The programs keep the "C" locale, in which strtod reads the point.
+  return std::strtod(Shortest(value).c_str(), nullptr);
 }
 
 std::string FormatPosition(const Vector& p) {
@@ -36,15 +98,14 @@ std::string FormatPosition(const Vector& p) {
 
 std::string FormatLength(double value) {
   if (std::isnan(value)) return "nan";  // never "-nan": a NaN's sign bit means nothing here
-  char text[64];
   // Past about 1e15 one decimal would print every digit of a number near
   // 1e38; the lengths come from float positions, so the shortest decimal
   // that reads back as the same float says all there is.
   if (std::fabs(value) >= 1e15 && std::fabs(value) <= std::numeric_limits<float>::max())
     return FormatFloat(static_cast<float>(value));
   if (std::fabs(value) >= 1e15) return FormatDouble(value);
-  // "%.1f" as printf writes it, without the cost of reading a format.
-  return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1).ptr);
+  // "%.1f" as printf writes it: exact, ties to even.
+  return fmt::format("{:.1f}", value);
 }
 
 std::string FormatRise(double rise) {
