@@ -1,17 +1,18 @@
 // The node file's encoding: little-endian 32-bit fields at fixed offsets.
 #include "node_image.h"
 
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
+
+#include "bit_cast.h"
 
 static_assert(RECORD_BITS_AT + 4 == NODE_RECORD_BYTES);
 static_assert(VERSION_WORD_BYTES + NODE_SLOTS * NODE_RECORD_BYTES == NODE_FILE_BYTES);
 
 bool NodeRecord::Unused() const {
-  return std::bit_cast<float>(origin[0]) == UNUSED_ORIGIN.x && std::bit_cast<float>(origin[1]) == UNUSED_ORIGIN.y &&
-         std::bit_cast<float>(origin[2]) == UNUSED_ORIGIN.z;
+  return BitCast<float>(origin[0]) == UNUSED_ORIGIN.x && BitCast<float>(origin[1]) == UNUSED_ORIGIN.y &&
+         BitCast<float>(origin[2]) == UNUSED_ORIGIN.z;
 }
 
 int32_t NodeRecord::ListLength() const {
@@ -61,13 +62,13 @@ std::optional<uint32_t> NearestFloatBits(double value) {
   if (!(std::fabs(value) < INFINITE_FROM)) return std::nullopt;
   float magnitude = std::numeric_limits<float>::max();
   if (std::fabs(value) <= LARGEST) magnitude = static_cast<float>(std::fabs(value));
-  return std::bit_cast<uint32_t>(std::signbit(value) ? -magnitude : magnitude);
+  return BitCast<uint32_t>(std::signbit(value) ? -magnitude : magnitude);
 }
 
 tNode NodeOfRecord(const NodeRecord& node) {
   tNode decoded;
-  decoded.origin = Vector(std::bit_cast<float>(node.origin[0]), std::bit_cast<float>(node.origin[1]),
-                          std::bit_cast<float>(node.origin[2]));
+  decoded.origin = Vector(BitCast<float>(node.origin[0]), BitCast<float>(node.origin[1]),
+                          BitCast<float>(node.origin[2]));
   for (std::size_t n = 0; n < NEIGHBOUR_SLOTS; n++) decoded.iNeighbour[n] = node.entries[n];
   decoded.iNodeBits = node.bits;
   return decoded;

@@ -16,6 +16,7 @@
 #include "output/output_file.h"
 #include "report/review.h"
 #include "view/view_page.h"
+#include "wasm/page_settings.h"
 
 namespace nodetools {
 
@@ -29,25 +30,6 @@ struct ViewSettings {
 };
 
 int Fail(const std::string& message) { return nodetools::Fail("view", message); }
-
-// What the map's rules make of each kind (a finding of it at its default
-// severity, reviewed) and the slot sets they accept on this map.
-PageRules RulesForPage(const FindingRules& rules, const std::string& path) {
-  PageRules page;
-  for (const KindInfo& info : FindingKinds()) {
-    MapReport probe;
-    probe.path = path;
-    probe.SetFindings({Finding{info.kind, info.severity, {}, {}, "", {}}});
-    const ReviewedMap reviewed = Review(std::move(probe), rules);
-    std::optional<Severity> severity;
-    if (!reviewed.report.findings.empty()) severity = reviewed.report.findings.front().severity;
-    page.kinds.emplace_back(info.kind, severity);
-  }
-  for (const AcceptedFinding& entry : rules.accept) {
-    if (entry.slots && MapMatches(entry, path)) page.accepted.emplace_back(entry.kind, *entry.slots);
-  }
-  return page;
-}
 
 int RunView(const ViewSettings& settings) {
   const std::string file = NodeFileName(settings.path);
@@ -70,7 +52,7 @@ int RunView(const ViewSettings& settings) {
   if (SameFile(file, output)) return Fail("will not write the page over its input " + QuotedName(file));
   if (const auto why = WriteWholeFile(output, ViewPage(graph, report, node ? std::optional<int32_t>(node->slot) : std::nullopt,
                                                      bytes ? std::string_view(*bytes) : std::string_view(),
-                                                     RulesForPage(map_rules.rules, report.path))))
+                                                     PageSettingsJson(map_rules.options, map_rules.rules, report.path))))
     return Fail("cannot write " + QuotedName(output) + ": " + *why);
   return 0;
 }

@@ -34,6 +34,20 @@ inline constexpr Rgb NOTE_MARK_COLOUR = FromBytes(85, 85, 85);  // #555555
 inline constexpr Rgb FAINT_COLOUR = FromBytes(208, 208, 208);  // #d0d0d0: outside the height window
 inline constexpr Rgb AREA_TINT_COLOUR = FromBytes(253, 217, 181);  // #fdd9b5: under an unreachable area
 inline constexpr Rgb ROUTE_COLOUR = FromBytes(0, 114, 178);  // #0072b2: draw --route
+inline constexpr Rgb SUGGESTED_LINK_COLOUR = FromBytes(0, 158, 115);  // #009e73: a link a finding suggests, dashed
+
+// The tint under each kind of area outside the main area: light, apart
+// from each other and from the marks drawn over them.
+struct AreaColour {
+  std::string_view kind;  // the finding kind's name
+  Rgb colour;
+};
+inline constexpr std::array<AreaColour, 4> AREA_KIND_COLOURS{{
+    {"trap-area", AREA_TINT_COLOUR},                    // #fdd9b5, orange
+    {"unreached-area", FromBytes(198, 219, 239)},       // #c6dbef, blue
+    {"detached-area", FromBytes(217, 210, 233)},        // #d9d2e9, violet
+    {"mixed-area", FromBytes(199, 233, 192)},           // #c7e9c0, green
+}};
 
 struct NamedColour {
   std::string_view name;
@@ -42,7 +56,7 @@ struct NamedColour {
 
 // Every named colour above with a short name ("background", "link", ...),
 // for the page's embedded data.
-inline constexpr std::array<NamedColour, 12> NAMED_COLOURS{{
+inline constexpr std::array<NamedColour, 13> NAMED_COLOURS{{
     {"background", BACKGROUND_COLOUR},
     {"ink", INK_COLOUR},
     {"link", LINK_COLOUR},
@@ -55,6 +69,7 @@ inline constexpr std::array<NamedColour, 12> NAMED_COLOURS{{
     {"faint", FAINT_COLOUR},
     {"area", AREA_TINT_COLOUR},
     {"route", ROUTE_COLOUR},
+    {"suggested", SUGGESTED_LINK_COLOUR},
 }};
 
 }  // namespace nodetools

@@ -1,43 +1,38 @@
 // nodetools view: the edits of the page as lines of `nodetools edit --ops`,
-// with undo and redo, and the file they give; and the two ways out of the
-// page: the lines copied, the file downloaded.
+// with undo and redo, applied by the page's core; and the two ways out of
+// the page: the lines copied, the file downloaded.
+// Uses: the core (core.js).
 
-// The edit lines done on `original` (bytes of a node file) and those undone.
-function EditHistory(original) {
-  let bytes = original, lines = [], undone = [];
-  // Undo replays the lines before the last one on the unedited bytes.
-  const replay = (list) => list.reduce((b, line) => NodeFile.apply(b, line).bytes, original);
+// The edit lines done on the core's map and those undone.
+function EditHistory(core) {
+  let lines = [], undone = [];
   return {
-    bytes: () => bytes,
+    bytes: () => core.bytes(),
     lines: () => lines.slice(),
     // The lines undo took back, the next to redo first.
     undone: () => undone.slice().reverse(),
-    // Applies a line by the rules of `nodetools edit`: {done: true, note} when
-    // it changed the file, else {done: false, reason} (refused, or a no-op).
+    // Applies a line by the rules of `nodetools edit`: {done: true, line,
+    // note} when it changed the file (the line in its plain spelling), else
+    // {done: false, reason} (refused, or a no-op).
     apply(line) {
-      let result;
-      try {
-        result = NodeFile.apply(bytes, line);
-      } catch (error) {
-        return { done: false, reason: error.message };
-      }
-      if (!result.changed) return { done: false, reason: result.note || 'nothing to do' };
-      lines.push(NodeFile.normalize(line));
+      const result = core.apply(line);
+      if (!result.done) return result;
+      lines.push(result.line);
       undone = [];
-      bytes = result.bytes;
-      return { done: true, note: result.note };
+      return result;
     },
-    // The line taken back or done again, or null when there is none.
+    // The line taken back or done again, or null when there is none. Undo
+    // applies the lines before the last one to the file as read.
     undo() {
       if (lines.length === 0) return null;
       undone.push(lines.pop());
-      bytes = replay(lines);
+      core.replay(lines);
       return undone[undone.length - 1];
     },
     redo() {
       if (undone.length === 0) return null;
       const line = undone.pop();
-      bytes = NodeFile.apply(bytes, line).bytes;
+      core.apply(line);
       lines.push(line);
       return line;
     },

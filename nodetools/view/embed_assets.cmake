@@ -1,7 +1,10 @@
 # Turns the page's template, scripts and style into a C++ header of string
 # constants, so that the program carries its page with it. The scripts are
 # joined in the order given into one.
-# Run as: cmake -DOUTPUT=header -DTEMPLATE=page.html "-DSCRIPTS=a.js|b.js" -DSTYLE=viewer.css -P embed_assets.cmake
+# The core's loader and its WebAssembly (bytes; the page gets them as
+# base64) come from the Emscripten build.
+# Run as: cmake -DOUTPUT=header -DTEMPLATE=page.html "-DSCRIPTS=a.js|b.js" -DSTYLE=viewer.css
+#               -DCORE_SCRIPT=page_core.js -DCORE_WASM=page_core.wasm -P embed_assets.cmake
 cmake_minimum_required(VERSION 3.25)
 
 # Appends `name` holding the bytes of `file` to the header text `out`, as an
@@ -29,15 +32,18 @@ endforeach()
 set(SCRIPT "${OUTPUT}.script")
 file(WRITE "${SCRIPT}" "${script_text}")
 file(READ "${STYLE}" style_text)
+file(READ "${CORE_SCRIPT}" core_text)
 string(TOLOWER "${script_text}" script_lower)
 string(TOLOWER "${style_text}" style_lower)
+string(TOLOWER "${core_text}" core_lower)
 string(FIND "${script_lower}" "</script" script_close)
 string(FIND "${style_lower}" "</style" style_close)
-if(NOT script_close EQUAL -1 OR NOT style_close EQUAL -1)
-  message(FATAL_ERROR "${SCRIPTS} or ${STYLE} holds a closing </script or </style tag")
+string(FIND "${core_lower}" "</script" core_close)
+if(NOT script_close EQUAL -1 OR NOT style_close EQUAL -1 OR NOT core_close EQUAL -1)
+  message(FATAL_ERROR "${SCRIPTS}, ${CORE_SCRIPT} or ${STYLE} holds a closing </script or </style tag")
 endif()
 file(READ "${TEMPLATE}" template_text)
-foreach(placeholder @TITLE@ @STYLE@ @DATA@ @SCRIPT@)
+foreach(placeholder @TITLE@ @STYLE@ @DATA@ @CORE_WASM@ @CORE_SCRIPT@ @SCRIPT@)
   string(FIND "${template_text}" "${placeholder}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${TEMPLATE} lacks the placeholder ${placeholder}")
@@ -49,6 +55,8 @@ string(APPEND header "#pragma once\n\n#include <string_view>\n\nnamespace nodeto
 embed_file(header VIEW_TEMPLATE "${TEMPLATE}")
 embed_file(header VIEW_SCRIPT "${SCRIPT}")
 embed_file(header VIEW_STYLE "${STYLE}")
+embed_file(header VIEW_CORE_SCRIPT "${CORE_SCRIPT}")
+embed_file(header VIEW_CORE_WASM "${CORE_WASM}")
 string(APPEND header "}  // namespace nodetools\n")
 file(WRITE "${OUTPUT}.new" "${header}")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)

@@ -1,27 +1,23 @@
 // nodetools view: the findings panel: the kinds of the check's registry,
 // switches for each severity and kind, and the findings grouped by severity
-// and kind, each group opened whole a page at a time.
+// and kind, each group opened whole a page at a time; a finding with
+// suggested links has an Apply control that adds them as edits.
+// Uses: the core's kinds and findings (core.js), through the viewer.
 
-// The registry of finding kinds the page carries: each kind's severity (as
+// The registry of finding kinds the core gives: each kind's severity (as
 // the map's rules set it), whether they report it, how it is marked (node,
-// area, cell, link, none) and its summary. A kind the
-// registry lacks takes the severity of its findings and a mark at its node.
-function Kinds(data) {
-  const registry = data.kinds || {};
-  const entry = (kind) => (Object.prototype.hasOwnProperty.call(registry, kind) ? registry[kind] : null);
-  const seen = new Map();
-  for (const f of data.findings) if (!seen.has(f.kind)) seen.set(f.kind, f.severity);
+// area, cell, link, none) and its summary.
+function Kinds(list) {
+  const registry = new Map(list.map((kind) => [kind.name, kind]));
+  const entry = (kind) => registry.get(kind) || {};
   return {
-    known: (kind) => entry(kind) !== null,
-    severity: (kind) => (entry(kind) || {}).severity || seen.get(kind) || 'note',
-    // Whether the map's rules report the kind (select, ignore, accept).
-    reported: (kind) => (entry(kind) || {}).reported !== false,
-    mark: (kind) => (entry(kind) || {}).mark || 'node',
-    summary: (kind) => (entry(kind) || {}).summary || '',
+    severity: (kind) => entry(kind).severity || 'note',
+    mark: (kind) => entry(kind).mark || 'node',
+    summary: (kind) => entry(kind).summary || '',
   };
 }
 
-function FindingsPanel({ container, severities, kinds, markColours, severityRank, findings, onSelect, onFilter }) {
+function FindingsPanel({ container, severities, kinds, markColours, severityRank, findings, onSelect, onFilter, onApply }) {
   const PAGE = 200;
   const hiddenKinds = new Set(), hiddenSeverities = new Set();
   const pageOf = new Map(), openGroups = new Set(), closedGroups = new Set();
@@ -70,14 +66,26 @@ function FindingsPanel({ container, severities, kinds, markColours, severityRank
     const button = document.createElement('button');
     button.type = 'button';
     button.dataset.finding = String(f);
-    button.textContent = slotLabel(finding.slots) + ': ' + finding.message + (finding.stale ? ' (stale)' : '');
-    if (finding.stale) button.classList.add('stale');
+    button.textContent = slotLabel(finding.slots) + ': ' + finding.message;
     if (f === selected) button.classList.add('selected');
     button.addEventListener('click', () => onSelect(f));
     buttons.set(f, button);
     const item = document.createElement('li');
     item.append(button);
+    if (finding.suggested.length > 0) item.append(applyButton(finding));
     return item;
+  }
+  // Adds the finding's suggested links as edit lines (`link A B`).
+  function applyButton(finding) {
+    const apply = document.createElement('button');
+    apply.type = 'button';
+    apply.className = 'apply';
+    apply.dataset.apply = String(finding.index);
+    const links = finding.suggested.map(([from, to]) => 'link ' + from + ' ' + to);
+    apply.textContent = finding.suggested.length === 1 ? 'Apply the suggested link' : 'Apply the ' + finding.suggested.length + ' suggested links';
+    apply.title = links.join('\n');
+    apply.addEventListener('click', () => onApply(finding));
+    return apply;
   }
 
   // One page of a group's findings, with buttons to the other pages.
@@ -136,9 +144,8 @@ function FindingsPanel({ container, severities, kinds, markColours, severityRank
     const dot = document.createElement('span');
     dot.className = 'severity';
     dot.style.background = markColours[severityRank[first.severity]];
-    const stale = first.stale ? ', stale' : '';
     summary.append(checkbox(!hiddenKinds.has(first.kind), 'show ' + first.kind, (show) => toggle(hiddenKinds, first.kind, show)),
-      dot, key + ' (' + members.length + stale + ')');
+      dot, key + ' (' + members.length + ')');
     details.append(summary);
     if (!on) return details;
     const body = document.createElement('div');

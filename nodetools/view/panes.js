@@ -1,12 +1,14 @@
 // nodetools view: the map panes, a top view (x-y) and a side view (x-z or
 // y-z), each a canvas with its own pan and zoom, drawn from the scene the
 // viewer keeps: links and nodes in runs of one colour, the marks of the
-// findings, the chosen nodes, the route and an edit drag. A scene whose full
-// frame is slow is panned, zoomed and dragged on over its last full frame.
+// findings (areas tinted in their kind's colour, suggested links dashed),
+// the chosen nodes, the route and an edit drag. A scene whose full frame is
+// slow is panned, zoomed and dragged on over its last full frame.
+// Uses: the scene the viewer (viewer.js) passes.
 
 // `scene` gives: model, bounds, state, colours, markColours, the colour runs
-// (segRuns, segOrder, nodeRuns, nodeOrder), the marks (worstOn, tinted,
-// markedLinks), drag, indexOf.
+// (segRuns, segOrder, nodeRuns, nodeOrder), the marks (worstOn, tints: a
+// list of {colour, nodes}, markedLinks, suggestedLinks), drag, indexOf.
 function MapPanes(topCanvas, sideCanvas, scene) {
   // ---- panes: the top view (x-y) and the side view (x-z or y-z)
   const panes = [Pane('top', topCanvas, 'xy'), Pane('side', sideCanvas, 'xz')];
@@ -58,6 +60,21 @@ function MapPanes(topCanvas, sideCanvas, scene) {
       ctx.stroke();
     }
     ctx.globalAlpha = 1;
+  }
+  // The links findings suggest, not made yet: dashed lines.
+  function drawSuggestedLinks(pane) {
+    const ctx = pane.ctx, m = scene.model;
+    ctx.strokeStyle = scene.colours.suggested;
+    ctx.lineWidth = 2;
+    ctx.setLineDash([6, 4]);
+    ctx.beginPath();
+    for (const [a, b] of scene.suggestedLinks) {
+      if (!m.placed[a] || !m.placed[b]) continue;
+      ctx.moveTo(pane.sx[a], pane.sy[a]);
+      ctx.lineTo(pane.sx[b], pane.sy[b]);
+    }
+    ctx.stroke();
+    ctx.setLineDash([]);
   }
   // ---- drawing
   function requestDraw() { for (const pane of panes) requestPaneDraw(pane); }
@@ -227,10 +244,11 @@ function MapPanes(topCanvas, sideCanvas, scene) {
     clear(pane);
     project(pane);
     drawHeightWindow(pane);
-    if (scene.tinted.length > 0) fillSquares(pane, scene.tinted, 0, scene.tinted.length, nodeSize(pane) + 10, scene.colours.area);
+    for (const tint of scene.tints) fillSquares(pane, tint.nodes, 0, tint.nodes.length, nodeSize(pane) + 10, tint.colour);
     if (scene.markedLinks.length > 0) drawMarkedLinks(pane);
     drawSegments(pane);
     if (scene.state.route) drawRoute(pane);
+    if (scene.suggestedLinks.length > 0) drawSuggestedLinks(pane);
     for (const run of scene.nodeRuns) fillSquares(pane, scene.nodeOrder, run.begin, run.end, nodeSize(pane), run.colour);
     drawMarks(pane);
     if (scene.state.start >= 0) drawRings(pane, [scene.state.start], scene.colours.start, nodeSize(pane) / 2 + 6, 2.5);

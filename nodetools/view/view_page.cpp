@@ -3,11 +3,11 @@
 #include "view/view_page.h"
 
 #include <algorithm>
-#include <bit>
 #include <iterator>
 #include <cmath>
 #include <filesystem>
 
+#include "bit_cast.h"
 #include "format/palette.h"
 #include "format/text_format.h"
 #include "node_image.h"
@@ -32,6 +32,9 @@ json Colours() {
   json ramp = json::array();
   for (int32_t i = 0; i < DEPTH_RAMP_SAMPLES; i++) ramp.push_back(CssColour(DepthColour(i, DEPTH_RAMP_SAMPLES - 1)));
   colours["depth"] = std::move(ramp);
+  json areas = json::object();
+  for (const AreaColour& area : AREA_KIND_COLOURS) areas[std::string(area.kind)] = CssColour(area.colour);
+  colours["areas"] = std::move(areas);
   return colours;
 }
 
@@ -49,41 +52,6 @@ json Nodes(const NodeGraph& graph) {
   return {{"slot", slot}, {"x", x}, {"y", y}, {"z", z}, {"out", out}};
 }
 
-json Findings(const MapReport& report) {
-  json findings = json::array();
-  for (const Finding& f : report.findings) {
-    findings.push_back(
-        {{"severity", SeverityName(f.severity)}, {"kind", KindName(f.kind)}, {"slots", f.slots}, {"message", f.message}});
-  }
-  return findings;
-}
-
-// The registry of finding kinds by name, so that the page marks and
-// explains each kind as the pictures do; with the severity the map's rules
-// give each kind and whether they report it, for the findings the page
-// recomputes after an edit.
-json Kinds(const PageRules& rules) {
-  json kinds = json::object();
-  for (const KindInfo& info : FindingKinds()) {
-    std::optional<Severity> severity = info.severity;
-    for (const auto& [kind, reviewed] : rules.kinds) {
-      if (kind == info.kind) severity = reviewed;
-    }
-    kinds[std::string(info.name)] = {{"severity", SeverityName(severity.value_or(info.severity))},
-                                     {"reported", severity.has_value()},
-                                     {"mark", MarkName(info.mark)},
-                                     {"summary", info.summary},
-                                     {"explanation", info.explanation}};
-  }
-  return kinds;
-}
-
-json AcceptedSlotSets(const PageRules& rules) {
-  json accepted = json::array();
-  for (const auto& [kind, slots] : rules.accepted) accepted.push_back({{"kind", KindName(kind)}, {"slots", slots}});
-  return accepted;
-}
-
 // The node file as the graph holds it, for a page built without the file's
 // bytes: the version word 1 (the only one loaded) and every record with its
 // float bits, all 16 entries and its bits.
@@ -92,8 +60,8 @@ std::string GraphImage(const NodeGraph& graph) {
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
     const tNode& node = graph.Record(slot);
     NodeRecord record;
-    record.origin = {std::bit_cast<uint32_t>(node.origin.x), std::bit_cast<uint32_t>(node.origin.y),
-                     std::bit_cast<uint32_t>(node.origin.z)};
+    record.origin = {BitCast<uint32_t>(node.origin.x), BitCast<uint32_t>(node.origin.y),
+                     BitCast<uint32_t>(node.origin.z)};
     std::copy(std::begin(node.iNeighbour), std::end(node.iNeighbour), record.entries.begin());
     record.bits = node.iNodeBits;
     image.SetRecord(slot, record);
@@ -135,7 +103,7 @@ std::string FillTemplate(std::string_view page, std::initializer_list<std::pair<
 }  // namespace
 
 json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start, std::string_view file_bytes,
-              const PageRules& rules) {
+              const json& settings) {
   const json summary = {{"nodes", report.nodes},
                         {"links", report.links},
                         {"errors", report.Count(Severity::error)},
@@ -146,9 +114,7 @@ json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int
           {"summary", summary},
           {"colours", Colours()},
           {"nodes", Nodes(graph)},
-          {"kinds", Kinds(rules)},
-          {"findings", Findings(report)},
-          {"accepted", AcceptedSlotSets(rules)},
+          {"settings", settings},
           {"file", Base64(file_bytes.empty() ? GraphImage(graph) : file_bytes)},
           {"from", start ? json(*start) : json(nullptr)}};
 }
@@ -187,12 +153,16 @@ std::string HtmlEscape(std::string_view text) {
 }
 
 std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
-                     std::string_view file_bytes, const PageRules& rules) {
-  const json data = PageData(graph, report, start, file_bytes, rules);
+                     std::string_view file_bytes, const json& settings) {
+  const json data = PageData(graph, report, start, file_bytes, settings);
   const std::string title = HtmlEscape(std::filesystem::path(graph.Path()).filename().string());
   const std::string script_data = ScriptSafeJson(data);
-  return FillTemplate(VIEW_TEMPLATE, {{"@TITLE@", title}, {"@STYLE@", VIEW_STYLE},
-                                      {"@DATA@", script_data}, {"@SCRIPT@", VIEW_SCRIPT}});
+  // The core's WebAssembly as base64 in an element of its own, which the
+  // browser does not run: the page compiles it, no request made.
+  const std::string core_wasm = Base64(VIEW_CORE_WASM);
+  return FillTemplate(VIEW_TEMPLATE, {{"@TITLE@", title}, {"@STYLE@", VIEW_STYLE}, {"@DATA@", script_data},
+                                      {"@CORE_WASM@", core_wasm}, {"@CORE_SCRIPT@", VIEW_CORE_SCRIPT},
+                                      {"@SCRIPT@", VIEW_SCRIPT}});
 }
 
 }  // namespace nodetools

@@ -6,8 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,23 +18,14 @@ namespace nodetools {
 // takes sample round(d * (DEPTH_RAMP_SAMPLES - 1) / D).
 inline constexpr int32_t DEPTH_RAMP_SAMPLES = 256;
 
-// What the map's rules (its nodetools.toml) make of the findings, for those
-// the page recomputes after an edit: per kind the severity they give it, or
-// none when they do not report it (a kind not named keeps its registry
-// severity); and the slot sets (sorted) they accept per kind.
-struct PageRules {
-  std::vector<std::pair<Kind, std::optional<Severity>>> kinds;
-  std::vector<std::pair<Kind, std::vector<int32_t>>> accepted;
-};
-
-// What the page shows: title and path, summary counts, colours, the nodes
-// with their links out, the findings, the start of the depth colouring, and
-// the node file itself as base64 ("file"), which the page edits: the bytes
-// given (the whole file as read), else the records the graph holds; and
-// the map's rules, so that the findings recomputed after an edit are those
-// check would report.
+// What the page shows first: title and path, summary counts, colours, the
+// nodes with their links out, the start of the depth colouring, and the
+// node file itself as base64 ("file"), which the page's core edits and
+// checks: the bytes given (the whole file as read), else the records the
+// graph holds; and the settings the core checks with ("settings", JSON
+// that wasm/page_settings.h writes and this layer only carries).
 nlohmann::json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
-                        std::string_view file_bytes = {}, const PageRules& rules = {});
+                        std::string_view file_bytes = {}, const nlohmann::json& settings = nlohmann::json::object());
 
 // JSON text that can stand inside a <script> element: '<', '>', '&' and the
 // JavaScript line separators are written as \u escapes, so no content can
@@ -46,8 +35,8 @@ std::string ScriptSafeJson(const nlohmann::json& value);
 // Text for HTML element content or a quoted attribute value.
 std::string HtmlEscape(std::string_view text);
 
-// The whole page.
+// The whole page, with the core's loader and its WebAssembly.
 std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
-                     std::string_view file_bytes = {}, const PageRules& rules = {});
+                     std::string_view file_bytes = {}, const nlohmann::json& settings = nlohmann::json::object());
 
 }  // namespace nodetools

@@ -2,676 +2,563 @@
 // a side view, lets one pan, zoom, inspect nodes, colour depths and heights,
 // follow routes, visit the findings, and edit the map (saved as the file
 // `nodetools edit --ops` writes). Plain JavaScript, no network, works from file://.
-'use strict';
+// Uses: PageCore (core.js: edits, findings, depths, routes), MapModel
+// (map_model.js), Kinds and FindingsPanel (findings_panel.js), MapPanes
+// (panes.js), EditController (edit_controller.js), TestHook (test_hook.js).
 (function () {
   const data = JSON.parse(document.getElementById('map-data').textContent);
-  const colours = data.colours, ramp = colours.depth;
   const $ = (id) => document.getElementById(id);
-  const history = EditHistory(NodeFile.fromBase64(data.file));
+  document.title = data.title + ' · nodetools view';
+  $('title').textContent = data.path;
+  PageCore.load(data).then(start, (error) => { $('status').textContent = 'the page\'s core did not start: ' + error; });
 
-  // ---- the map as edited: the model and what derives from it
-  const doc = { model: null, areas: null, findings: [], edited: false };
-  const severityRank = { error: 0, warning: 1, note: 2 };
-  const kinds = Kinds(data);
+  function start(core) {
+    const colours = data.colours, ramp = colours.depth;
 
-  const state = {
-    start: -1,               // slot chosen: depths from it (or towards it), -1 for none
-    towards: false,          // "reaches here": depths of the links to the chosen node
-    routeTo: -1,             // slot of the route's end, -1 for none
-    route: null,             // {slots, length, links} or null
-    depth: null, deepest: 0,
-    colourBy: 'depth',
-    highlighted: [],         // slots
-    selectedFinding: -1,
-    heightLow: -Infinity, heightHigh: Infinity,
-    editing: false, tool: 'link',
-  };
-  let bounds = null;
+    // ---- the map as edited: the model and the findings of the core's last check
+    const doc = { model: null, findings: [], checked: false };
+    const severityRank = { error: 0, warning: 1, note: 2 };
+    const kinds = Kinds(core.kinds);
 
-  function rebuild() {
-    doc.model = Graph.build(history.bytes());
-    doc.areas = Graph.areas(doc.model);
-    bounds = modelBounds(doc.model);
-    refreshSelection();
-    // Node indices change when nodes come and go: the marks wait for the findings.
-    if (worstOn.length !== doc.model.count) { worstOn = new Uint8Array(doc.model.count).fill(3); tinted = new Int32Array(0); markedLinks = []; }
-  }
+    const state = {
+      start: -1,               // slot chosen: depths from it (or towards it), -1 for none
+      towards: false,          // "reaches here": depths of the links to the chosen node
+      routeTo: -1,             // slot of the route's end, -1 for none
+      route: null,             // {slots, length, links} or null
+      depth: null, deepest: 0,
+      colourBy: 'depth',
+      highlighted: [],         // slots
+      selectedFinding: -1,
+      heightLow: -Infinity, heightHigh: Infinity,
+      editing: false, tool: 'link',
+    };
+    let bounds = null;
 
-  // Whether two findings' kinds and lists of slots are the same.
-  const sameFinding = (f, g) => f.kind === g.kind && f.slots.length === g.slots.length && f.slots.every((s, k) => s === g.slots[k]);
-  // A finding the map's rules accept by its kind and slot set.
-  const acceptedSets = data.accepted || [];
-  function accepted(finding) {
-    const set = { kind: finding.kind, slots: [...new Set(finding.slots)].sort((p, q) => p - q) };
-    return acceptedSets.some((a) => sameFinding(a, set));
-  }
-
-  // The findings of the last check; after an edit, those of the kinds the
-  // page recomputes are replaced, the others kept as stale. In the order of
-  // check: by severity, then kind, each kind in the order found.
-  let staleFindings = null;
-  function currentFindings() {
-    if (!doc.edited) return data.findings;
-    if (!staleFindings) {
-      const recomputed = new Set(LinkFindings.KINDS);
-      staleFindings = data.findings.filter((f) => !recomputed.has(f.kind)).map((f) => Object.assign({}, f, { stale: true }));
+    function rebuild() {
+      doc.model = MapModel.build(core.graph());
+      bounds = modelBounds(doc.model);
+      refreshSelection();
+      // Node indices change when nodes come and go: the marks wait for the findings.
+      if (worstOn.length !== doc.model.count) { worstOn = new Uint8Array(doc.model.count).fill(3); tints = []; markedLinks = []; suggestedLinks = []; }
     }
-    const all = LinkFindings.compute(doc.model, doc.areas, kinds.severity)
-      .filter((f) => kinds.reported(f.kind) && !accepted(f)).concat(staleFindings);
-    const names = [...new Set(all.map((f) => f.kind))].sort();
-    const group = new Map(names.map((kind, k) => [kind, k]));
-    const key = (f) => severityRank[f.severity] * names.length + group.get(f.kind);
-    const begin = new Int32Array(3 * names.length + 1);
-    for (const f of all) begin[key(f) + 1]++;
-    for (let k = 0; k < 3 * names.length; k++) begin[k + 1] += begin[k];
-    const sorted = new Array(all.length);
-    for (const f of all) sorted[begin[key(f)]++] = f;
-    return sorted;
-  }
 
-  function modelBounds(model) {
-    const b = { x: [Infinity, -Infinity], y: [Infinity, -Infinity], z: [Infinity, -Infinity] };
-    for (let i = 0; i < model.count; i++) {
-      if (!model.placed[i]) continue;
-      b.x[0] = Math.min(b.x[0], model.wx[i]); b.x[1] = Math.max(b.x[1], model.wx[i]);
-      b.y[0] = Math.min(b.y[0], model.wy[i]); b.y[1] = Math.max(b.y[1], model.wy[i]);
-      b.z[0] = Math.min(b.z[0], model.wz[i]); b.z[1] = Math.max(b.z[1], model.wz[i]);
-    }
-    for (const axis of ['x', 'y', 'z']) if (b[axis][0] > b[axis][1]) b[axis] = [-1, 1];
-    return b;
-  }
-
-  const indexOf = (slot) => (slot >= 0 && slot < 4096 ? doc.model.indexOfSlot[slot] : -1);
-  const inWindow = (i) => doc.model.wz[i] >= state.heightLow && doc.model.wz[i] <= state.heightHigh;
-
-  // Depths and the route follow the chosen slots through edits; a slot that
-  // no longer holds a node drops out.
-  function refreshSelection() {
-    if (state.start >= 0 && indexOf(state.start) < 0) { state.start = -1; state.routeTo = -1; }
-    if (state.routeTo >= 0 && indexOf(state.routeTo) < 0) state.routeTo = -1;
-    const found = Graph.depths(doc.model, indexOf(state.start), state.towards);
-    state.depth = found.depth; state.deepest = found.deepest;
-    state.route = null;
-    if (state.start >= 0 && state.routeTo >= 0) {
-      const way = Graph.route(doc.model, indexOf(state.start), indexOf(state.routeTo));
-      if (way) state.route = { slots: way.nodes.map((i) => doc.model.slots[i]), length: way.length, links: way.nodes.length - 1 };
-    }
-    state.highlighted = state.highlighted.filter((slot) => indexOf(slot) >= 0);
-  }
-
-  // ---- colours: segments and nodes sorted into runs by the colour they are drawn in
-  let segOrder = new Int32Array(0), nodeOrder = new Int32Array(0), segRuns = [], nodeRuns = [];
-  const rampIndex = (value, top) => (top > 0 ? Math.max(0, Math.min(ramp.length - 1, Math.round((value * (ramp.length - 1)) / top))) : 0);
-  function heightKey(i) {
-    const low = Math.max(state.heightLow, bounds.z[0]), high = Math.min(state.heightHigh, bounds.z[1]);
-    return 3 + rampIndex(doc.model.wz[i] - low, high - low);
-  }
-  // Palette of both kinds of run: 0 faint, 1 plain, 2 unreachable, 3.. the ramp.
-  function nodeKey(i) {
-    if (!inWindow(i)) return 0;
-    if (state.colourBy === 'height') return heightKey(i);
-    if (state.start < 0) return 1;
-    return state.depth[i] < 0 ? 2 : 3 + rampIndex(state.depth[i], state.deepest);
-  }
-  // A segment takes the depth of the end the walk leaves it from.
-  function segmentKey(s) {
-    const m = doc.model, a = m.segA[s], b = m.segB[s];
-    if (!inWindow(a) || !inWindow(b)) return 0;
-    if (state.colourBy === 'height') return 1;
-    if (state.start < 0) return 1;
-    const da = state.depth[state.towards ? b : a], db = state.depth[state.towards ? a : b];
-    let depth = da;
-    if (m.segBoth[s] && db >= 0 && (depth < 0 || db < depth)) depth = db;
-    return depth < 0 ? 2 : 3 + rampIndex(depth, state.deepest);
-  }
-  function sortByColour(order, items, keyOf, palette) {
-    const begin = new Int32Array(palette.length + 1), keys = new Int32Array(items);
-    for (let k = 0; k < items; k++) { keys[k] = keyOf(k); begin[keys[k] + 1]++; }
-    for (let b = 0; b < palette.length; b++) begin[b + 1] += begin[b];
-    const runs = palette.map((colour, b) => ({ colour, begin: begin[b], end: begin[b + 1] }));
-    for (let k = 0; k < items; k++) order[begin[keys[k]]++] = k;
-    return runs.filter((run) => run.end > run.begin);
-  }
-  function recolour() {
-    const m = doc.model;
-    if (segOrder.length !== m.segments) segOrder = new Int32Array(m.segments);
-    if (nodeOrder.length !== m.count) nodeOrder = new Int32Array(m.count);
-    segRuns = sortByColour(segOrder, m.segments, segmentKey, [colours.faint, colours.link, colours.link].concat(ramp));
-    nodeRuns = sortByColour(nodeOrder, m.count, nodeKey, [colours.faint, colours.node, colours.unreachable].concat(ramp));
-    showLegend();
-    requestDraw();
-  }
-
-  // ---- marks of the findings shown, as the registry says: a ring of its
-  // severity at the node it is reported at (every node of a note), a tint
-  // under an area, a wide line under a link
-  let worstOn = new Uint8Array(0), tinted = new Int32Array(0), markedLinks = [];
-  const markColours = [colours.error, colours.warning, colours.note];
-  function remark() {
-    worstOn = new Uint8Array(doc.model.count).fill(3);
-    const tint = [], markOf = new Map();
-    markedLinks = [];
-    for (const finding of doc.findings) {
-      if (!markOf.has(finding.kind)) markOf.set(finding.kind, kinds.mark(finding.kind));
-      const mark = markOf.get(finding.kind);
-      if (mark === 'none' || mark === 'cell' || finding.slots.length === 0 || !panel.shown(finding)) continue;
-      const rank = severityRank[finding.severity], nodes = finding.slots.map(indexOf).filter((i) => i >= 0);
-      if (mark === 'area') tint.push(...nodes);
-      else if (mark === 'link' && nodes.length === 2) markedLinks.push([nodes[0], nodes[1], rank]);
-      else {
-        for (const i of rank === 2 ? nodes : nodes.slice(0, 1)) if (rank < worstOn[i]) worstOn[i] = rank;
+    function modelBounds(model) {
+      const b = { x: [Infinity, -Infinity], y: [Infinity, -Infinity], z: [Infinity, -Infinity] };
+      for (let i = 0; i < model.count; i++) {
+        if (!model.placed[i]) continue;
+        b.x[0] = Math.min(b.x[0], model.wx[i]); b.x[1] = Math.max(b.x[1], model.wx[i]);
+        b.y[0] = Math.min(b.y[0], model.wy[i]); b.y[1] = Math.max(b.y[1], model.wy[i]);
+        b.z[0] = Math.min(b.z[0], model.wz[i]); b.z[1] = Math.max(b.z[1], model.wz[i]);
       }
+      for (const axis of ['x', 'y', 'z']) if (b[axis][0] > b[axis][1]) b[axis] = [-1, 1];
+      return b;
     }
-    tinted = Int32Array.from(tint);
-    requestDraw();
-  }
-  // The findings on a node, for its tooltip.
-  function findingsOn(slot) {
-    return doc.findings.filter((f) => f.slots.includes(slot));
-  }
 
-  // ---- the panes, drawn from this scene
-  const scene = {
-    get model() { return doc.model; }, get bounds() { return bounds; }, state, colours, markColours,
-    get segRuns() { return segRuns; }, get segOrder() { return segOrder; },
-    get nodeRuns() { return nodeRuns; }, get nodeOrder() { return nodeOrder; },
-    get worstOn() { return worstOn; }, get tinted() { return tinted; }, get markedLinks() { return markedLinks; },
-    get drag() { return drag; }, indexOf,
-  };
-  const {
-    panes, top, side, visible, axes, axisBounds, toScreen, toWorld, nodeSize, requestDraw, requestPaneDraw, requestMove,
-    requestPreview, resize, fitPane, fit, zoomAt, panBy, showNodes, nodeAt, frameRecord,
-  } = MapPanes($('canvas'), $('side-canvas'), scene);
+    const indexOf = (slot) => (slot >= 0 && slot < 4096 ? doc.model.indexOfSlot[slot] : -1);
+    const inWindow = (i) => doc.model.wz[i] >= state.heightLow && doc.model.wz[i] <= state.heightHigh;
 
-  // ---- tooltip and status
-  const tooltip = $('tooltip');
-  const floatText = NodeFile.floatText;
-  function slotList(indices, limit) {
-    const shown = indices.slice(0, limit).map((i) => doc.model.slots[i]).join(', ');
-    return indices.length > limit ? shown + ', … (' + indices.length + ')' : shown || '—';
-  }
-  function nodeText(i) {
-    const m = doc.model;
-    const outs = Array.from(m.out.list.subarray(m.out.start[i], m.out.start[i + 1]));
-    const ins = Array.from(m.into.list.subarray(m.into.start[i], m.into.start[i + 1]));
-    const named = [...new Set(findingsOn(m.slots[i]).map((f) => f.severity + ' ' + f.kind + (f.stale ? ' (stale)' : '')))];
-    const position = m.placed[i] ? [m.wx[i], m.wy[i], m.wz[i]].map(floatText).join(', ') : 'not a finite position';
-    const lines = ['slot ' + m.slots[i], 'position ' + position,
-      'links out (' + outs.length + '): ' + slotList(outs, 16), 'links in (' + ins.length + '): ' + slotList(ins, 24)];
-    if (state.start >= 0) {
-      const d = state.depth[i];
-      if (state.towards) lines.push(d >= 0 ? d + ' links to slot ' + state.start : 'cannot reach slot ' + state.start);
-      else lines.push(d >= 0 ? 'depth ' + d : 'unreachable from ' + state.start);
+    // Depths and the route follow the chosen slots through edits; a slot that
+    // no longer holds a node drops out. The core works them out.
+    function refreshSelection() {
+      if (state.start >= 0 && indexOf(state.start) < 0) { state.start = -1; state.routeTo = -1; }
+      if (state.routeTo >= 0 && indexOf(state.routeTo) < 0) state.routeTo = -1;
+      const found = state.start >= 0 ? core.depths(state.start, state.towards) : { depth: new Int32Array(doc.model.count).fill(-1), deepest: 0 };
+      state.depth = found.depth; state.deepest = found.deepest;
+      state.route = state.start >= 0 && state.routeTo >= 0 ? core.route(state.start, state.routeTo) : null;
+      state.highlighted = state.highlighted.filter((slot) => indexOf(slot) >= 0);
     }
-    if (named.length > 0) lines.push('findings: ' + named.join(', '));
-    return lines.join('\n');
-  }
-  function showTooltip(pane, i, px, py) {
-    if (i < 0) { tooltip.hidden = true; return; }
-    tooltip.textContent = nodeText(i);
-    tooltip.hidden = false;
-    const rect = pane.canvas.getBoundingClientRect(), box = $('map').getBoundingClientRect();
-    const x = px + rect.left - box.left, y = py + rect.top - box.top;
-    const left = x + 14 + tooltip.offsetWidth > box.width ? x - 14 - tooltip.offsetWidth : x + 14;
-    const topEdge = y + 14 + tooltip.offsetHeight > box.height ? y - 14 - tooltip.offsetHeight : y + 14;
-    tooltip.style.left = Math.max(0, left) + 'px';
-    tooltip.style.top = Math.max(0, topEdge) + 'px';
-  }
-  function setStatus(text) { $('status').textContent = text; }
-  const units = (length) => length.toFixed(1) + ' units';
 
-  // ---- choosing nodes: depths from (or towards) one, a route to a second
-  function choose(slot) {
-    state.start = slot;
-    state.routeTo = -1;
-    refreshSelection();
-    recolour();
-    describeChoice();
-  }
-  function chooseRouteEnd(slot) {
-    state.routeTo = slot;
-    refreshSelection();
-    recolour();
-    describeChoice();
-  }
-  function describeChoice() {
-    if (state.start < 0) { setStatus(''); return; }
-    if (state.routeTo >= 0) {
-      setStatus(state.route
-        ? 'route ' + state.start + ' → ' + state.routeTo + ': ' + state.route.links + (state.route.links === 1 ? ' link, ' : ' links, ') + units(state.route.length)
-        : 'no route from slot ' + state.start + ' to slot ' + state.routeTo);
-      return;
-    }
-    setStatus(state.towards ? 'nodes that reach slot ' + state.start + ' (farthest ' + state.deepest + ' links)'
-      : 'depths from slot ' + state.start + ' (deepest ' + state.deepest + ')');
-  }
-
-  function showLegend() {
-    const legend = $('legend'), height = state.colourBy === 'height';
-    legend.hidden = !height && state.start < 0;
-    if (legend.hidden) return;
-    const stops = [];
-    for (let k = 0; k <= 16; k++) stops.push(ramp[Math.round((k * (ramp.length - 1)) / 16)]);
-    $('legend-ramp').style.background = 'linear-gradient(to right, ' + stops.join(', ') + ')';
-    $('legend-unreachable-swatch').style.background = colours.unreachable;
-    const row = $('legend-unreachable').parentElement;
-    row.hidden = height;
-    if (height) {
+    // ---- colours: segments and nodes sorted into runs by the colour they are drawn in
+    let segOrder = new Int32Array(0), nodeOrder = new Int32Array(0), segRuns = [], nodeRuns = [];
+    const rampIndex = (value, top) => (top > 0 ? Math.max(0, Math.min(ramp.length - 1, Math.round((value * (ramp.length - 1)) / top))) : 0);
+    function heightKey(i) {
       const low = Math.max(state.heightLow, bounds.z[0]), high = Math.min(state.heightHigh, bounds.z[1]);
-      $('legend-title').textContent = 'height';
-      $('legend-low').textContent = floatText(low);
-      $('legend-deepest').textContent = floatText(high);
-    } else {
-      let unreachable = 0;
-      for (let i = 0; i < doc.model.count; i++) if (state.depth[i] < 0) unreachable++;
-      $('legend-title').textContent = (state.towards ? 'links to slot ' : 'depth from slot ') + state.start;
-      $('legend-low').textContent = '0';
-      $('legend-deepest').textContent = String(state.deepest);
-      $('legend-unreachable').textContent = unreachable + (state.towards ? ' cannot reach it' : ' unreachable');
+      return 3 + rampIndex(doc.model.wz[i] - low, high - low);
     }
-    const route = $('legend-route');
-    route.hidden = !state.route;
-    if (state.route) route.textContent = 'route to ' + state.routeTo + ': ' + state.route.links + ' links, ' + units(state.route.length);
-  }
+    // Palette of both kinds of run: 0 faint, 1 plain, 2 unreachable, 3.. the ramp.
+    function nodeKey(i) {
+      if (!inWindow(i)) return 0;
+      if (state.colourBy === 'height') return heightKey(i);
+      if (state.start < 0) return 1;
+      return state.depth[i] < 0 ? 2 : 3 + rampIndex(state.depth[i], state.deepest);
+    }
+    // A segment takes the depth of the end the walk leaves it from.
+    function segmentKey(s) {
+      const m = doc.model, a = m.segA[s], b = m.segB[s];
+      if (!inWindow(a) || !inWindow(b)) return 0;
+      if (state.colourBy === 'height') return 1;
+      if (state.start < 0) return 1;
+      const da = state.depth[state.towards ? b : a], db = state.depth[state.towards ? a : b];
+      let depth = da;
+      if (m.segBoth[s] && db >= 0 && (depth < 0 || db < depth)) depth = db;
+      return depth < 0 ? 2 : 3 + rampIndex(depth, state.deepest);
+    }
+    function sortByColour(order, items, keyOf, palette) {
+      const begin = new Int32Array(palette.length + 1), keys = new Int32Array(items);
+      for (let k = 0; k < items; k++) { keys[k] = keyOf(k); begin[keys[k] + 1]++; }
+      for (let b = 0; b < palette.length; b++) begin[b + 1] += begin[b];
+      const runs = palette.map((colour, b) => ({ colour, begin: begin[b], end: begin[b + 1] }));
+      for (let k = 0; k < items; k++) order[begin[keys[k]]++] = k;
+      return runs.filter((run) => run.end > run.begin);
+    }
+    function recolour() {
+      const m = doc.model;
+      if (segOrder.length !== m.segments) segOrder = new Int32Array(m.segments);
+      if (nodeOrder.length !== m.count) nodeOrder = new Int32Array(m.count);
+      segRuns = sortByColour(segOrder, m.segments, segmentKey, [colours.faint, colours.link, colours.link].concat(ramp));
+      nodeRuns = sortByColour(nodeOrder, m.count, nodeKey, [colours.faint, colours.node, colours.unreachable].concat(ramp));
+      showLegend();
+      requestDraw();
+    }
 
-  // ---- pointer and keys, on both panes
-  let drag = null;  // {pane, mode: 'pan' | 'edit', slot, x, y, moved}
-  const pointer = { pane: null, x: 0, y: 0, pending: false };
-  const DRAG_TOOLS = new Set(['link', 'link-both', 'unlink', 'unlink-both', 'move', 'merge']);
-  function localPoint(pane, event) {
-    const rect = pane.canvas.getBoundingClientRect();
-    return { x: event.clientX - rect.left, y: event.clientY - rect.top };
-  }
-  for (const pane of panes) {
-    const canvas = pane.canvas;
-    canvas.addEventListener('pointerdown', (event) => {
-      if (event.button !== 0) return;
-      const p = localPoint(pane, event), i = nodeAt(pane, p.x, p.y);
-      const editDrag = state.editing && i >= 0 && DRAG_TOOLS.has(state.tool);
-      drag = { pane, mode: editDrag ? 'edit' : 'pan', slot: i >= 0 ? doc.model.slots[i] : -1, x: p.x, y: p.y, moved: false,
-        startX: p.x, startY: p.y };
-      canvas.setPointerCapture(event.pointerId);
-    });
-    canvas.addEventListener('pointermove', (event) => {
-      const p = localPoint(pane, event);
-      if (drag && drag.pane === pane) {
-        const dx = p.x - drag.x, dy = p.y - drag.y;
-        if (drag.moved || Math.abs(p.x - drag.startX) + Math.abs(p.y - drag.startY) > 3) {
-          if (!drag.moved) { drag.moved = true; canvas.classList.add('dragging'); showTooltip(pane, -1); }
-          drag.x = p.x; drag.y = p.y;
-          if (drag.mode === 'pan') panBy(pane, dx, dy); else requestPreview(pane);
+    // ---- marks of the findings shown, as the registry says: a ring of its
+    // severity at the node it is reported at (every node of a note), a tint
+    // under an area in its kind's colour, a wide line under a link; and the
+    // links findings suggest, dashed
+    let worstOn = new Uint8Array(0), tints = [], markedLinks = [], suggestedLinks = [];
+    const markColours = [colours.error, colours.warning, colours.note];
+    const tintOf = (kind) => (colours.areas && colours.areas[kind]) || colours.area;
+    function remark() {
+      worstOn = new Uint8Array(doc.model.count).fill(3);
+      const tinted = new Map(), markOf = new Map(), tintCounts = new Map();
+      markedLinks = [];
+      suggestedLinks = [];
+      let suggestions = 0;
+      for (const finding of doc.findings) {
+        if (!markOf.has(finding.kind)) markOf.set(finding.kind, kinds.mark(finding.kind));
+        const mark = markOf.get(finding.kind);
+        if (!panel.shown(finding)) continue;
+        for (const [from, to] of finding.suggested) {
+          const a = indexOf(from), b = indexOf(to);
+          if (a >= 0 && b >= 0) suggestedLinks.push([a, b]);
+          suggestions++;
         }
+        if (mark === 'none' || mark === 'cell' || finding.slots.length === 0) continue;
+        const rank = severityRank[finding.severity], nodes = finding.slots.map(indexOf).filter((i) => i >= 0);
+        if (mark === 'area') {
+          if (!tinted.has(finding.kind)) tinted.set(finding.kind, []);
+          tinted.get(finding.kind).push(...nodes);
+          tintCounts.set(finding.kind, (tintCounts.get(finding.kind) || 0) + 1);
+        } else if (mark === 'link' && nodes.length === 2) markedLinks.push([nodes[0], nodes[1], rank]);
+        else {
+          for (const i of rank === 2 ? nodes : nodes.slice(0, 1)) if (rank < worstOn[i]) worstOn[i] = rank;
+        }
+      }
+      tints = [...tinted].map(([kind, nodes]) => ({ kind, colour: tintOf(kind), nodes: Int32Array.from(nodes) }));
+      showMarkLegend(tintCounts, suggestions);
+      requestDraw();
+    }
+    // One row per area kind tinted and one for the suggested links.
+    function showMarkLegend(tintCounts, suggestions) {
+      const legend = $('mark-legend');
+      legend.textContent = '';
+      const row = (swatchClass, colour, text) => {
+        const line = document.createElement('div');
+        line.className = 'mark-row';
+        const swatch = document.createElement('span');
+        swatch.className = swatchClass;
+        if (swatchClass === 'swatch') swatch.style.background = colour; else swatch.style.borderTopColor = colour;
+        line.append(swatch, text);
+        legend.append(line);
+      };
+      for (const [kind, count] of [...tintCounts].sort()) row('swatch', tintOf(kind), kind + ' (' + count + ')');
+      if (suggestions > 0) row('dash', colours.suggested, (suggestions === 1 ? 'suggested link' : 'suggested links') + ' (' + suggestions + ')');
+      legend.hidden = legend.childElementCount === 0;
+    }
+    // The findings on a node, for its tooltip.
+    function findingsOn(slot) {
+      return doc.findings.filter((f) => f.slots.includes(slot));
+    }
+
+    // ---- the panes, drawn from this scene
+    const scene = {
+      get model() { return doc.model; }, get bounds() { return bounds; }, state, colours, markColours,
+      get segRuns() { return segRuns; }, get segOrder() { return segOrder; },
+      get nodeRuns() { return nodeRuns; }, get nodeOrder() { return nodeOrder; },
+      get worstOn() { return worstOn; }, get tints() { return tints; }, get markedLinks() { return markedLinks; },
+      get suggestedLinks() { return suggestedLinks; }, get drag() { return drag; }, indexOf,
+    };
+    const {
+      panes, top, side, visible, axes, axisBounds, toScreen, toWorld, nodeSize, requestDraw, requestPaneDraw, requestMove,
+      requestPreview, resize, fitPane, fit, zoomAt, panBy, showNodes, nodeAt, frameRecord,
+    } = MapPanes($('canvas'), $('side-canvas'), scene);
+
+    // ---- tooltip and status
+    const tooltip = $('tooltip');
+    const floatText = MapModel.floatText;
+    function slotList(indices, limit) {
+      const shown = indices.slice(0, limit).map((i) => doc.model.slots[i]).join(', ');
+      return indices.length > limit ? shown + ', … (' + indices.length + ')' : shown || '—';
+    }
+    function nodeText(i) {
+      const m = doc.model;
+      const outs = Array.from(m.out.list.subarray(m.out.start[i], m.out.start[i + 1]));
+      const ins = Array.from(m.into.list.subarray(m.into.start[i], m.into.start[i + 1]));
+      const named = [...new Set(findingsOn(m.slots[i]).map((f) => f.severity + ' ' + f.kind))];
+      const position = m.placed[i] ? [m.wx[i], m.wy[i], m.wz[i]].map(floatText).join(', ') : 'not a finite position';
+      const lines = ['slot ' + m.slots[i], 'position ' + position,
+        'links out (' + outs.length + '): ' + slotList(outs, 16), 'links in (' + ins.length + '): ' + slotList(ins, 24)];
+      if (state.start >= 0) {
+        const d = state.depth[i];
+        if (state.towards) lines.push(d >= 0 ? d + ' links to slot ' + state.start : 'cannot reach slot ' + state.start);
+        else lines.push(d >= 0 ? 'depth ' + d : 'unreachable from ' + state.start);
+      }
+      if (named.length > 0) lines.push('findings: ' + named.join(', '));
+      return lines.join('\n');
+    }
+    function showTooltip(pane, i, px, py) {
+      if (i < 0) { tooltip.hidden = true; return; }
+      tooltip.textContent = nodeText(i);
+      tooltip.hidden = false;
+      const rect = pane.canvas.getBoundingClientRect(), box = $('map').getBoundingClientRect();
+      const x = px + rect.left - box.left, y = py + rect.top - box.top;
+      const left = x + 14 + tooltip.offsetWidth > box.width ? x - 14 - tooltip.offsetWidth : x + 14;
+      const topEdge = y + 14 + tooltip.offsetHeight > box.height ? y - 14 - tooltip.offsetHeight : y + 14;
+      tooltip.style.left = Math.max(0, left) + 'px';
+      tooltip.style.top = Math.max(0, topEdge) + 'px';
+    }
+    function setStatus(text) { $('status').textContent = text; }
+    const units = (length) => length.toFixed(1) + ' units';
+
+    // ---- choosing nodes: depths from (or towards) one, a route to a second
+    function choose(slot) {
+      state.start = slot;
+      state.routeTo = -1;
+      refreshSelection();
+      recolour();
+      describeChoice();
+    }
+    function chooseRouteEnd(slot) {
+      state.routeTo = slot;
+      refreshSelection();
+      recolour();
+      describeChoice();
+    }
+    function describeChoice() {
+      if (state.start < 0) { setStatus(''); return; }
+      if (state.routeTo >= 0) {
+        setStatus(state.route
+          ? 'route ' + state.start + ' → ' + state.routeTo + ': ' + state.route.links + (state.route.links === 1 ? ' link, ' : ' links, ') + units(state.route.length)
+          : 'no route from slot ' + state.start + ' to slot ' + state.routeTo);
         return;
       }
-      Object.assign(pointer, { pane, x: p.x, y: p.y });
-      if (!pointer.pending) {
-        pointer.pending = true;
-        requestAnimationFrame(() => {
-          pointer.pending = false;
-          showTooltip(pointer.pane, nodeAt(pointer.pane, pointer.x, pointer.y), pointer.x, pointer.y);
-        });
+      setStatus(state.towards ? 'nodes that reach slot ' + state.start + ' (farthest ' + state.deepest + ' links)'
+        : 'depths from slot ' + state.start + ' (deepest ' + state.deepest + ')');
+    }
+
+    function showLegend() {
+      const legend = $('legend'), height = state.colourBy === 'height';
+      legend.hidden = !height && state.start < 0;
+      if (legend.hidden) return;
+      const stops = [];
+      for (let k = 0; k <= 16; k++) stops.push(ramp[Math.round((k * (ramp.length - 1)) / 16)]);
+      $('legend-ramp').style.background = 'linear-gradient(to right, ' + stops.join(', ') + ')';
+      $('legend-unreachable-swatch').style.background = colours.unreachable;
+      const row = $('legend-unreachable').parentElement;
+      row.hidden = height;
+      if (height) {
+        const low = Math.max(state.heightLow, bounds.z[0]), high = Math.min(state.heightHigh, bounds.z[1]);
+        $('legend-title').textContent = 'height';
+        $('legend-low').textContent = floatText(low);
+        $('legend-deepest').textContent = floatText(high);
+      } else {
+        let unreachable = 0;
+        for (let i = 0; i < doc.model.count; i++) if (state.depth[i] < 0) unreachable++;
+        $('legend-title').textContent = (state.towards ? 'links to slot ' : 'depth from slot ') + state.start;
+        $('legend-low').textContent = '0';
+        $('legend-deepest').textContent = String(state.deepest);
+        $('legend-unreachable').textContent = unreachable + (state.towards ? ' cannot reach it' : ' unreachable');
       }
-    });
-    canvas.addEventListener('pointerup', (event) => {
-      if (!drag || drag.pane !== pane) return;
-      const done = drag;
-      drag = null;
-      canvas.classList.remove('dragging');
-      const p = localPoint(pane, event), i = nodeAt(pane, p.x, p.y);
-      if (done.mode === 'edit' && done.moved) { finishEditDrag(pane, done, p, i); return; }
-      if (done.moved) { requestPaneDraw(pane); return; }
-      clicked(pane, p, i, event.shiftKey);
-    });
-    // The browser took the pointer (its own drag, a touch gesture): the drag ends there, without an edit.
-    const dropDrag = () => {
-      if (!drag || drag.pane !== pane) return;
-      drag = null;
-      canvas.classList.remove('dragging');
-      requestPaneDraw(pane);
-    };
-    canvas.addEventListener('pointercancel', dropDrag);
-    canvas.addEventListener('lostpointercapture', dropDrag);
-    canvas.addEventListener('pointerleave', () => { if (!drag) showTooltip(pane, -1); });
-    canvas.addEventListener('wheel', (event) => {
-      event.preventDefault();
-      const p = localPoint(pane, event);
-      zoomAt(pane, Math.exp(-event.deltaY * 0.0015), p.x, p.y);
-    }, { passive: false });
-  }
-
-  function clicked(pane, p, i, shift) {
-    const slot = i >= 0 ? doc.model.slots[i] : -1;
-    if (state.editing && state.tool === 'add' && i < 0) { edit('add ' + newPosition(pane, p).join(' ')); return; }
-    if (state.editing && state.tool === 'delete' && i >= 0) { edit('delete ' + slot); return; }
-    if (shift && i >= 0 && state.start >= 0 && slot !== state.start) chooseRouteEnd(slot);
-    else {
-      if (i < 0) highlight([], -1);
-      choose(slot);
+      const route = $('legend-route');
+      route.hidden = !state.route;
+      if (state.route) route.textContent = 'route to ' + state.routeTo + ': ' + state.route.links + ' links, ' + units(state.route.length);
     }
-    showTooltip(pane, i, p.x, p.y);
-  }
 
-  // A coordinate typed by hand would be short: positions placed with the
-  // mouse are rounded to hundredths.
-  const rounded = (value) => String(Math.round(value * 100) / 100);
-  // The position under the pointer; the coordinate the pane does not show
-  // comes from `keep` (a node's own), else from the nearest node on screen.
-  function newPosition(pane, p, keep) {
-    const [u, v] = toWorld(pane, p.x, p.y).map(rounded);
-    const m = doc.model;
-    let other = keep;
-    if (other === undefined) {
-      const [U, V] = axes(pane);
-      let best = -1, bestDistance = Infinity;
-      for (let i = 0; i < m.count; i++) {
-        if (!m.placed[i]) continue;
-        const d = (U[i] - Number(u)) ** 2 + (V[i] - Number(v)) ** 2;
-        if (d < bestDistance) { best = i; bestDistance = d; }
+    // ---- pointer and keys, on both panes
+    let drag = null;  // {pane, mode: 'pan' | 'edit', slot, x, y, moved}
+    const pointer = { pane: null, x: 0, y: 0, pending: false };
+    const DRAG_TOOLS = new Set(['link', 'link-both', 'unlink', 'unlink-both', 'move', 'merge']);
+    function localPoint(pane, event) {
+      const rect = pane.canvas.getBoundingClientRect();
+      return { x: event.clientX - rect.left, y: event.clientY - rect.top };
+    }
+    for (const pane of panes) {
+      const canvas = pane.canvas;
+      canvas.addEventListener('pointerdown', (event) => {
+        if (event.button !== 0) return;
+        const p = localPoint(pane, event), i = nodeAt(pane, p.x, p.y);
+        const editDrag = state.editing && i >= 0 && DRAG_TOOLS.has(state.tool);
+        drag = { pane, mode: editDrag ? 'edit' : 'pan', slot: i >= 0 ? doc.model.slots[i] : -1, x: p.x, y: p.y, moved: false,
+          startX: p.x, startY: p.y };
+        canvas.setPointerCapture(event.pointerId);
+      });
+      canvas.addEventListener('pointermove', (event) => {
+        const p = localPoint(pane, event);
+        if (drag && drag.pane === pane) {
+          const dx = p.x - drag.x, dy = p.y - drag.y;
+          if (drag.moved || Math.abs(p.x - drag.startX) + Math.abs(p.y - drag.startY) > 3) {
+            if (!drag.moved) { drag.moved = true; canvas.classList.add('dragging'); showTooltip(pane, -1); }
+            drag.x = p.x; drag.y = p.y;
+            if (drag.mode === 'pan') panBy(pane, dx, dy); else requestPreview(pane);
+          }
+          return;
+        }
+        Object.assign(pointer, { pane, x: p.x, y: p.y });
+        if (!pointer.pending) {
+          pointer.pending = true;
+          requestAnimationFrame(() => {
+            pointer.pending = false;
+            showTooltip(pointer.pane, nodeAt(pointer.pane, pointer.x, pointer.y), pointer.x, pointer.y);
+          });
+        }
+      });
+      canvas.addEventListener('pointerup', (event) => {
+        if (!drag || drag.pane !== pane) return;
+        const done = drag;
+        drag = null;
+        canvas.classList.remove('dragging');
+        const p = localPoint(pane, event), i = nodeAt(pane, p.x, p.y);
+        if (done.mode === 'edit' && done.moved) { finishEditDrag(pane, done, p, i); return; }
+        if (done.moved) { requestPaneDraw(pane); return; }
+        clicked(pane, p, i, event.shiftKey);
+      });
+      // The browser took the pointer (its own drag, a touch gesture): the drag ends there, without an edit.
+      const dropDrag = () => {
+        if (!drag || drag.pane !== pane) return;
+        drag = null;
+        canvas.classList.remove('dragging');
+        requestPaneDraw(pane);
+      };
+      canvas.addEventListener('pointercancel', dropDrag);
+      canvas.addEventListener('lostpointercapture', dropDrag);
+      canvas.addEventListener('pointerleave', () => { if (!drag) showTooltip(pane, -1); });
+      canvas.addEventListener('wheel', (event) => {
+        event.preventDefault();
+        const p = localPoint(pane, event);
+        zoomAt(pane, Math.exp(-event.deltaY * 0.0015), p.x, p.y);
+      }, { passive: false });
+    }
+
+    function clicked(pane, p, i, shift) {
+      const slot = i >= 0 ? doc.model.slots[i] : -1;
+      if (state.editing && state.tool === 'add' && i < 0) { edits.edit('add ' + newPosition(pane, p).join(' ')); return; }
+      if (state.editing && state.tool === 'delete' && i >= 0) { edits.edit('delete ' + slot); return; }
+      if (shift && i >= 0 && state.start >= 0 && slot !== state.start) chooseRouteEnd(slot);
+      else {
+        if (i < 0) highlight([], -1);
+        choose(slot);
       }
-      other = best < 0 ? 0 : pane.axis === 'xy' ? m.wz[best] : pane.axis === 'xz' ? m.wy[best] : m.wx[best];
+      showTooltip(pane, i, p.x, p.y);
     }
-    const hidden = floatText(other);
-    return pane.axis === 'xy' ? [u, v, hidden] : pane.axis === 'xz' ? [u, hidden, v] : [hidden, u, v];
-  }
 
-  function finishEditDrag(pane, done, p, i) {
-    const from = done.slot, to = i >= 0 ? doc.model.slots[i] : -1;
-    if (state.tool === 'move') {
-      const j = indexOf(from), m = doc.model;
-      const keep = pane.axis === 'xy' ? m.wz[j] : pane.axis === 'xz' ? m.wy[j] : m.wx[j];
-      edit('move ' + from + ' ' + newPosition(pane, p, keep).join(' '));
-      return;
+    // A coordinate typed by hand would be short: positions placed with the
+    // mouse are rounded to hundredths.
+    const rounded = (value) => String(Math.round(value * 100) / 100);
+    // The position under the pointer; the coordinate the pane does not show
+    // comes from `keep` (a node's own), else from the nearest node on screen.
+    function newPosition(pane, p, keep) {
+      const [u, v] = toWorld(pane, p.x, p.y).map(rounded);
+      const m = doc.model;
+      let other = keep;
+      if (other === undefined) {
+        const [U, V] = axes(pane);
+        let best = -1, bestDistance = Infinity;
+        for (let i = 0; i < m.count; i++) {
+          if (!m.placed[i]) continue;
+          const d = (U[i] - Number(u)) ** 2 + (V[i] - Number(v)) ** 2;
+          if (d < bestDistance) { best = i; bestDistance = d; }
+        }
+        other = best < 0 ? 0 : pane.axis === 'xy' ? m.wz[best] : pane.axis === 'xz' ? m.wy[best] : m.wx[best];
+      }
+      const hidden = floatText(other);
+      return pane.axis === 'xy' ? [u, v, hidden] : pane.axis === 'xz' ? [u, hidden, v] : [hidden, u, v];
     }
-    if (to < 0 || to === from) { requestPaneDraw(pane); return; }
-    // Merge: the node dragged goes into the one it is dropped on.
-    edit(state.tool === 'merge' ? 'merge ' + to + ' ' + from : state.tool + ' ' + from + ' ' + to);
-  }
 
-  window.addEventListener('keydown', (event) => {
-    if (event.target instanceof HTMLInputElement || event.target instanceof HTMLTextAreaElement ||
-        event.target instanceof HTMLSelectElement) return;
-    if ((event.ctrlKey || event.metaKey) && !event.altKey) {
-      const key = event.key.toLowerCase();
-      if (key === 'z' && !event.shiftKey) { event.preventDefault(); undo(); } else if (key === 'y' || (key === 'z' && event.shiftKey)) { event.preventDefault(); redo(); }
-      return;
+    function finishEditDrag(pane, done, p, i) {
+      const from = done.slot, to = i >= 0 ? doc.model.slots[i] : -1;
+      if (state.tool === 'move') {
+        const j = indexOf(from), m = doc.model;
+        const keep = pane.axis === 'xy' ? m.wz[j] : pane.axis === 'xz' ? m.wy[j] : m.wx[j];
+        edits.edit('move ' + from + ' ' + newPosition(pane, p, keep).join(' '));
+        return;
+      }
+      if (to < 0 || to === from) { requestPaneDraw(pane); return; }
+      // Merge: the node dragged goes into the one it is dropped on.
+      edits.edit(state.tool === 'merge' ? 'merge ' + to + ' ' + from : state.tool + ' ' + from + ' ' + to);
     }
-    if (event.ctrlKey || event.metaKey || event.altKey) return;
-    const pane = visible(top) ? top : side, step = 80, mid = () => [pane.view.width / 2, pane.view.height / 2];
-    const actions = {
-      '+': () => zoomAt(pane, 1.25, ...mid()), '=': () => zoomAt(pane, 1.25, ...mid()),
-      '-': () => zoomAt(pane, 0.8, ...mid()), f: fit, F: fit, 0: fit,
-      ArrowLeft: () => panBy(pane, step, 0), ArrowRight: () => panBy(pane, -step, 0),
-      ArrowUp: () => panBy(pane, 0, step), ArrowDown: () => panBy(pane, 0, -step),
-      Escape: () => { choose(-1); highlight([], -1); },
-      e: () => setEditing(!state.editing), E: () => setEditing(!state.editing),
-    };
-    const action = actions[event.key];
-    if (action) { event.preventDefault(); action(); }
-  });
-  window.addEventListener('resize', resize);
-  $('fit').addEventListener('click', fit);
-  $('zoom-in').addEventListener('click', () => panes.forEach((p) => zoomAt(p, 1.25, p.view.width / 2, p.view.height / 2)));
-  $('zoom-out').addEventListener('click', () => panes.forEach((p) => zoomAt(p, 0.8, p.view.width / 2, p.view.height / 2)));
 
-  // ---- layout, side axis, colouring, reaches here
-  // A pane that comes into sight is fitted; one that stays keeps its view.
-  function setLayout(layout) {
-    const before = panes.map(visible);
-    $('map').dataset.layout = layout;
-    $('side-axis-label').hidden = layout === 'top';
-    resize();
-    panes.forEach((pane, k) => { if (!before[k] && visible(pane)) fitPane(pane); });
-  }
-  $('layout').addEventListener('change', (event) => setLayout(event.target.value));
-  $('side-axis').addEventListener('change', (event) => {
-    side.axis = event.target.value;
-    const name = side.axis[0] + '-' + side.axis[1];
-    $('side-canvas').setAttribute('aria-label', 'Side view (' + name + ') of the node graph');
-    $('side-label').textContent = 'side ' + name;
-    fitPane(side);
-  });
-  $('colour-by').addEventListener('change', (event) => { state.colourBy = event.target.value; recolour(); });
-  $('towards').addEventListener('change', (event) => {
-    state.towards = event.target.checked;
-    refreshSelection();
-    recolour();
-    describeChoice();
-  });
+    window.addEventListener('keydown', (event) => {
+      if (event.target instanceof HTMLInputElement || event.target instanceof HTMLTextAreaElement ||
+          event.target instanceof HTMLSelectElement) return;
+      if ((event.ctrlKey || event.metaKey) && !event.altKey) {
+        const key = event.key.toLowerCase();
+        if (key === 'z' && !event.shiftKey) { event.preventDefault(); edits.undo(); } else if (key === 'y' || (key === 'z' && event.shiftKey)) { event.preventDefault(); edits.redo(); }
+        return;
+      }
+      if (event.ctrlKey || event.metaKey || event.altKey) return;
+      const pane = visible(top) ? top : side, step = 80, mid = () => [pane.view.width / 2, pane.view.height / 2];
+      const actions = {
+        '+': () => zoomAt(pane, 1.25, ...mid()), '=': () => zoomAt(pane, 1.25, ...mid()),
+        '-': () => zoomAt(pane, 0.8, ...mid()), f: fit, F: fit, 0: fit,
+        ArrowLeft: () => panBy(pane, step, 0), ArrowRight: () => panBy(pane, -step, 0),
+        ArrowUp: () => panBy(pane, 0, step), ArrowDown: () => panBy(pane, 0, -step),
+        Escape: () => { choose(-1); highlight([], -1); },
+        e: () => edits.setEditing(!state.editing), E: () => edits.setEditing(!state.editing),
+      };
+      const action = actions[event.key];
+      if (action) { event.preventDefault(); action(); }
+    });
+    window.addEventListener('resize', resize);
+    $('fit').addEventListener('click', fit);
+    $('zoom-in').addEventListener('click', () => panes.forEach((p) => zoomAt(p, 1.25, p.view.width / 2, p.view.height / 2)));
+    $('zoom-out').addEventListener('click', () => panes.forEach((p) => zoomAt(p, 0.8, p.view.width / 2, p.view.height / 2)));
 
-  // ---- highlight and slot box
-  function highlight(slotsShown, finding) {
-    state.highlighted = slotsShown;
-    state.selectedFinding = finding;
-    panel.select(finding);
-    requestDraw();
-  }
-  $('jump').addEventListener('submit', (event) => {
-    event.preventDefault();
-    const text = $('slot').value.trim(), slot = Number(text);
-    const i = Number.isInteger(slot) ? indexOf(slot) : -1;
-    if (i < 0) { setStatus(text === '' ? '' : 'slot ' + text + ' holds no node'); return; }
-    highlight([slot], -1);
-    setStatus(showNodes([slot]) ? nodeText(i).split('\n').slice(0, 2).join(' · ') : 'slot ' + slot + ' has no finite position');
-  });
-
-  // ---- height window
-  function setupHeights() {
-    const low = $('height-low'), high = $('height-high');
-    const apply = () => {
-      const lo = Number(low.value), hi = Number(high.value);
-      state.heightLow = low.value === '' || !Number.isFinite(lo) ? -Infinity : lo;
-      state.heightHigh = high.value === '' || !Number.isFinite(hi) ? Infinity : hi;
+    // ---- layout, side axis, colouring, reaches here
+    // A pane that comes into sight is fitted; one that stays keeps its view.
+    function setLayout(layout) {
+      const before = panes.map(visible);
+      $('map').dataset.layout = layout;
+      $('side-axis-label').hidden = layout === 'top';
+      resize();
+      panes.forEach((pane, k) => { if (!before[k] && visible(pane)) fitPane(pane); });
+    }
+    $('layout').addEventListener('change', (event) => setLayout(event.target.value));
+    $('side-axis').addEventListener('change', (event) => {
+      side.axis = event.target.value;
+      const name = side.axis[0] + '-' + side.axis[1];
+      $('side-canvas').setAttribute('aria-label', 'Side view (' + name + ') of the node graph');
+      $('side-label').textContent = 'side ' + name;
+      fitPane(side);
+    });
+    $('colour-by').addEventListener('change', (event) => { state.colourBy = event.target.value; recolour(); });
+    $('towards').addEventListener('change', (event) => {
+      state.towards = event.target.checked;
+      refreshSelection();
       recolour();
-    };
-    // "all": no window at all, whatever heights later edits give.
-    const reset = () => { state.heightLow = -Infinity; state.heightHigh = Infinity; showHeights(); recolour(); };
-    low.addEventListener('input', apply);
-    high.addEventListener('input', apply);
-    $('height-all').addEventListener('click', reset);
-    showHeights();
-  }
-  // The box is shown once the map has heights to choose among; an end not
-  // set by hand shows the map's own, as edited.
-  function showHeights() {
-    $('heights').hidden = !(bounds.z[0] < bounds.z[1]);
-    if (state.heightLow === -Infinity) $('height-low').value = floatText(bounds.z[0]);
-    if (state.heightHigh === Infinity) $('height-high').value = floatText(bounds.z[1]);
-  }
-
-  // ---- findings panel
-  const panel = FindingsPanel({
-    container: $('findings'), severities: $('severities'), kinds, markColours, severityRank,
-    findings: () => doc.findings,
-    onSelect: selectFinding,
-    onFilter: remark,
-  });
-  function selectFinding(f) {
-    const finding = doc.findings[f];
-    const shown = finding.slots.filter((slot) => indexOf(slot) >= 0);
-    highlight(shown, f);
-    const placed = showNodes(shown);
-    setStatus(finding.severity + ' ' + finding.kind + ': ' + finding.message + (finding.stale ? ' (stale: from before the edits)' : '') +
-      (placed ? '' : ' (no position to show)'));
-  }
-
-  // ---- edits: each line applied to the bytes as `nodetools edit` applies it
-  function edit(line) {
-    const began = performance.now(), result = history.apply(line);
-    if (!result.done) {
-      setStatus(result.reason.startsWith('note: ') || result.reason === 'nothing to do' ? result.reason : 'not done: ' + line + ': ' + result.reason);
-      requestDraw();
-      return result;
-    }
-    afterEdit(began);
-    setStatus(line + (result.note ? ': ' + result.note : ''));
-    return result;
-  }
-  // After an edit the map is redrawn at once; the findings follow in a
-  // task of their own, so that a map with many of them still answers quickly.
-  let lastEditMs = -1, lastFindingsMs = -1, findingsTask = 0, findingsDone = Promise.resolve();
-  function afterEdit(began) {
-    doc.edited = history.lines().length > 0;
-    rebuild();
-    recolour();
-    showEdits();
-    showHeights();
-    lastEditMs = performance.now() - began;
-    clearTimeout(findingsTask);
-    $('findings').classList.add('updating');
-    findingsDone = new Promise((resolve) => {
-      findingsTask = setTimeout(() => {
-        const start = performance.now();
-        const chosen = doc.findings[state.selectedFinding];
-        doc.findings = currentFindings();
-        refindChosen(chosen);
-        panel.rebuild();
-        remark();
-        $('summary').textContent = summaryText();
-        $('findings').classList.remove('updating');
-        lastFindingsMs = performance.now() - start;
-        resolve();
-      }, 0);
+      describeChoice();
     });
-  }
-  // The finding chosen keeps its place in the new list (found by its kind
-  // and slots), or is no longer chosen when the edit made it go.
-  function refindChosen(chosen) {
-    state.selectedFinding = chosen ? doc.findings.findIndex((f) => sameFinding(f, chosen)) : -1;
-    panel.select(state.selectedFinding);
-  }
-  function undo() {
-    const began = performance.now(), line = history.undo();
-    if (line === null) return;
-    afterEdit(began);
-    setStatus('undone: ' + line);
-  }
-  function redo() {
-    const began = performance.now(), line = history.redo();
-    if (line === null) return;
-    afterEdit(began);
-    setStatus('redone: ' + line);
-  }
-  function showEdits() {
-    const lines = history.lines();
-    $('edit-lines').value = lines.join('\n');
-    $('undo').disabled = lines.length === 0;
-    $('redo').disabled = history.undone().length === 0;
-    $('edit-count').textContent = lines.length === 0 ? 'no edits' : plural(lines.length, 'edit');
-    $('summary').textContent = summaryText();
-  }
-  function setEditing(on) {
-    state.editing = on;
-    $('edit-mode').checked = on;
-    $('tools').hidden = !on;
-    panes.forEach((pane) => pane.canvas.classList.toggle('editing', on));
-  }
-  $('edit-mode').addEventListener('change', (event) => setEditing(event.target.checked));
-  document.querySelectorAll('input[name="tool"]').forEach((input) => {
-    input.addEventListener('change', () => { if (input.checked) state.tool = input.value; });
-  });
-  $('undo').addEventListener('click', undo);
-  $('redo').addEventListener('click', redo);
-  // The lines with a newline each, as an --ops file holds them.
-  $('copy-edits').addEventListener('click', () => {
-    const lines = history.lines();
-    copyText($('edit-lines'), lines.map((line) => line + '\n').join(''))
-      .then((copied) => setStatus(copied ? 'copied ' + plural(lines.length, 'line') : 'select the lines and copy them'));
-  });
-  $('save').addEventListener('click', () => {
-    downloadFile(history.bytes(), data.title);
-    setStatus('saved ' + data.title + ' with ' + plural(history.lines().length, 'edit'));
-  });
 
-  // ---- summary
-  function plural(n, word) { return n + ' ' + word + (n === 1 ? '' : 's'); }
-  function summaryText() {
-    if (!doc.edited) {
-      const s = data.summary;
+    // ---- highlight and slot box
+    function highlight(slotsShown, finding) {
+      state.highlighted = slotsShown;
+      state.selectedFinding = finding;
+      panel.select(finding);
+      requestDraw();
+    }
+    $('jump').addEventListener('submit', (event) => {
+      event.preventDefault();
+      const text = $('slot').value.trim(), slot = Number(text);
+      const i = Number.isInteger(slot) ? indexOf(slot) : -1;
+      if (i < 0) { setStatus(text === '' ? '' : 'slot ' + text + ' holds no node'); return; }
+      highlight([slot], -1);
+      setStatus(showNodes([slot]) ? nodeText(i).split('\n').slice(0, 2).join(' · ') : 'slot ' + slot + ' has no finite position');
+    });
+
+    // ---- height window
+    function setupHeights() {
+      const low = $('height-low'), high = $('height-high');
+      const apply = () => {
+        const lo = Number(low.value), hi = Number(high.value);
+        state.heightLow = low.value === '' || !Number.isFinite(lo) ? -Infinity : lo;
+        state.heightHigh = high.value === '' || !Number.isFinite(hi) ? Infinity : hi;
+        recolour();
+      };
+      // "all": no window at all, whatever heights later edits give.
+      const reset = () => { state.heightLow = -Infinity; state.heightHigh = Infinity; showHeights(); recolour(); };
+      low.addEventListener('input', apply);
+      high.addEventListener('input', apply);
+      $('height-all').addEventListener('click', reset);
+      showHeights();
+    }
+    // The box is shown once the map has heights to choose among; an end not
+    // set by hand shows the map's own, as edited.
+    function showHeights() {
+      $('heights').hidden = !(bounds.z[0] < bounds.z[1]);
+      if (state.heightLow === -Infinity) $('height-low').value = floatText(bounds.z[0]);
+      if (state.heightHigh === Infinity) $('height-high').value = floatText(bounds.z[1]);
+    }
+
+    // ---- findings panel
+    const panel = FindingsPanel({
+      container: $('findings'), severities: $('severities'), kinds, markColours, severityRank,
+      findings: () => doc.findings,
+      onSelect: selectFinding,
+      onFilter: remark,
+      onApply: (finding) => edits.applyFinding(finding),
+    });
+    function selectFinding(f) {
+      const finding = doc.findings[f];
+      const shown = finding.slots.filter((slot) => indexOf(slot) >= 0);
+      highlight(shown, f);
+      const placed = showNodes(shown);
+      setStatus(finding.severity + ' ' + finding.kind + ': ' + finding.message + (placed ? '' : ' (no position to show)'));
+    }
+
+    // ---- the findings of the core's last check, shown
+    // Whether two findings' kinds and lists of slots are the same.
+    const sameFinding = (f, g) => f.kind === g.kind && f.slots.length === g.slots.length && f.slots.every((s, k) => s === g.slots[k]);
+    function showFindings() {
+      const chosen = doc.findings[state.selectedFinding];
+      doc.findings = core.findings();
+      doc.checked = true;
+      // The finding chosen keeps its place in the new list (found by its kind
+      // and slots), or is no longer chosen when the edit made it go.
+      state.selectedFinding = chosen ? doc.findings.findIndex((f) => sameFinding(f, chosen)) : -1;
+      panel.rebuild();
+      panel.select(state.selectedFinding);
+      remark();
+      $('summary').textContent = summaryText();
+    }
+
+    // ---- edits: the controller applies them through the core; after each
+    // the map, the selection and the findings follow at once
+    const edits = EditController({
+      core, state, setStatus, requestDraw,
+      // Each part timed, for inspect(): the check, the model and colours, the findings shown.
+      refresh() {
+        const t0 = performance.now();
+        core.check();
+        const t1 = performance.now();
+        rebuild();
+        recolour();
+        const t2 = performance.now();
+        showFindings();
+        showHeights();
+        lastRefresh = { check: t1 - t0, model: t2 - t1, findings: performance.now() - t2 };
+      },
+      summaryText: () => summaryText(),
+    });
+
+    let lastRefresh = null;
+
+    // ---- summary
+    function plural(n, word) { return n + ' ' + word + (n === 1 ? '' : 's'); }
+    function summaryText() {
+      const s = doc.checked ? core.summary() : data.summary;
       return plural(s.nodes, 'node') + ', ' + plural(s.links, 'link') + ' · findings: ' + plural(s.errors, 'error') +
         ', ' + plural(s.warnings, 'warning') + ', ' + plural(s.notes, 'note');
     }
-    const count = [0, 0, 0];
-    let stale = 0;
-    for (const f of doc.findings) { count[severityRank[f.severity]]++; if (f.stale) stale++; }
-    return plural(doc.model.count, 'node') + ', ' + plural(doc.model.linkEntries, 'link') + ' · findings: ' +
-      plural(count[0], 'error') + ', ' + plural(count[1], 'warning') + ', ' + plural(count[2], 'note') +
-      (stale > 0 ? ' (' + stale + ' stale, from before the edits)' : '');
+
+    rebuild();
+    panel.rebuild();
+    setupHeights();
+    edits.showEdits();
+    edits.setEditing(false);
+    $('side-label').textContent = 'side x-z';
+    setLayout('top');
+    fit();
+    const from = data.from !== null && indexOf(data.from) >= 0 ? data.from : -1;
+    choose(from);
+    // The first check in a task of its own, after the first frame.
+    const checked = new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => {
+      core.check();
+      showFindings();
+      resolve();
+    }, 0)));
+
+    window.nodeView = TestHook({
+      core, doc, state, panes, top, side, visible, axes, toScreen, frameRecord, indexOf, panel, edits, checked,
+      tooltip, $, lastRefresh: () => lastRefresh,
+    });
   }
-
-  // Read-only view of the page's state for tests and scripts.
-  window.nodeView = Object.freeze({
-    inspect() {
-      const { frameTimes, frameQuick, frameCount, firstRenderMs } = frameRecord();
-      const recent = Math.min(frameCount, frameTimes.length);
-      const settled = (pane) => !visible(pane) || (!pane.drawPending && !pane.quickPending && !pane.lastQuick && pane.lastFullMs > 0 &&
-        pane.drawnView.cx === pane.view.cx && pane.drawnView.cy === pane.view.cy && pane.drawnView.scale === pane.view.scale);
-      return {
-        ready: firstRenderMs >= 0,
-        // Nothing left to draw: the canvases show full frames of the current views.
-        settled: frameCount > 0 && panes.every(settled),
-        firstRenderMs,
-        frames: frameCount,
-        // The latest frames, oldest first: {ms, quick} (quick: the last full frame moved).
-        frameTimes: Array.from({ length: recent }, (_, n) => {
-          const k = (frameCount - recent + n) % frameTimes.length;
-          return { ms: frameTimes[k], quick: frameQuick[k] === 1 };
-        }),
-        summary: $('summary').textContent,
-        centre: { x: top.view.cx, y: top.view.cy },
-        scale: top.view.scale,
-        side: { axis: side.axis, centre: { x: side.view.cx, y: side.view.cy }, scale: side.view.scale, shown: visible(side) },
-        layout: $('map').dataset.layout,
-        start: state.start >= 0 ? state.start : null,
-        towards: state.towards,
-        colourBy: state.colourBy,
-        deepest: state.deepest,
-        depths: state.start >= 0 ? Object.fromEntries(Array.from(doc.model.slots, (slot, i) => [slot, state.depth[i]])) : null,
-        route: state.route,
-        routeTo: state.routeTo >= 0 ? state.routeTo : null,
-        highlighted: state.highlighted.slice(),
-        tooltip: tooltip.hidden ? null : tooltip.textContent,
-        status: $('status').textContent,
-        edits: history.lines(),
-        redo: history.undone(),
-        lastEditMs,
-        lastFindingsMs,
-        findings: doc.findings.length,
-        staleFindings: doc.findings.filter((f) => f.stale).length,
-        kindsShown: panel.kindsShown(),
-      };
-    },
-    // Where a node is drawn in a pane ('top' or 'side'), in the page's CSS
-    // pixels (null when it is not drawn there).
-    screenPosition(slot, paneName = 'top') {
-      const pane = paneName === 'side' ? side : top, i = indexOf(slot);
-      if (i < 0 || !doc.model.placed[i] || !visible(pane)) return null;
-      const [U, V] = axes(pane), rect = pane.canvas.getBoundingClientRect(), [x, y] = toScreen(pane, U[i], V[i]);
-      return { x: rect.left + x, y: rect.top + y };
-    },
-    // Applies one line of the edit grammar as the mouse would; resolves once
-    // it is drawn with {done, note} or {done: false, reason}.
-    apply(line) {
-      const result = edit(String(line));
-      return findingsDone.then(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(result)))));
-    },
-    // The bytes Save downloads.
-    fileBytes() { return history.bytes().slice(); },
-    // The findings listed, in their order: {severity, kind, slots, message, stale}.
-    findings() { return doc.findings.map((f) => ({ severity: f.severity, kind: f.kind, slots: f.slots.slice(), message: f.message, stale: Boolean(f.stale) })); },
-  });
-
-  document.title = data.title + ' · nodetools view';
-  $('title').textContent = data.path;
-  rebuild();
-  doc.findings = currentFindings();
-  panel.rebuild();
-  remark();
-  setupHeights();
-  showEdits();
-  setEditing(false);
-  $('side-label').textContent = 'side x-z';
-  setLayout('top');
-  fit();
-  const from = data.from !== null && indexOf(data.from) >= 0 ? data.from : -1;
-  choose(from);
 })();

@@ -19,6 +19,7 @@ LAYERS = {
     "report": 3, "render": 3, "view": 3, "diff": 3, "edit": 3, "exchange": 3,
     "merge": 3.5,  # the merge of whole files, joining lists under edit's byte rules
     "config": 3.5,  # the settings of check, applied through report/
+    "wasm": 3.7,  # the page's core: check and edit for the page, and its settings
     "commands": 4,
     "": 5,  # main.cpp
 }

@@ -1,7 +1,8 @@
 // Browser tests of the page's edit mode: every kind of edit done with real
 // mouse events on the canvas gives the lines shown and the bytes that
 // `nodetools edit --ops` writes from them (also the file Save downloads);
-// undo and redo; hostile lines and names stay inert; the time of an edit on
+// undo and redo; the findings shown are those of `check --json` for the
+// edited bytes; hostile lines and names stay inert; the time of an edit on
 // the 4096 × 16 random map (printed).
 // Environment: NODETOOLS, VIEW_TEST_MAPS (programs), VIEW_WORK_DIR.
 'use strict';
@@ -11,7 +12,7 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { startBrowser, openPage } = require('./browser.js');
-const { NODETOOLS, WORK, run, inspect, screenPosition, settle, nodeFileBytes } = require('./page_helpers.js');
+const { NODETOOLS, WORK, run, inspect, screenPosition, settle, nodeFileBytes, summaryLine } = require('./page_helpers.js');
 
 let browser;
 // A 3 × 3 grid 100 units apart (slots 0-8) and a lone node (9), with bytes
@@ -131,12 +132,14 @@ test('every kind of edit by mouse gives the bytes of nodetools edit --ops; undo 
   }
   const edited = editedByCommand(tzk, lines, 'grid-all');
 
-  await t.test('findings of the links recomputed, the others marked stale', async () => {
+  await t.test('the findings shown are those check gives the edited file', async () => {
     const shown = await page.evaluate(() => window.nodeView.findings());
-    const stale = shown.filter((f) => f.stale).map((f) => f.kind);
-    assert.ok(stale.includes('bad-position'), 'the NaN position stays reported, as stale');
-    assert.ok(shown.some((f) => !f.stale && f.kind === 'isolated' && f.slots[0] === 9), 'slot 9 is isolated');
-    assert.ok(!shown.some((f) => f.slots.includes(6) && !f.stale), 'no fresh finding names the deleted slot 6');
+    const out = path.join(WORK, 'grid-all.out.tzk');
+    const check = JSON.parse(spawnSync(NODETOOLS, ['check', '--json', out], { encoding: 'utf8' }).stdout).files[0];
+    assert.deepEqual(shown, check.findings);
+    assert.ok(shown.some((f) => f.kind === 'bad-position'), 'the NaN position stays reported');
+    assert.ok(shown.some((f) => f.kind === 'isolated' && f.slots[0] === 9), 'slot 9 is isolated');
+    assert.equal((await inspect(page)).summary, summaryLine(check));
   });
 
   await t.test('Copy edits copies the lines', async () => {
@@ -255,27 +258,28 @@ test('a drag begun on the legend selects no text, and a drag the browser cancels
   await page.close();
 });
 
-test("after an edit the findings recomputed follow the map's nodetools.toml, as check does", async () => {
+test("after an edit the findings follow the map's nodetools.toml (limits, severities, select, ignore, accepted findings), as check does", async () => {
   const dir = path.join(WORK, 'configured');
   fs.mkdirSync(dir, { recursive: true });
   const tzk = path.join(dir, 'grid.tzk');
   fs.writeFileSync(tzk, fixtureBytes());
-  fs.writeFileSync(path.join(dir, 'nodetools.toml'), 'ignore = ["trap-area"]\n[severity]\nisolated = "error"\n' +
+  fs.writeFileSync(path.join(dir, 'nodetools.toml'), 'max-link = 150\nignore = ["trap-area"]\n[severity]\nisolated = "error"\n' +
     '[[accept]]\nmap = "grid"\nkind = "one-way-path"\nslots = [6, 7]\nreason = "a drop"\n');
   run(NODETOOLS, ['view', tzk, '-o', path.join(dir, 'grid.html')]);
   const { page, problems } = await openPage(browser, path.join(dir, 'grid.html'));
   await page.evaluate(() => window.nodeView.apply('link 3 0'));
+  // 294 units: long under the file's limit, not under the map's own (four times the median link).
+  await page.evaluate(() => window.nodeView.apply('link 0 8'));
   // The saved file under the map's name below the same nodetools.toml, as Save would give it.
   const saved = path.join(dir, 'saved', 'grid.tzk');
   fs.mkdirSync(path.dirname(saved), { recursive: true });
   fs.writeFileSync(saved, await pageBytes(page));
-  const line = (f) => [f.severity, f.kind, f.slots.join(','), f.message.replace(/; spans .*|; no finite position.*|; the links that mend it.*|; to (join|mend) (part of )?it: .*|; no walkable link (joins|mends) .*/, '')].join(' | ');
-  const shown = (await page.evaluate(() => window.nodeView.findings())).filter((f) => !f.stale).map(line).sort();
+  const shown = await page.evaluate(() => window.nodeView.findings());
   const check = JSON.parse(spawnSync(NODETOOLS, ['check', '--json', saved], { encoding: 'utf8' }).stdout).files[0];
-  const recomputed = new Set(require('../../../nodetools/view/link_findings.js').KINDS);
-  const expected = check.findings.filter((f) => recomputed.has(f.kind)).map(line).sort();
-  assert.ok(expected.some((l) => l.startsWith('error | isolated')) && !expected.some((l) => l.includes('| 7,6 |')));
-  assert.deepEqual(shown, expected);
+  assert.ok(check.findings.some((f) => f.kind === 'isolated' && f.severity === 'error'));
+  assert.ok(check.findings.some((f) => f.kind === 'long-link' && f.slots.join() === '0,8'));
+  assert.ok(!check.findings.some((f) => f.kind === 'trap-area' || (f.kind === 'one-way-path' && f.slots.join() === '7,6')));
+  assert.deepEqual(shown, check.findings);
   assert.deepEqual(problems, []);
   await page.close();
 });
@@ -298,7 +302,7 @@ test('hostile lines and names stay inert in the edit list, the status and the sa
     images: document.querySelectorAll('img').length,
     scripts: document.scripts.length,
   }));
-  assert.deepEqual(shown, { lines: 'link 3 5', images: 0, scripts: 2 });
+  assert.deepEqual(shown, { lines: 'link 3 5', images: 0, scripts: 4 });
   const downloads = path.join(WORK, 'hostile-downloads');
   fs.mkdirSync(downloads, { recursive: true });
   const download = nextDownload(page, downloads);
@@ -330,8 +334,9 @@ test('an edit on the 4096 × 16 random map (times printed)', async () => {
   assert.equal(state.edits.length, 1);
   assert.match(state.edits[0], /^move 2080 /);
   const frame = state.frameTimes[state.frameTimes.length - 1].ms;
-  console.log(`random: edit (move) ${state.lastEditMs.toFixed(1)} ms to update links, reach, depths and areas; ` +
-    `findings ${state.lastFindingsMs.toFixed(1)} ms after; the frame ${frame.toFixed(0)} ms; ` +
+  const parts = state.lastEditParts;
+  console.log(`random: edit (move) ${state.lastEditMs.toFixed(1)} ms to the findings shown (check ${parts.check.toFixed(1)}, ` +
+    `model and colours ${parts.model.toFixed(1)}, findings list and marks ${parts.findings.toFixed(1)}); the frame ${frame.toFixed(0)} ms; ` +
     `the whole drag, mouse down to a settled page, ${settledMs} ms by the test's clock`);
   assert.ok((await pageBytes(page)).equals(editedByCommand(tzk, state.edits, 'random')));
   assert.deepEqual(problems, []);

@@ -114,11 +114,11 @@ async function ringPixels(page, slot, colour) {
 
 test('switching a kind or a severity off removes its rings and its list', async () => {
   const { page, problems } = await openPage(browser, maps.demo.html);
-  const data = await pageData(page);
+  const data = await pageData(page), findings = await page.evaluate(() => window.nodeView.findings());
   // A warning on one node that carries no other finding.
   const carried = new Map();
-  for (const f of data.findings) for (const s of f.slots) carried.set(s, (carried.get(s) || 0) + 1);
-  const finding = data.findings.find((f) => f.severity === 'warning' && f.slots.length === 1 && carried.get(f.slots[0]) === 1);
+  for (const f of findings) for (const s of f.slots) carried.set(s, (carried.get(s) || 0) + 1);
+  const finding = findings.find((f) => f.severity === 'warning' && f.slots.length === 1 && carried.get(f.slots[0]) === 1);
   assert.ok(finding, 'the demo map has a lone warning');
   const slot = finding.slots[0];
   await page.click('#slot', { clickCount: 3 });
@@ -146,9 +146,9 @@ test('switching a kind or a severity off removes its rings and its list', async 
 
 test('a group of thousands opens whole, a page at a time', async () => {
   const { page, problems } = await openPage(browser, maps.random.html);
-  const data = await pageData(page);
+  const findings = await page.evaluate(() => window.nodeView.findings());
   const counts = new Map();
-  data.findings.forEach((f) => counts.set(f.severity + ' ' + f.kind, (counts.get(f.severity + ' ' + f.kind) || 0) + 1));
+  findings.forEach((f) => counts.set(f.severity + ' ' + f.kind, (counts.get(f.severity + ' ' + f.kind) || 0) + 1));
   const [key, count] = [...counts].sort((a, b) => b[1] - a[1])[0];
   assert.ok(count > 1000, 'a large group: ' + key + ' ' + count);
   const [severity, kind] = key.split(' ');
@@ -156,14 +156,14 @@ test('a group of thousands opens whole, a page at a time', async () => {
   await page.$eval(group, (details) => { details.open = true; });
   await frames(page);
   await page.click(group + ' .pager button[title="last page"]');
-  const last = await page.$$eval(group + ' li button', (buttons) => buttons.map((b) => Number(b.dataset.finding)));
-  const members = data.findings.map((f, k) => [f, k]).filter(([f]) => f.severity === severity && f.kind === kind).map(([, k]) => k);
+  const last = await page.$$eval(group + ' li button[data-finding]', (buttons) => buttons.map((b) => Number(b.dataset.finding)));
+  const members = findings.map((f, k) => [f, k]).filter(([f]) => f.severity === severity && f.kind === kind).map(([, k]) => k);
   assert.deepEqual(last, members.slice(Math.floor((members.length - 1) / 200) * 200));
   assert.match(await page.$eval(group + ' .pager span', (s) => s.textContent), new RegExp(`–${members.length} of ${members.length}$`));
-  await page.$eval(group + ' li:last-child button', (b) => b.scrollIntoView({ block: 'center' }));
-  await page.click(group + ' li:last-child button');
+  await page.$eval(group + ' li:last-child button[data-finding]', (b) => b.scrollIntoView({ block: 'center' }));
+  await page.click(group + ' li:last-child button[data-finding]');
   await settle(page);
-  assert.deepEqual((await inspect(page)).highlighted, data.findings[members[members.length - 1]].slots);
+  assert.deepEqual((await inspect(page)).highlighted, findings[members[members.length - 1]].slots);
   assert.deepEqual(problems, []);
   await page.close();
 });

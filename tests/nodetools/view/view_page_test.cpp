@@ -51,12 +51,12 @@ TEST(ViewPage, HostilePathStaysInsideItsElements) {
   const std::string page = ViewPage(graph, CheckGraph(graph, {}), std::nullopt);
   std::size_t closings = 0;
   for (std::size_t at = page.find("</script"); at != std::string::npos; at = page.find("</script", at + 1)) closings++;
-  EXPECT_EQ(closings, 2u);  // the data element's and the script's own
+  EXPECT_EQ(closings, 4u);  // the data element's, the core's two and the script's own
   EXPECT_EQ(page.find("<img"), std::string::npos);
   EXPECT_NE(page.find("<title>x&lt;img src=q onerror=alert(1)&gt;.tzk · nodetools view</title>"), std::string::npos);
 }
 
-TEST(PageData, NodesLinksFindingsAndStart) {
+TEST(PageData, NodesLinksSettingsAndStart) {
   const NodeGraph graph = Graph("m.tzk", NodeFile()
                                              .Node(0, 1.5f, -2.25f, 0.1f, {2, 5})
                                              .Node(2, 100, 0, 0, {0})
@@ -70,7 +70,7 @@ TEST(PageData, NodesLinksFindingsAndStart) {
   EXPECT_EQ(data["nodes"]["out"], nlohmann::json({{2}, {0}, nlohmann::json::array()}));
   EXPECT_EQ(data["summary"]["nodes"], 3);
   EXPECT_EQ(data["summary"]["links"], 3);
-  EXPECT_EQ(data["findings"].size(), report.findings.size());
+  EXPECT_EQ(data["settings"], nlohmann::json::object());  // the core checks with the defaults
   EXPECT_EQ(data["from"], 2);
   EXPECT_EQ(data["colours"]["depth"].size(), static_cast<std::size_t>(DEPTH_RAMP_SAMPLES));
 }

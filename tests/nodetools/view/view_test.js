@@ -110,14 +110,15 @@ async function explore(t, name, slot) {
     await settle(page);
     const fitScale = (await inspect(page)).scale;
     await page.$$eval('.findings details', (groups) => groups.forEach((group) => { group.open = true; }));
-    const buttons = await page.$$('.findings li button');
+    const buttons = await page.$$('.findings li button[data-finding]');
+    const findings = await page.evaluate(() => window.nodeView.findings());
     assert.ok(buttons.length > 0, 'no finding listed');
     for (const button of [buttons[0], buttons[buttons.length - 1]]) {
       const f = Number(await button.evaluate((b) => { b.scrollIntoView({ block: 'center' }); return b.dataset.finding; }));
       await button.click();
       await settle(page);
       state = await inspect(page);
-      const finding = data.findings[f];
+      const finding = findings[f];
       assert.deepEqual(state.highlighted, finding.slots);
       const xs = finding.slots.map((s) => world(s).x), ys = finding.slots.map((s) => world(s).y);
       const centre = { x: (Math.min(...xs) + Math.max(...xs)) / 2, y: (Math.min(...ys) + Math.max(...ys)) / 2 };
@@ -262,7 +263,7 @@ test('hostile names are shown as text and run no script', async (t) => {
         images: document.querySelectorAll('img').length,
         scripts: document.scripts.length,
       }));
-      assert.deepEqual(shown, { title: path.basename(c.arg) + ' · nodetools view', heading: c.arg, images: 0, scripts: 2 });
+      assert.deepEqual(shown, { title: path.basename(c.arg) + ' · nodetools view', heading: c.arg, images: 0, scripts: 4 });
       assert.equal((await inspect(page)).summary, summaryLine(maps.demo.check));
       assert.deepEqual(problems, []);
       await page.close();

@@ -1,0 +1,116 @@
+// nodetools view: the page's core, nodetools' own C++ (edit, check, routes)
+// built as WebAssembly and embedded in the page (element #core-wasm, base64;
+// its loader NodeCore is the script element before this script). Every edit
+// rule, finding, kind and route the page shows comes from it.
+// Uses: NodeCore; the page data's file, path and settings.
+const PageCore = (function () {
+  // The tables and texts the core answers with (nodetools/wasm/core_exports.cpp).
+  const TABLE = { kind: 0, severity: 1, slotBegin: 2, slots: 3, linkBegin: 4, links: 5, nodeSlot: 6, outBegin: 7, out: 8, depth: 9, route: 10 };
+  const TEXT = { finding: 0, findings: 1, kinds: 2, summary: 3 };
+  const SEVERITIES = ['error', 'warning', 'note'];
+  const encoder = new TextEncoder(), decoder = new TextDecoder();
+
+  function fromBase64(text) {
+    const binary = atob(text.trim());
+    const bytes = new Uint8Array(binary.length);
+    for (let k = 0; k < binary.length; k++) bytes[k] = binary.charCodeAt(k);
+    return bytes;
+  }
+
+  // Resolves with the core of the map the page data describes.
+  async function load(data) {
+    const wasmBinary = fromBase64(document.getElementById('core-wasm').textContent);
+    const M = await NodeCore({ wasmBinary });
+    // Bytes copied into the core's memory for the length of one call.
+    function withBytes(list, call) {
+      const places = list.map((bytes) => { const at = M._core_allocate(bytes.length); M.HEAPU8.set(bytes, at); return at; });
+      try { return call(places); } finally { places.forEach((at) => M._core_release(at)); }
+    }
+    const path = encoder.encode(data.path), settings = encoder.encode(JSON.stringify(data.settings || {}));
+    const file = fromBase64(data.file);
+    const core = withBytes([path, file, settings], ([p, f, s]) => M._core_create(p, path.length, f, file.length, s, settings.length));
+    // A copy: the core's memory may move when it grows.
+    const table = (which) => {
+      const size = M._core_table_size(core, which), at = M._core_table(core, which) >> 2;
+      return M.HEAP32.slice(at, at + size);
+    };
+    const lastText = () => {
+      const at = M._core_text_data(core);
+      return decoder.decode(M.HEAPU8.subarray(at, at + M._core_text_size(core)));
+    };
+    const text = (which, index = 0) => { M._core_text(core, which, index); return lastText(); };
+    const positions = (axis) => {
+      const at = M._core_positions(core, axis) >> 2;
+      return M.HEAPF32.slice(at, at + M._core_table_size(core, TABLE.nodeSlot));
+    };
+    const kinds = JSON.parse(text(TEXT.kinds));
+    let generation = 0;  // of the findings: one more with each check
+
+    // A finding of the last check; its message is read from the core when first asked for.
+    function CoreFinding(index, kindName, severityName, slotList, suggested) {
+      this.generation = generation;
+      this.index = index;
+      this.kind = kindName;
+      this.severity = severityName;
+      this.slots = slotList;
+      this.suggested = suggested;
+    }
+    Object.defineProperty(CoreFinding.prototype, 'message', {
+      get() {
+        if (this.text === undefined && this.generation === generation) this.text = JSON.parse(text(TEXT.finding, this.index)).message;
+        return this.text || '';
+      },
+    });
+
+    return {
+      // The registry of kinds, in the core's order: {name, severity, reported, mark, summary, explanation}.
+      kinds,
+      // One line of `nodetools edit --ops` on the map as edited: {done, line, note} or {done: false, reason}.
+      apply(line) {
+        const bytes = encoder.encode(line);
+        withBytes([bytes], ([at]) => M._core_apply(core, at, bytes.length));
+        return JSON.parse(lastText());
+      },
+      // The file as read, then these lines.
+      replay(lines) {
+        const bytes = encoder.encode(lines.join('\n'));
+        withBytes([bytes], ([at]) => M._core_replay(core, at, bytes.length));
+      },
+      // Runs check on the map as edited.
+      check() { M._core_check(core); generation++; },
+      bytes() { const at = M._core_file(core); return M.HEAPU8.slice(at, at + M._core_file_size(core)); },
+      // The graph of the last check: used slots, stored positions, links out as slots.
+      graph: () => ({ slots: table(TABLE.nodeSlot), x: positions(0), y: positions(1), z: positions(2),
+        outBegin: table(TABLE.outBegin), out: table(TABLE.out) }),
+      summary: () => JSON.parse(text(TEXT.summary)),
+      // The findings of the last check, in check's order: {index, kind, severity, slots, suggested, message}.
+      findings() {
+        const kind = table(TABLE.kind), severity = table(TABLE.severity), slotBegin = table(TABLE.slotBegin);
+        const slots = table(TABLE.slots), linkBegin = table(TABLE.linkBegin), links = table(TABLE.links);
+        const list = new Array(kind.length);
+        for (let f = 0; f < kind.length; f++) {
+          const suggested = [];
+          for (let k = linkBegin[f]; k < linkBegin[f + 1]; k++) suggested.push([links[2 * k], links[2 * k + 1]]);
+          list[f] = new CoreFinding(f, kinds[kind[f]].name, SEVERITIES[severity[f]], Array.from(slots.subarray(slotBegin[f], slotBegin[f + 1])), suggested);
+        }
+        return list;
+      },
+      // Finding `index` of the last check as `check --json` writes it; all of them.
+      findingJson: (index) => JSON.parse(text(TEXT.finding, index)),
+      findingsJson: () => JSON.parse(text(TEXT.findings)),
+      // Depths from the node at `slot` along the links, or with `towards` the
+      // links from each node to it, per node of graph(): {depth, deepest}.
+      depths(slot, towards) {
+        const deepest = M._core_depths(core, slot, towards ? 1 : 0);
+        return { depth: table(TABLE.depth), deepest };
+      },
+      // The shortest route as `nodetools route` finds it: {slots, length, links}, or null.
+      route(from, to) {
+        const links = M._core_route(core, from, to);
+        return links < 0 ? null : { slots: Array.from(table(TABLE.route)), length: M._core_route_length(core), links };
+      },
+    };
+
+  }
+  return Object.freeze({ load });
+})();

@@ -1,0 +1,93 @@
+// nodetools view: the edit controller: edit lines from the mouse, the test
+// hook and the Apply control of a finding, applied by the page's core as
+// `nodetools edit` applies them; undo and redo; the edit list, the tools,
+// Copy edits and Save. After each change the viewer's refresh() redraws the
+// map and the findings of the core's new check.
+// Uses: EditHistory, copyText, downloadFile (edit_history.js); from the
+// viewer: the core, its state, setStatus, requestDraw, refresh, summaryText.
+function EditController({ core, state, setStatus, requestDraw, refresh, summaryText }) {
+  const $ = (id) => document.getElementById(id);
+  const history = EditHistory(core);
+  const plural = (n, word) => n + ' ' + word + (n === 1 ? '' : 's');
+  let lastEditMs = -1;
+
+  // Every change ends here: the map and the findings follow, timed.
+  function changed(began) {
+    refresh();
+    showEdits();
+    lastEditMs = performance.now() - began;
+  }
+
+  function edit(line) {
+    const began = performance.now(), result = history.apply(line);
+    if (!result.done) {
+      setStatus(result.reason.startsWith('note: ') || result.reason === 'nothing to do' ? result.reason : 'not done: ' + line + ': ' + result.reason);
+      requestDraw();
+      return result;
+    }
+    changed(began);
+    setStatus(result.line + (result.note ? ': ' + result.note : ''));
+    return { done: true, note: result.note };
+  }
+  // A finding's suggested links, each an edit line `link FROM TO` (one undo each).
+  function applyFinding(finding) {
+    const began = performance.now(), done = [], refused = [];
+    for (const [from, to] of finding.suggested) {
+      const line = 'link ' + from + ' ' + to, result = history.apply(line);
+      if (result.done) done.push(result.line); else refused.push(line + ': ' + result.reason);
+    }
+    if (done.length > 0) changed(began);
+    setStatus((done.length > 0 ? 'applied ' + done.join(', ') : 'nothing applied') + (refused.length > 0 ? '; not done: ' + refused.join('; ') : ''));
+    return { done, refused };
+  }
+  function undo() {
+    const began = performance.now(), line = history.undo();
+    if (line === null) return;
+    changed(began);
+    setStatus('undone: ' + line);
+  }
+  function redo() {
+    const began = performance.now(), line = history.redo();
+    if (line === null) return;
+    changed(began);
+    setStatus('redone: ' + line);
+  }
+  function showEdits() {
+    const lines = history.lines();
+    $('edit-lines').value = lines.join('\n');
+    $('undo').disabled = lines.length === 0;
+    $('redo').disabled = history.undone().length === 0;
+    $('edit-count').textContent = lines.length === 0 ? 'no edits' : plural(lines.length, 'edit');
+    $('summary').textContent = summaryText();
+  }
+  function setEditing(on) {
+    state.editing = on;
+    $('edit-mode').checked = on;
+    $('tools').hidden = !on;
+    for (const canvas of [$('canvas'), $('side-canvas')]) canvas.classList.toggle('editing', on);
+  }
+
+  $('edit-mode').addEventListener('change', (event) => setEditing(event.target.checked));
+  document.querySelectorAll('input[name="tool"]').forEach((input) => {
+    input.addEventListener('change', () => { if (input.checked) state.tool = input.value; });
+  });
+  $('undo').addEventListener('click', undo);
+  $('redo').addEventListener('click', redo);
+  // The lines with a newline each, as an --ops file holds them.
+  $('copy-edits').addEventListener('click', () => {
+    const lines = history.lines();
+    copyText($('edit-lines'), lines.map((line) => line + '\n').join(''))
+      .then((copied) => setStatus(copied ? 'copied ' + plural(lines.length, 'line') : 'select the lines and copy them'));
+  });
+  $('save').addEventListener('click', () => {
+    const title = JSON.parse($('map-data').textContent).title;
+    downloadFile(history.bytes(), title);
+    setStatus('saved ' + title + ' with ' + plural(history.lines().length, 'edit'));
+  });
+
+  return {
+    edit, applyFinding, undo, redo, showEdits, setEditing,
+    lines: () => history.lines(), undone: () => history.undone(), bytes: () => history.bytes(),
+    lastEditMs: () => lastEditMs,
+  };
+}

@@ -1,0 +1,82 @@
+// nodetools view: the map as the page draws it, from the graph the core
+// (or, before it is ready, the page data) gives: nodes by index (slots
+// increasing), their stored float positions, the links out and in, and one
+// segment per linked pair. Uses: nothing.
+const MapModel = (function () {
+  // Compressed adjacency: the edges of node i are list[start[i]..start[i+1]).
+  function compress(lists, count) {
+    const start = new Int32Array(count + 1);
+    for (let i = 0; i < count; i++) start[i + 1] = start[i] + lists[i].length;
+    const list = new Int32Array(start[count]);
+    for (let i = 0; i < count; i++) list.set(lists[i], start[i]);
+    return { start, list };
+  }
+
+  // From {slots, x, y, z, outBegin, out}: the links out as slots.
+  function build(graph) {
+    const count = graph.slots.length, slots = Int32Array.from(graph.slots), indexOfSlot = new Int32Array(4096).fill(-1);
+    slots.forEach((slot, i) => { indexOfSlot[slot] = i; });
+    const wx = Float64Array.from(graph.x), wy = Float64Array.from(graph.y), wz = Float64Array.from(graph.z);
+    const placed = new Uint8Array(count);
+    for (let i = 0; i < count; i++) placed[i] = Number.isFinite(wx[i]) && Number.isFinite(wy[i]) && Number.isFinite(wz[i]) ? 1 : 0;
+    const outLists = new Array(count);
+    for (let i = 0; i < count; i++) {
+      outLists[i] = Array.from(graph.out.subarray(graph.outBegin[i], graph.outBegin[i + 1]), (slot) => indexOfSlot[slot]);
+    }
+    const inLists = outLists.map(() => []);
+    outLists.forEach((targets, i) => targets.forEach((j) => inLists[j].push(i)));
+    const out = compress(outLists, count), into = compress(inLists, count);
+    const model = { count, slots, indexOfSlot, wx, wy, wz, placed, out, into };
+    model.hasEdge = (i, j) => {
+      for (let k = out.start[i]; k < out.start[i + 1]; k++) if (out.list[k] === j) return true;
+      return false;
+    };
+    buildSegments(model);
+    return model;
+  }
+
+  // From the page data's nodes ({slot, x, y, z, out}: positions as the
+  // shortest decimals of the floats, null where not finite).
+  function fromPageData(nodes) {
+    const float = (list) => Float32Array.from(list, (v) => (v === null ? NaN : v));
+    const outBegin = new Int32Array(nodes.slot.length + 1);
+    nodes.out.forEach((list, i) => { outBegin[i + 1] = outBegin[i] + list.length; });
+    return build({ slots: nodes.slot, x: float(nodes.x), y: float(nodes.y), z: float(nodes.z), outBegin, out: Int32Array.from(nodes.out.flat()) });
+  }
+
+  // One segment per linked pair (`both` when it links both ways), and for
+  // each edge whether the link back exists.
+  function buildSegments(model) {
+    const { start, list } = model.out, back = new Uint8Array(list.length);
+    let segments = 0;
+    for (let i = 0; i < model.count; i++) {
+      for (let k = start[i]; k < start[i + 1]; k++) {
+        back[k] = model.hasEdge(list[k], i) ? 1 : 0;
+        if (!back[k] || i < list[k]) segments++;
+      }
+    }
+    const segA = new Int32Array(segments), segB = new Int32Array(segments), segBoth = new Uint8Array(segments);
+    let s = 0;
+    for (let i = 0; i < model.count; i++) {
+      for (let k = start[i]; k < start[i + 1]; k++) {
+        if (back[k] && i > list[k]) continue;
+        segA[s] = i; segB[s] = list[k]; segBoth[s++] = back[k];
+      }
+    }
+    Object.assign(model, { back, segA, segB, segBoth, segments });
+  }
+
+  // The text of a stored coordinate that reads back as exactly this float:
+  // the fewest significant digits that do ("-0" for -0, which === takes for 0).
+  function floatText(value) {
+    if (!Number.isFinite(value)) return String(value);
+    if (Object.is(value, -0)) return '-0';
+    for (let digits = 1; digits <= 9; digits++) {
+      const text = Number(value.toPrecision(digits)).toString();
+      if (Math.fround(Number(text)) === value) return text;
+    }
+    return value.toString();
+  }
+
+  return Object.freeze({ build, fromPageData, floatText });
+})();

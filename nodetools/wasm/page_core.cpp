@@ -1,0 +1,151 @@
+// The page's core: edits by the rules of `nodetools edit`, findings as
+// `nodetools check` reports them.
+#include "wasm/page_core.h"
+
+#include <utility>
+#include <variant>
+
+#include "bit_cast.h"
+#include "checks/check_map.h"
+#include "edit/edit_operations.h"
+#include "edit/node_edits.h"
+#include "format/text_format.h"
+#include "report/json_report.h"
+#include "report/review.h"
+
+namespace nodetools {
+
+namespace {
+
+// The operation in its plain spelling: its name, its slots and each
+// coordinate as the shortest text that reads back as the same float.
+std::string LineText(const EditOperation& operation) {
+  std::string text = EditKindName(operation.kind);
+  int slots = 2;
+  if (operation.kind == EditKind::Delete || operation.kind == EditKind::Move) slots = 1;
+  if (operation.kind == EditKind::Add) slots = 0;
+  for (int k = 0; k < slots; k++) text += " " + std::to_string(operation.slots[static_cast<std::size_t>(k)]);
+  if (operation.kind == EditKind::Add || operation.kind == EditKind::Move) {
+    for (uint32_t bits : operation.position) text += " " + FormatFloat(BitCast<float>(bits));
+  }
+  return text;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+  return text;
+}
+
+int32_t KindPlace(Kind kind) {
+  const auto kinds = FindingKinds();
+  for (std::size_t k = 0; k < kinds.size(); k++) {
+    if (kinds[k].kind == kind) return static_cast<int32_t>(k);
+  }
+  return -1;
+}
+
+FindingTables TablesOf(const MapReport& report) {
+  FindingTables tables;
+  tables.slot_begin.push_back(0);
+  tables.link_begin.push_back(0);
+  for (const Finding& finding : report.findings) {
+    tables.kind.push_back(KindPlace(finding.kind));
+    tables.severity.push_back(static_cast<int32_t>(finding.severity));
+    tables.slots.insert(tables.slots.end(), finding.slots.begin(), finding.slots.end());
+    tables.slot_begin.push_back(static_cast<int32_t>(tables.slots.size()));
+    for (const SuggestedLink& link : finding.suggested_links) {
+      tables.links.push_back(link.from);
+      tables.links.push_back(link.to);
+    }
+    tables.link_begin.push_back(static_cast<int32_t>(tables.links.size() / 2));
+  }
+  return tables;
+}
+
+GraphTables TablesOf(const NodeGraph& graph) {
+  GraphTables tables;
+  tables.out_begin.push_back(0);
+  for (int32_t slot : graph.Nodes()) {
+    const Vector& p = graph.Position(slot);
+    tables.slots.push_back(slot);
+    tables.x.push_back(p.x);
+    tables.y.push_back(p.y);
+    tables.z.push_back(p.z);
+    const auto out = graph.Out(slot);
+    tables.out.insert(tables.out.end(), out.begin(), out.end());
+    tables.out_begin.push_back(static_cast<int32_t>(tables.out.size()));
+  }
+  return tables;
+}
+
+}  // namespace
+
+PageCore::PageCore(std::string path, std::string file, PageSettings settings)
+    : path_(std::move(path)), original_(file), image_(std::move(file)), settings_(std::move(settings)) {
+  Decode();
+}
+
+PageEdit PageCore::Apply(std::string_view line) {
+  PageEdit edit;
+  const ParsedLine parsed = ParseEditLine(line);
+  if (const auto* malformed = std::get_if<std::string>(&parsed)) {
+    edit.reason = *malformed;
+    return edit;
+  }
+  const auto& operation = std::get<std::optional<EditOperation>>(parsed);
+  if (!operation) {
+    edit.reason = "nothing to do";
+    return edit;
+  }
+  NodeImage edited = image_;
+  EditOutcome outcome = ApplyEdit(edited, *operation);
+  if (!outcome.refusal.empty()) {
+    edit.reason = outcome.refusal;
+    return edit;
+  }
+  if (outcome.added) outcome.notes.insert(outcome.notes.begin(), "added slot " + std::to_string(*outcome.added));
+  if (edited.Bytes() == image_.Bytes()) {
+    edit.reason = outcome.notes.empty() ? "nothing to do" : Joined(outcome.notes);
+    return edit;
+  }
+  image_ = std::move(edited);
+  edit.done = true;
+  edit.line = LineText(*operation);
+  edit.note = Joined(outcome.notes);
+  return edit;
+}
+
+void PageCore::Replay(const std::vector<std::string>& lines) {
+  image_ = NodeImage(original_);
+  for (const std::string& line : lines) Apply(line);
+}
+
+void PageCore::Decode() {
+  const std::string& bytes = image_.Bytes();
+  LoadedMap loaded = DecodeNodeGraph(path_, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  // The page holds only files view read (edits keep the size and the
+  // version word): a refusal leaves the last graph.
+  if (auto* graph = std::get_if<NodeGraph>(&loaded)) graph_.emplace(std::move(*graph));
+  graph_tables_ = graph_ ? TablesOf(*graph_) : GraphTables{{}, {}, {}, {}, {0}, {}};
+}
+
+void PageCore::Check() {
+  Decode();
+  const std::string& bytes = image_.Bytes();
+  MapReport checked = graph_ ? CheckGraph(*graph_, settings_.options)
+                             : CheckBytes(path_, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                          settings_.options);
+  report_ = Review(std::move(checked), settings_.rules).report;
+  findings_ = TablesOf(report_);
+}
+
+std::string FindingText(const Finding& finding) { return JsonText(FindingJson(finding)); }
+
+std::string FindingsText(const MapReport& report) {
+  std::string text = "[";
+  for (const Finding& finding : report.findings) text += (text.size() > 1 ? "," : "") + FindingText(finding);
+  return text + "]";
+}
+
+}  // namespace nodetools
