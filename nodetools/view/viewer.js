@@ -124,13 +124,15 @@
       markedLinks = [];
       suggestedLinks = [];
       let suggestions = 0;
+      const drawnPairs = new Set();
       for (const finding of doc.findings) {
         if (!markOf.has(finding.kind)) markOf.set(finding.kind, kinds.mark(finding.kind));
         const mark = markOf.get(finding.kind);
         if (!panel.shown(finding)) continue;
         for (const [from, to] of finding.suggested) {
-          const a = indexOf(from), b = indexOf(to);
-          if (a >= 0 && b >= 0) suggestedLinks.push([a, b]);
+          const a = indexOf(from), b = indexOf(to), pair = Math.min(a, b) * 4096 + Math.max(a, b);
+          // Both ways along one line are drawn once, so that the dashes stay apart.
+          if (a >= 0 && b >= 0 && !drawnPairs.has(pair)) { drawnPairs.add(pair); suggestedLinks.push([a, b]); }
           suggestions++;
         }
         if (mark === 'none' || mark === 'cell' || finding.slots.length === 0) continue;

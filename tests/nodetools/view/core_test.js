@@ -1,0 +1,171 @@
+// Browser tests of the page's core (nodetools' C++ as WebAssembly): random
+// edit lines on generated odd maps, applied through the page with undo and
+// redo among them, keep findings() equal to `check --json` of fileBytes()
+// and the bytes equal to `nodetools edit --ops` of the lines listed; a
+// finding's Apply control adds its suggested links as edits, which were
+// drawn dashed before.
+// Environment: NODETOOLS, MAKE_DEMO_MAP (programs), VIEW_WORK_DIR.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { startBrowser, openPage } = require('./browser.js');
+const { NODETOOLS, WORK, run, inspect, settle, pixelsAround, near, pageData } = require('./page_helpers.js');
+
+let browser;
+before(async () => {
+  fs.rmSync(WORK, { recursive: true, force: true });
+  fs.mkdirSync(WORK, { recursive: true });
+  browser = await startBrowser();
+});
+after(async () => { if (browser) await browser.closeAndClean(); });
+
+// xorshift32, so that a failing seed can be run again.
+function Random(seed) {
+  let x = seed >>> 0 || 1;
+  const next = () => { x ^= x << 13; x >>>= 0; x ^= x >>> 17; x ^= x << 5; x >>>= 0; return x; };
+  return { below: (n) => next() % n, chance: (p) => next() / 4294967296 < p };
+}
+
+// A map of a few dozen used slots among the first 64, the rest unused: lists
+// with duplicates, self-links, entries to unused slots and outside the
+// table, entries stored after a list's end, bits, NaN, -0, unused slots
+// with stored entries; nodes close enough to stack and far enough for long links.
+function oddMap(random) {
+  const bytes = Buffer.alloc(4 + 4096 * 80);
+  bytes.writeInt32LE(1, 0);
+  for (let slot = 0; slot < 4096; slot++) {
+    const at = 4 + slot * 80, used = slot < 64 && random.chance(0.7);
+    const coordinates = used ? [random.below(2000) - 1000, random.below(2000) - 1000, random.below(300)] : [9999, 9999, 9999];
+    coordinates.forEach((v, k) => bytes.writeFloatLE(v, at + 4 * k));
+    if (used && random.chance(0.05)) bytes.writeUInt32LE(0x7fa00001, at);        // a signalling NaN
+    if (used && random.chance(0.05)) bytes.writeUInt32LE(0x80000000, at + 8);    // -0
+    for (let k = 0; k < 16; k++) {
+      const entry = !used && !random.chance(0.02) ? -1
+        : random.chance(0.1) ? -1 - random.below(3) : random.chance(0.03) ? 4096 + random.below(100) : random.below(70);
+      bytes.writeInt32LE(entry, at + 12 + 4 * k);
+    }
+    bytes.writeInt32LE(used ? random.below(1 << 30) : 0, at + 76);
+  }
+  return bytes;
+}
+
+const OPERATIONS = ['link', 'link-both', 'unlink', 'unlink-both', 'delete', 'add', 'move', 'merge'];
+// A line of the grammar, now and then malformed or refused.
+function randomLine(random) {
+  const slot = () => (random.chance(0.02) ? String(4096 + random.below(10)) : random.chance(0.02) ? 'x' : String(random.below(70)));
+  const coordinate = () => (random.chance(0.02) ? '1e39' : random.chance(0.02) ? '9999' : String((random.below(40000) - 20000) / 8));
+  const op = OPERATIONS[random.below(OPERATIONS.length)];
+  const words = {
+    link: [slot(), slot()], 'link-both': [slot(), slot()], unlink: [slot(), slot()], 'unlink-both': [slot(), slot()],
+    delete: [slot()], add: [coordinate(), coordinate(), coordinate()], move: [slot(), coordinate(), coordinate(), coordinate()],
+    merge: [slot(), slot()],
+  }[op];
+  if (random.chance(0.02)) words.pop();
+  return [op, ...words].join(random.chance(0.1) ? '\t' : ' ') + (random.chance(0.05) ? ' # a comment' : '');
+}
+
+// `nodetools edit MAP --ops LINES -o OUT`: the bytes written.
+function editedByCommand(tzk, lines) {
+  const ops = tzk + '.ops', out = tzk + '.out.tzk';
+  fs.writeFileSync(ops, lines.map((line) => line + '\n').join(''));
+  fs.rmSync(out, { force: true });
+  const result = spawnSync(NODETOOLS, ['edit', tzk, '--ops', ops, '-o', out], { encoding: 'utf8' });
+  assert.equal(result.status, 0, `nodetools edit: ${result.stderr}`);
+  return fs.readFileSync(out);
+}
+const pageBytes = async (page) => Buffer.from(await page.evaluate(() => Array.from(window.nodeView.fileBytes())));
+// `check --json` of `bytes` saved beside the map under its name, as Save
+// would leave them; as the page's values reach the test (through JSON, in
+// which -0 is 0).
+function checked(dir, name, bytes) {
+  const saved = path.join(dir, 'saved', name);
+  fs.mkdirSync(path.dirname(saved), { recursive: true });
+  fs.writeFileSync(saved, bytes);
+  const text = spawnSync(NODETOOLS, ['check', '--json', saved], { encoding: 'utf8', maxBuffer: 1 << 28 }).stdout;
+  return JSON.parse(JSON.stringify(JSON.parse(text).files[0]));
+}
+
+test('random edits, undone and redone: findings() is check --json of fileBytes(), the bytes are edit --ops of the lines', async (t) => {
+  for (let seed = 1; seed <= 8; seed++) {
+    await t.test(`seed ${seed}`, async () => {
+      const random = Random(seed * 2654435761);
+      const dir = path.join(WORK, `odd-${seed}`), name = `odd-${seed}.tzk`, tzk = path.join(dir, name);
+      fs.mkdirSync(dir, { recursive: true });
+      fs.writeFileSync(tzk, oddMap(random));
+      // Every other map under rules of its own: a limit, a severity, an ignored kind.
+      if (seed % 2 === 0) fs.writeFileSync(path.join(dir, 'nodetools.toml'), 'max-link = 400\nmin-spacing = 30\nignore = ["self-link"]\n[severity]\nisolated = "error"\n');
+      run(NODETOOLS, ['view', tzk, '-o', path.join(dir, 'odd.html')]);
+      const { page, problems } = await openPage(browser, path.join(dir, 'odd.html'));
+      let done = 0;
+      for (let n = 1; n <= 40; n++) {
+        if (random.chance(0.1)) await page.click(random.chance(0.5) ? '#undo' : '#redo');
+        else if ((await page.evaluate((line) => window.nodeView.apply(line), randomLine(random))).done) done++;
+        if (n % 10 !== 0) continue;
+        const bytes = await pageBytes(page), state = await inspect(page);
+        assert.ok(bytes.equals(editedByCommand(tzk, state.edits)), `bytes differ after:\n${state.edits.join('\n')}`);
+        const check = checked(dir, name, bytes);
+        assert.deepEqual(await page.evaluate(() => window.nodeView.findings()), check.findings, state.edits.join('\n'));
+        assert.equal(state.findings, check.findings.length);
+      }
+      assert.ok(done > 5, `only ${done} lines done`);
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+  }
+});
+
+test("Apply adds a finding's suggested links as edits, drawn dashed before; undo takes them back", async () => {
+  const dir = path.join(WORK, 'demo'), tzk = path.join(dir, 'demo.tzk');
+  fs.mkdirSync(dir, { recursive: true });
+  run(process.env.MAKE_DEMO_MAP, [tzk]);
+  run(NODETOOLS, ['view', tzk, '-o', path.join(dir, 'demo.html')]);
+  const original = fs.readFileSync(tzk);
+  const { page, problems } = await openPage(browser, path.join(dir, 'demo.html'));
+  const data = await pageData(page);
+  const findings = await page.evaluate(() => window.nodeView.findings());
+  const index = findings.findIndex((f) => f.kind === 'detached-area' && f.suggested_links);
+  assert.ok(index >= 0, 'the demo map has a detached area with its mend');
+  const mend = findings[index].suggested_links.map((l) => `link ${l.from} ${l.to}`);
+  assert.ok(mend.length >= 1);
+  // The key names the area's kind in its own colour and the suggested links.
+  const legend = () => page.$$eval('#mark-legend .mark-row', (rows) => rows.map((r) => r.textContent));
+  assert.ok((await legend()).includes('detached-area (1)'));
+  assert.ok((await legend()).some((row) => /^suggested links? \(\d+\)$/.test(row)));
+  assert.notEqual(data.colours.areas['detached-area'], data.colours.areas['trap-area']);
+  // The first suggested link is drawn, dashed, before it is applied: its colour along it.
+  await page.click('#fit');
+  await settle(page);
+  const { from, to } = findings[index].suggested_links[0];
+  const along = await page.evaluate((a, b) => {
+    const p = window.nodeView.screenPosition(a), q = window.nodeView.screenPosition(b);
+    return [0.3, 0.4, 0.5, 0.6, 0.7].map((s) => ({ x: p.x + s * (q.x - p.x), y: p.y + s * (q.y - p.y) }));
+  }, from, to);
+  let dashed = 0;
+  for (const at of along) dashed += near(await pixelsAround(page, at, 3), data.colours.suggested, 40);
+  assert.ok(dashed > 5, `no suggested link drawn (${dashed} pixels)`);
+
+  await page.$eval('#findings details[data-kind="detached-area"]', (details) => { details.open = true; });
+  await page.click(`#findings button.apply[data-apply="${index}"]`);
+  await settle(page);
+  const state = await inspect(page);
+  assert.deepEqual(state.edits, mend);
+  assert.match(state.status, /^applied link /);
+  assert.equal(await page.$eval('#edit-lines', (area) => area.value), mend.join('\n'));
+  const bytes = await pageBytes(page);
+  assert.ok(bytes.equals(editedByCommand(tzk, mend)));
+  const after = await page.evaluate(() => window.nodeView.findings());
+  assert.deepEqual(after, checked(dir, 'demo.tzk', bytes).findings);
+  assert.ok(!after.some((f) => f.kind === 'detached-area'), 'the area is joined');
+  assert.ok(!(await legend()).includes('detached-area (1)'));
+
+  for (let k = 0; k < mend.length; k++) await page.click('#undo');
+  await settle(page);
+  assert.ok((await pageBytes(page)).equals(original));
+  assert.deepEqual(await page.evaluate(() => window.nodeView.findings()), findings);
+  assert.deepEqual((await inspect(page)).redo, mend);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
