@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Times the page of `nodetools view` in headless Chromium (Debian's
+# chromium, through puppeteer-core installed as the browser tests install
+# it): page size, first render, and an edit with the core's new check on a
+# map of a real one's size (halls: 1,536 nodes, about 3,000 links), the demo
+# map and the 4096 x 16 random benchmark map.
+# Usage: bench/view_edit_bench.sh [edits per map, default 31]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-31}
+root=$PWD
+build=$root/build-bench
+
+cmake --preset bench >/dev/null
+cmake --build "$build" -j 8 --target nodetools make_demo_map make_bench_map make_shape_map >/dev/null
+tests/nodetools/view/install_modules.sh tests/nodetools/view "$build/npm" >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$build/bench/make_shape_map" halls halls.tzk >/dev/null
+"$build/tools/make_demo_map" demo.tzk >/dev/null
+"$build/bench/make_bench_map" random16 random16.tzk >/dev/null
+for map in halls demo random16; do "$build/nodetools/nodetools" view "$map.tzk" -o "$map.html"; done
+NODE_PATH="$build/npm/node_modules" node "$root/bench/view_edit_bench.js" "$runs" "$work/halls.html" "$work/demo.html" "$work/random16.html"
