@@ -57,16 +57,20 @@ std::string ToCharsLayout(Number value, const Digits& d) {
   if (e >= n - 1) {
     fixed = fmt::format("{:.0f}", std::fabs(value));
   } else if (e >= 0) {
-    fixed = d.digits.substr(0, static_cast<std::size_t>(e + 1)) + "." + d.digits.substr(static_cast<std::size_t>(e + 1));
+    fixed = d.digits.substr(0, static_cast<std::size_t>(e + 1));
+    fixed.append(".").append(d.digits, static_cast<std::size_t>(e + 1));
   } else {
-    fixed = "0." + std::string(static_cast<std::size_t>(-e - 1), '0') + d.digits;
+    fixed = "0.";
+    fixed.append(static_cast<std::size_t>(-e - 1), '0').append(d.digits);
   }
+  // Appended piece by piece: GCC 12 at -O3 warns wrongly of an overlapping
+  // copy in the concatenation of a temporary.
   std::string scientific = d.digits.substr(0, 1);
-  if (n > 1) scientific += "." + d.digits.substr(1);
+  if (n > 1) scientific.append(".").append(d.digits, 1);
   const std::string power = std::to_string(e < 0 ? -e : e);
-  scientific += std::string(e < 0 ? "e-" : "e+") + (power.size() < 2 ? "0" : "") + power;
-  const std::string sign = d.negative ? "-" : "";
-  return sign + (scientific.size() < fixed.size() ? scientific : fixed);
+  scientific.append(e < 0 ? "e-" : "e+").append(power.size() < 2 ? "0" : "").append(power);
+  std::string text = d.negative ? "-" : "";
+  return text.append(scientific.size() < fixed.size() ? scientific : fixed);
 }
 
 template <typename Number>

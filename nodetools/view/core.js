@@ -8,6 +8,7 @@ const PageCore = (function () {
   const TABLE = { kind: 0, severity: 1, slotBegin: 2, slots: 3, linkBegin: 4, links: 5, nodeSlot: 6, outBegin: 7, out: 8, depth: 9, route: 10 };
   const TEXT = { finding: 0, findings: 1, kinds: 2, summary: 3 };
   const SEVERITIES = ['error', 'warning', 'note'];
+  const NONE = Object.freeze([]);
   const encoder = new TextEncoder(), decoder = new TextDecoder();
 
   function fromBase64(text) {
@@ -47,13 +48,14 @@ const PageCore = (function () {
     let generation = 0;  // of the findings: one more with each check
 
     // A finding of the last check; its message is read from the core when first asked for.
-    function CoreFinding(index, kindName, severityName, slotList, suggested) {
+    function CoreFinding(index, kindName, severityName, suggested) {
       this.generation = generation;
       this.index = index;
       this.kind = kindName;
       this.severity = severityName;
-      this.slots = slotList;
+      this.slots = NONE;
       this.suggested = suggested;
+      this.text = undefined;
     }
     Object.defineProperty(CoreFinding.prototype, 'message', {
       get() {
@@ -87,11 +89,16 @@ const PageCore = (function () {
       findings() {
         const kind = table(TABLE.kind), severity = table(TABLE.severity), slotBegin = table(TABLE.slotBegin);
         const slots = table(TABLE.slots), linkBegin = table(TABLE.linkBegin), links = table(TABLE.links);
-        const list = new Array(kind.length);
+        const names = kinds.map((k) => k.name), list = new Array(kind.length);
         for (let f = 0; f < kind.length; f++) {
-          const suggested = [];
-          for (let k = linkBegin[f]; k < linkBegin[f + 1]; k++) suggested.push([links[2 * k], links[2 * k + 1]]);
-          list[f] = new CoreFinding(f, kinds[kind[f]].name, SEVERITIES[severity[f]], Array.from(slots.subarray(slotBegin[f], slotBegin[f + 1])), suggested);
+          let suggested = NONE;
+          if (linkBegin[f + 1] > linkBegin[f]) {
+            suggested = [];
+            for (let k = linkBegin[f]; k < linkBegin[f + 1]; k++) suggested.push([links[2 * k], links[2 * k + 1]]);
+          }
+          const finding = new CoreFinding(f, names[kind[f]], SEVERITIES[severity[f]], suggested);
+          finding.slots = slots.subarray(slotBegin[f], slotBegin[f + 1]);
+          list[f] = finding;
         }
         return list;
       },

@@ -119,13 +119,20 @@ function FindingsPanel({ container, severities, kinds, markColours, severityRank
   function rebuild() {
     const list = findings();
     buttons = new Map();
-    const groups = new Map(), count = {};
-    list.forEach((finding, f) => {
-      count[finding.severity] = (count[finding.severity] || 0) + 1;
-      const key = finding.severity + ' ' + finding.kind;
-      if (!groups.has(key)) groups.set(key, []);
-      groups.get(key).push(f);
-    });
+    // Groups by severity, then kind, in the order met (the keys made once per group).
+    const groups = new Map(), count = {}, bySeverity = new Map();
+    for (let f = 0; f < list.length; f++) {
+      const { severity, kind } = list[f];
+      count[severity] = (count[severity] || 0) + 1;
+      let kinds = bySeverity.get(severity);
+      if (!kinds) bySeverity.set(severity, (kinds = new Map()));
+      let members = kinds.get(kind);
+      if (!members) {
+        kinds.set(kind, (members = []));
+        groups.set(severity + ' ' + kind, members);
+      }
+      members.push(f);
+    }
     severitySwitches(count);
     container.textContent = '';
     if (list.length === 0) { container.textContent = 'none'; return; }

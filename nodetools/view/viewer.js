@@ -136,14 +136,20 @@
           suggestions++;
         }
         if (mark === 'none' || mark === 'cell' || finding.slots.length === 0) continue;
-        const rank = severityRank[finding.severity], nodes = finding.slots.map(indexOf).filter((i) => i >= 0);
+        const rank = severityRank[finding.severity], slots = finding.slots;
         if (mark === 'area') {
           if (!tinted.has(finding.kind)) tinted.set(finding.kind, []);
-          tinted.get(finding.kind).push(...nodes);
+          const nodes = tinted.get(finding.kind);
+          for (const slot of slots) if (indexOf(slot) >= 0) nodes.push(indexOf(slot));
           tintCounts.set(finding.kind, (tintCounts.get(finding.kind) || 0) + 1);
-        } else if (mark === 'link' && nodes.length === 2) markedLinks.push([nodes[0], nodes[1], rank]);
-        else {
-          for (const i of rank === 2 ? nodes : nodes.slice(0, 1)) if (rank < worstOn[i]) worstOn[i] = rank;
+        } else if (mark === 'link' && slots.length === 2 && indexOf(slots[0]) >= 0 && indexOf(slots[1]) >= 0) {
+          markedLinks.push([indexOf(slots[0]), indexOf(slots[1]), rank]);
+        } else {
+          // A note rings every node it names, a warning or an error the first.
+          for (let k = 0; k < (rank === 2 ? slots.length : 1); k++) {
+            const i = indexOf(slots[k]);
+            if (i >= 0 && rank < worstOn[i]) worstOn[i] = rank;
+          }
         }
       }
       tints = [...tinted].map(([kind, nodes]) => ({ kind, colour: tintOf(kind), nodes: Int32Array.from(nodes) }));
@@ -490,7 +496,7 @@
     });
     function selectFinding(f) {
       const finding = doc.findings[f];
-      const shown = finding.slots.filter((slot) => indexOf(slot) >= 0);
+      const shown = Array.from(finding.slots).filter((slot) => indexOf(slot) >= 0);
       highlight(shown, f);
       const placed = showNodes(shown);
       setStatus(finding.severity + ' ' + finding.kind + ': ' + finding.message + (placed ? '' : ' (no position to show)'));

@@ -24,16 +24,18 @@ std::string LineText(const EditOperation& operation) {
   int slots = 2;
   if (operation.kind == EditKind::Delete || operation.kind == EditKind::Move) slots = 1;
   if (operation.kind == EditKind::Add) slots = 0;
-  for (int k = 0; k < slots; k++) text += " " + std::to_string(operation.slots[static_cast<std::size_t>(k)]);
+  // Appended piece by piece: GCC 12 at -O3 warns wrongly of an overlapping
+  // copy in the concatenation of a temporary.
+  for (int k = 0; k < slots; k++) text.append(" ").append(std::to_string(operation.slots[static_cast<std::size_t>(k)]));
   if (operation.kind == EditKind::Add || operation.kind == EditKind::Move) {
-    for (uint32_t bits : operation.position) text += " " + FormatFloat(BitCast<float>(bits));
+    for (uint32_t bits : operation.position) text.append(" ").append(FormatFloat(BitCast<float>(bits)));
   }
   return text;
 }
 
 std::string Joined(const std::vector<std::string>& parts) {
   std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+  for (const std::string& part : parts) text.append(text.empty() ? "" : "; ").append(part);
   return text;
 }
 
@@ -104,7 +106,7 @@ PageEdit PageCore::Apply(std::string_view line) {
     edit.reason = outcome.refusal;
     return edit;
   }
-  if (outcome.added) outcome.notes.insert(outcome.notes.begin(), "added slot " + std::to_string(*outcome.added));
+  if (outcome.added) outcome.notes.insert(outcome.notes.begin(), std::string("added slot ").append(std::to_string(*outcome.added)));
   if (edited.Bytes() == image_.Bytes()) {
     edit.reason = outcome.notes.empty() ? "nothing to do" : Joined(outcome.notes);
     return edit;
@@ -144,8 +146,8 @@ std::string FindingText(const Finding& finding) { return JsonText(FindingJson(fi
 
 std::string FindingsText(const MapReport& report) {
   std::string text = "[";
-  for (const Finding& finding : report.findings) text += (text.size() > 1 ? "," : "") + FindingText(finding);
-  return text + "]";
+  for (const Finding& finding : report.findings) text.append(text.size() > 1 ? "," : "").append(FindingText(finding));
+  return text.append("]");
 }
 
 }  // namespace nodetools
