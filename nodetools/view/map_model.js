@@ -1,7 +1,7 @@
 // nodetools view: the map as the page draws it, from the graph the core
-// (or, before it is ready, the page data) gives: nodes by index (slots
-// increasing), their stored float positions, the links out and in, and one
-// segment per linked pair. Uses: nothing.
+// gives: nodes by index (slots increasing), their stored float positions,
+// the links out and in, and one segment per linked pair; and the text of a
+// stored coordinate. Uses: the core's graph tables (core.js), through the viewer.
 const MapModel = (function () {
   // Compressed adjacency: the edges of node i are list[start[i]..start[i+1]).
   function compress(lists, count) {
@@ -33,15 +33,6 @@ const MapModel = (function () {
     };
     buildSegments(model);
     return model;
-  }
-
-  // From the page data's nodes ({slot, x, y, z, out}: positions as the
-  // shortest decimals of the floats, null where not finite).
-  function fromPageData(nodes) {
-    const float = (list) => Float32Array.from(list, (v) => (v === null ? NaN : v));
-    const outBegin = new Int32Array(nodes.slot.length + 1);
-    nodes.out.forEach((list, i) => { outBegin[i + 1] = outBegin[i] + list.length; });
-    return build({ slots: nodes.slot, x: float(nodes.x), y: float(nodes.y), z: float(nodes.z), outBegin, out: Int32Array.from(nodes.out.flat()) });
   }
 
   // One segment per linked pair (`both` when it links both ways), and for
@@ -78,5 +69,5 @@ const MapModel = (function () {
     return value.toString();
   }
 
-  return Object.freeze({ build, fromPageData, floatText });
+  return Object.freeze({ build, floatText });
 })();
