@@ -2,7 +2,9 @@
 // and for each of RUNS edits (a node moved, through window.nodeView.apply,
 // the path of a mouse edit) the time from the edit line to the map, the
 // selection and the findings list of the core's new check, and to the
-// next frame drawn; medians and parts. Prints one line per page.
+// next frame drawn; medians and parts. Prints one line per page. (A page
+// written by an older nodetools, whose findings followed in a task of
+// their own, is timed to its findings too.)
 // Usage: node bench/view_edit_bench.js RUNS PAGE.html... (NODE_PATH: puppeteer-core)
 'use strict';
 const fs = require('node:fs');
@@ -25,9 +27,11 @@ async function measure(browser, file, runs) {
     const [edit, frame, part] = await page.evaluate(async (s, k) => {
       const began = performance.now();
       const done = window.nodeView.apply(`move ${s} ${(k % 7) * 3 + 0.5} ${(k % 5) * 4 + 0.25} ${k % 3}`);
-      const state = window.nodeView.inspect();
       await done;
-      return [state.lastEditMs, performance.now() - began, state.lastEditParts];
+      const frame = performance.now() - began, state = window.nodeView.inspect();
+      // A page of before the core recomputed its findings in a task of their own after the edit.
+      if (!state.lastEditParts) return [state.lastEditMs + state.lastFindingsMs, frame, { check: NaN, model: NaN, findings: state.lastFindingsMs }];
+      return [state.lastEditMs, frame, state.lastEditParts];
     }, slot, k);
     edits.push(edit);
     frames.push(frame);

@@ -497,14 +497,16 @@ namespace {
 TEST(CheckConfig, DrawAndViewReadTheSameFile) {
   TempDir dir;
   WriteMap(Sampler(), dir.File("maps/s.tzk"));
-  const std::string finding = "link entry 2 leads to slot 77";
+  // The page's core checks with the settings the page carries (the browser
+  // tests hold its findings to check's).
+  const std::string ignore = "\"ignore\":[\"link-to-empty-slot\"]";
   const RunResult plain = RunProgram(NODETOOLS_PROGRAM, {"view", "-o", "plain.html", "maps/s.tzk"}, dir.path());
   EXPECT_EQ(plain.status, 0) << plain.err;
-  EXPECT_NE(ReadFile(dir.File("plain.html")).find(finding), std::string::npos);
+  EXPECT_NE(ReadFile(dir.File("plain.html")).find("\"ignore\":[]"), std::string::npos);
   WriteText(dir.File("maps/nodetools.toml"), "ignore = [\"link-to-empty-slot\"]\n");
   const RunResult ignored = RunProgram(NODETOOLS_PROGRAM, {"view", "-o", "ignored.html", "maps/s.tzk"}, dir.path());
   EXPECT_EQ(ignored.status, 0) << ignored.err;
-  EXPECT_EQ(ReadFile(dir.File("ignored.html")).find(finding), std::string::npos);
+  EXPECT_NE(ReadFile(dir.File("ignored.html")).find(ignore), std::string::npos);
   const RunResult drawn = RunProgram(
       NODETOOLS_PROGRAM, {"draw", "--mark", "--min-spacing", "20", "--max-link", "90", "-o", "s.png", "maps/s.tzk"},
       dir.path());
