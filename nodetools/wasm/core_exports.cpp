@@ -22,6 +22,7 @@ struct CoreHost {
   std::vector<int32_t> depth;        // per node of the graph tables: links from (or to) the chosen node, -1 none
   std::vector<int32_t> route;        // the slots of the last route
   double route_length = 0;
+  std::vector<int32_t> none;         // the answer to a table not named
 };
 
 std::string JsonAnswer(const PageEdit& edit) {
@@ -52,7 +53,6 @@ enum Table : int32_t {
 };
 
 const std::vector<int32_t>& TableOf(const CoreHost& host, int32_t which) {
-  static const std::vector<int32_t> none;
   const FindingTables& f = host.core.Findings();
   const GraphTables& g = host.core.Graph();
   switch (which) {
@@ -67,7 +67,7 @@ const std::vector<int32_t>& TableOf(const CoreHost& host, int32_t which) {
     case NODE_OUT: return g.out;
     case DEPTH: return host.depth;
     case ROUTE: return host.route;
-    default: return none;
+    default: return host.none;
   }
 }
 
@@ -101,7 +101,7 @@ EMSCRIPTEN_KEEPALIVE CoreHost* core_create(const char* path, int32_t path_size, 
   return new CoreHost{nodetools::PageCore(std::string(path, static_cast<std::size_t>(path_size)),
                                           std::string(file, static_cast<std::size_t>(file_size)),
                                           nodetools::PageSettingsFromJson(parsed)),
-                      {}, {}, {}, 0};
+                      {}, {}, {}, 0, {}};
 }
 
 EMSCRIPTEN_KEEPALIVE void core_destroy(CoreHost* host) { delete host; }
@@ -154,9 +154,9 @@ EMSCRIPTEN_KEEPALIVE int32_t core_text_size(CoreHost* host) { return static_cast
 // or with `towards` the fewest links from each node to it (as reach --to),
 // per node of the graph tables; answers the deepest.
 EMSCRIPTEN_KEEPALIVE int32_t core_depths(CoreHost* host, int32_t slot, int32_t towards) {
+  host->depth.assign(host->core.Graph().slots.size(), -1);
+  if (!host->core.HasGraph() || !host->core.CurrentGraph().IsUsed(slot)) return 0;
   const nodetools::NodeGraph& graph = host->core.CurrentGraph();
-  host->depth.assign(graph.Nodes().size(), -1);
-  if (!graph.IsUsed(slot)) return 0;
   const std::vector<int32_t> by_slot = towards ? nodetools::FewestLinks(graph, slot, nodetools::Direction::backward)
                                                : nodetools::BreadthFirstDepths(graph, slot);
   int32_t deepest = 0;
@@ -170,9 +170,10 @@ EMSCRIPTEN_KEEPALIVE int32_t core_depths(CoreHost* host, int32_t slot, int32_t t
 // The shortest route, as `nodetools route` finds it; answers its links, or
 // -1 when there is none (the route table then empty).
 EMSCRIPTEN_KEEPALIVE int32_t core_route(CoreHost* host, int32_t from, int32_t to) {
-  const nodetools::NodeGraph& graph = host->core.CurrentGraph();
   host->route.clear();
   host->route_length = 0;
+  if (!host->core.HasGraph()) return -1;
+  const nodetools::NodeGraph& graph = host->core.CurrentGraph();
   if (!graph.IsUsed(from) || !graph.IsUsed(to)) return -1;
   const std::optional<nodetools::Route> route = nodetools::ShortestRoute(graph, from, to);
   if (!route) return -1;

@@ -64,6 +64,8 @@ class PageCore {
   const MapReport& Report() const { return report_; }
   const FindingTables& Findings() const { return findings_; }
   const GraphTables& Graph() const { return graph_tables_; }
+  // Whether the bytes ever decoded (a page of `view` always holds a file that does).
+  bool HasGraph() const { return graph_.has_value(); }
   const NodeGraph& CurrentGraph() const { return *graph_; }
   const PageSettings& Settings() const { return settings_; }
 

@@ -1,0 +1,98 @@
+// Tests of the page's core as the native build compiles it (the browser
+// tests run the WebAssembly build of the same code): what an edit line
+// answers, undo by replay, and the settings the command writes into the page
+// read back as the rules and limits it was given.
+#include <gtest/gtest.h>
+
+#include "checks/check_map.h"
+#include "node_file.h"
+#include "report/review.h"
+#include "wasm/page_core.h"
+#include "wasm/page_settings.h"
+
+namespace nodetools {
+namespace {
+
+// Two linked nodes (0, 1) and a lone one (2).
+PageCore SmallCore(PageSettings settings = {}) {
+  return PageCore("maps/m.tzk", NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 0, {0}).Node(2, 50, 80, 0).Bytes(),
+                  std::move(settings));
+}
+
+TEST(PageCore, EditLinesAnswerAsTheCommandWouldAndReplayUndoes) {
+  PageCore core = SmallCore();
+  const std::string original = core.File();
+  const struct {
+    const char* line;
+    bool done;
+    const char* text;  // done: the line listed, else the reason
+    const char* note;
+  } rows[] = {
+      {"link  1\t2 # to the lone one", true, "link 1 2", ""},
+      {"link 1 2", false, "note: 1 already links to 2", ""},
+      {"link-both 0 2", true, "link-both 0 2", ""},
+      {"add +1.50 -0 0.1", true, "add 1.5 -0 0.1", "added slot 3"},
+      {"move 3 1e1 2 3", true, "move 3 10 2 3", ""},
+      {"link 2 2", false, "a node cannot link to itself", ""},
+      {"unlink 5 0", false, "slot 5 is unused", ""},
+      {"# a comment", false, "nothing to do", ""},
+      {"jump 1 2", false, "unknown operation 'jump'", ""},
+  };
+  std::vector<std::string> done;
+  for (const auto& row : rows) {
+    const PageEdit edit = core.Apply(row.line);
+    EXPECT_EQ(edit.done, row.done) << row.line;
+    EXPECT_EQ(row.done ? edit.line : edit.reason, row.text) << row.line;
+    EXPECT_EQ(edit.note, row.note) << row.line;
+    if (edit.done) done.push_back(edit.line);
+  }
+  // The lines listed, applied again to the file as read, give the same bytes.
+  const std::string edited = core.File();
+  core.Replay(done);
+  EXPECT_EQ(core.File(), edited);
+  core.Replay({});
+  EXPECT_EQ(core.File(), original);
+}
+
+TEST(PageCore, FindingsAreCheckThenReviewOfTheBytes) {
+  PageCore core = SmallCore();
+  EXPECT_TRUE(core.Findings().kind.empty()) << "no findings before the first check";
+  core.Check();
+  const NodeGraph graph = std::get<NodeGraph>(DecodeNodeGraph("maps/m.tzk", reinterpret_cast<const unsigned char*>(core.File().data()),
+                                                              core.File().size()));
+  const MapReport expected = CheckGraph(graph, {});
+  ASSERT_EQ(core.Report().findings.size(), expected.findings.size());
+  EXPECT_EQ(FindingsText(core.Report()), FindingsText(expected));
+  EXPECT_EQ(core.Findings().kind.size(), expected.findings.size());
+  EXPECT_EQ(core.Graph().slots, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(core.Graph().out_begin, (std::vector<int32_t>{0, 1, 2, 2}));
+}
+
+TEST(PageSettings, ReadBackAsWrittenWithTheAcceptEntriesOfThisMap) {
+  CheckOptions options;
+  options.min_spacing = 12.5;
+  options.max_link = 300;
+  FindingRules rules;
+  rules.select = {Severity::warning, Kind::isolated};
+  rules.ignore = {Kind::self_link};
+  rules.severities = {{Kind::isolated, Severity::error}};
+  rules.accept = {{"m", "", Kind::isolated, std::vector<int32_t>{2}, "a lookout"},
+                  {"other", "", Kind::dead_end, std::nullopt, "another map's"},
+                  {"m*", "", Kind::one_way_path, std::nullopt, "every one"}};
+  const PageSettings read = PageSettingsFromJson(PageSettingsJson(options, rules, "maps/m.tzk"));
+  EXPECT_EQ(read.options.min_spacing, 12.5);
+  EXPECT_EQ(read.options.max_link, 300);
+  EXPECT_EQ(read.rules.select, rules.select);
+  EXPECT_EQ(read.rules.ignore, rules.ignore);
+  EXPECT_EQ(read.rules.severities, rules.severities);
+  ASSERT_EQ(read.rules.accept.size(), 2u);
+  EXPECT_EQ(read.rules.accept[0].kind, Kind::isolated);
+  EXPECT_EQ(read.rules.accept[0].slots, std::vector<int32_t>{2});
+  EXPECT_EQ(read.rules.accept[1].kind, Kind::one_way_path);
+  EXPECT_FALSE(read.rules.accept[1].slots.has_value());
+  // What is not set stays unset: the core works the long-link limit out from the map.
+  EXPECT_FALSE(PageSettingsFromJson(PageSettingsJson({}, {}, "m.tzk")).options.max_link.has_value());
+}
+
+}  // namespace
+}  // namespace nodetools
