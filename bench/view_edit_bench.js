@@ -11,7 +11,7 @@ const fs = require('node:fs');
 const { startBrowser, openPage } = require('../tests/nodetools/view/browser.js');
 
 const median = (list) => { const s = list.slice().sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
-const ms = (value) => value.toFixed(1);
+const ms = (value) => (typeof value === 'number' && Number.isFinite(value) ? value.toFixed(1) : '-');
 
 async function measure(browser, file, runs) {
   const { page, problems } = await openPage(browser, file);
@@ -30,7 +30,7 @@ async function measure(browser, file, runs) {
       await done;
       const frame = performance.now() - began, state = window.nodeView.inspect();
       // A page of before the core recomputed its findings in a task of their own after the edit.
-      if (!state.lastEditParts) return [state.lastEditMs + state.lastFindingsMs, frame, { check: NaN, model: NaN, findings: state.lastFindingsMs }];
+      if (!state.lastEditParts) return [state.lastEditMs + state.lastFindingsMs, frame, { check: null, model: null, findings: state.lastFindingsMs }];
       return [state.lastEditMs, frame, state.lastEditParts];
     }, slot, k);
     edits.push(edit);
@@ -40,7 +40,7 @@ async function measure(browser, file, runs) {
   await page.close();
   if (problems.length > 0) throw new Error(problems.join('; '));
   return { firstRenderMs, edit: median(edits), frame: median(frames),
-    parts: Object.fromEntries(Object.entries(parts).map(([key, list]) => [key, median(list)])) };
+    parts: Object.fromEntries(Object.entries(parts).map(([key, list]) => [key, list.includes(null) ? null : median(list)])) };
 }
 
 (async () => {
