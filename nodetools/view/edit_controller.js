@@ -4,10 +4,13 @@
 // Copy edits and Save. After each change the viewer's refresh() redraws the
 // map and the findings of the core's new check.
 // Uses: EditHistory, copyText, downloadFile (edit_history.js); from the
-// viewer: the core, its state, setStatus, requestDraw, refresh, summaryText.
+// viewer: the core (null while it loads), its state, setStatus, requestDraw,
+// refresh, summaryText.
 function EditController({ core, state, setStatus, requestDraw, refresh, summaryText }) {
   const $ = (id) => document.getElementById(id);
   const history = EditHistory(core);
+  // Until the core is loaded (a moment after the first frame) no edit can be made.
+  const LOADING = 'the page is still loading its core';
   const plural = (n, word) => n + ' ' + word + (n === 1 ? '' : 's');
   let lastEditMs = -1;
 
@@ -19,6 +22,7 @@ function EditController({ core, state, setStatus, requestDraw, refresh, summaryT
   }
 
   function edit(line) {
+    if (!core()) { setStatus(LOADING); return { done: false, reason: LOADING }; }
     const began = performance.now(), result = history.apply(line);
     if (!result.done) {
       setStatus(result.reason.startsWith('note: ') || result.reason === 'nothing to do' ? result.reason : 'not done: ' + line + ': ' + result.reason);
@@ -31,6 +35,7 @@ function EditController({ core, state, setStatus, requestDraw, refresh, summaryT
   }
   // A finding's suggested links, each an edit line `link FROM TO` (one undo each).
   function applyFinding(finding) {
+    if (!core()) { setStatus(LOADING); return { done: [], refused: [] }; }
     const began = performance.now(), done = [], refused = [];
     for (const [from, to] of finding.suggested) {
       const line = 'link ' + from + ' ' + to, result = history.apply(line);
@@ -41,12 +46,14 @@ function EditController({ core, state, setStatus, requestDraw, refresh, summaryT
     return { done, refused };
   }
   function undo() {
+    if (!core()) return;
     const began = performance.now(), line = history.undo();
     if (line === null) return;
     changed(began);
     setStatus('undone: ' + line);
   }
   function redo() {
+    if (!core()) return;
     const began = performance.now(), line = history.redo();
     if (line === null) return;
     changed(began);
@@ -87,7 +94,7 @@ function EditController({ core, state, setStatus, requestDraw, refresh, summaryT
 
   return {
     edit, applyFinding, undo, redo, showEdits, setEditing,
-    lines: () => history.lines(), undone: () => history.undone(), bytes: () => history.bytes(),
+    lines: () => history.lines(), undone: () => history.undone(), bytes: () => (core() ? history.bytes() : null),
     lastEditMs: () => lastEditMs,
   };
 }

@@ -3,11 +3,11 @@
 // the page: the lines copied, the file downloaded.
 // Uses: the core (core.js).
 
-// The edit lines done on the core's map and those undone.
+// The edit lines done on the core's map and those undone; `core()` gives the core.
 function EditHistory(core) {
   let lines = [], undone = [];
   return {
-    bytes: () => core.bytes(),
+    bytes: () => core().bytes(),
     lines: () => lines.slice(),
     // The lines undo took back, the next to redo first.
     undone: () => undone.slice().reverse(),
@@ -15,7 +15,7 @@ function EditHistory(core) {
     // note} when it changed the file (the line in its plain spelling), else
     // {done: false, reason} (refused, or a no-op).
     apply(line) {
-      const result = core.apply(line);
+      const result = core().apply(line);
       if (!result.done) return result;
       lines.push(result.line);
       undone = [];
@@ -26,13 +26,13 @@ function EditHistory(core) {
     undo() {
       if (lines.length === 0) return null;
       undone.push(lines.pop());
-      core.replay(lines);
+      core().replay(lines);
       return undone[undone.length - 1];
     },
     redo() {
       if (undone.length === 0) return null;
       const line = undone.pop();
-      core.apply(line);
+      core().apply(line);
       lines.push(line);
       return line;
     },

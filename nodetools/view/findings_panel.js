@@ -8,13 +8,17 @@
 // the map's rules set it), whether they report it, how it is marked (node,
 // area, cell, link, none) and its summary.
 function Kinds(list) {
-  const registry = new Map(list.map((kind) => [kind.name, kind]));
+  let registry = new Map();
   const entry = (kind) => registry.get(kind) || {};
-  return {
+  const kinds = {
+    // The registry, once the core gives it.
+    set(kindList) { registry = new Map(kindList.map((kind) => [kind.name, kind])); },
     severity: (kind) => entry(kind).severity || 'note',
     mark: (kind) => entry(kind).mark || 'node',
     summary: (kind) => entry(kind).summary || '',
   };
+  kinds.set(list);
+  return kinds;
 }
 
 function FindingsPanel({ container, severities, kinds, markColours, severityRank, findings, onSelect, onFilter, onApply }) {

@@ -1,5 +1,5 @@
 // nodetools view: the map as the page draws it, from the graph the core
-// gives: nodes by index (slots increasing), their stored float positions,
+// gives (before it is loaded, from the page data): nodes by index (slots increasing), their stored float positions,
 // the links out and in, and one segment per linked pair; and the text of a
 // stored coordinate. Uses: the core's graph tables (core.js), through the viewer.
 const MapModel = (function () {
@@ -33,6 +33,16 @@ const MapModel = (function () {
     };
     buildSegments(model);
     return model;
+  }
+
+  // From the page data's nodes ({slot, x, y, z, out}: positions as the
+  // shortest decimals of the stored floats, null where not finite), which
+  // the page draws while its core loads.
+  function fromPageData(nodes) {
+    const float = (list) => Float32Array.from(list, (v) => (v === null ? NaN : v));
+    const outBegin = new Int32Array(nodes.slot.length + 1);
+    nodes.out.forEach((list, i) => { outBegin[i + 1] = outBegin[i] + list.length; });
+    return build({ slots: nodes.slot, x: float(nodes.x), y: float(nodes.y), z: float(nodes.z), outBegin, out: Int32Array.from(nodes.out.flat()) });
   }
 
   // One segment per linked pair (`both` when it links both ways), and for
@@ -69,5 +79,5 @@ const MapModel = (function () {
     return value.toString();
   }
 
-  return Object.freeze({ build, floatText });
+  return Object.freeze({ build, fromPageData, floatText });
 })();

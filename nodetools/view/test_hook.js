@@ -2,7 +2,7 @@
 // inspect() (a read-only view of its state), screenPosition(), apply()
 // (one edit as the mouse would do it), applyFinding(), fileBytes() and
 // findings() (the objects of `check --json` for the bytes Save would give).
-// Uses: from the viewer: the core, its document and state, the panes, the
+// Uses: from the viewer: the core (a getter: null while it loads), its document and state, the panes, the
 // findings panel and the edit controller.
 function TestHook({ core, doc, state, panes, top, side, visible, axes, toScreen, frameRecord, indexOf, panel, edits, checked, tooltip, $, lastRefresh }) {
   let firstCheckDone = false;
@@ -75,6 +75,6 @@ function TestHook({ core, doc, state, panes, top, side, visible, axes, toScreen,
     // The bytes Save downloads.
     fileBytes() { return edits.bytes(); },
     // The findings listed, in their order, as `check --json` gives them for fileBytes().
-    findings() { return core.findingsJson(); },
+    findings() { return core().findingsJson(); },
   });
 }

@@ -10,15 +10,17 @@
   const $ = (id) => document.getElementById(id);
   document.title = data.title + ' · nodetools view';
   $('title').textContent = data.path;
-  PageCore.load(data).then(start, (error) => { $('status').textContent = 'the page\'s core did not start: ' + error; });
+  // The map is drawn from the page's data first, then the core is loaded.
+  start(() => PageCore.load(data));
 
-  function start(core) {
+  function start(loadCore) {
+    let core = null;  // once loaded
     const colours = data.colours, ramp = colours.depth;
 
     // ---- the map as edited: the model and the findings of the core's last check
     const doc = { model: null, findings: [], checked: false };
     const severityRank = { error: 0, warning: 1, note: 2 };
-    const kinds = Kinds(core.kinds);
+    const kinds = Kinds([]);
 
     const state = {
       start: -1,               // slot chosen: depths from it (or towards it), -1 for none
@@ -35,7 +37,7 @@
     let bounds = null;
 
     function rebuild() {
-      doc.model = MapModel.build(core.graph());
+      doc.model = core ? MapModel.build(core.graph()) : MapModel.fromPageData(data.nodes);
       bounds = modelBounds(doc.model);
       refreshSelection();
       // Node indices change when nodes come and go: the marks wait for the findings.
@@ -58,13 +60,13 @@
     const inWindow = (i) => doc.model.wz[i] >= state.heightLow && doc.model.wz[i] <= state.heightHigh;
 
     // Depths and the route follow the chosen slots through edits; a slot that
-    // no longer holds a node drops out. The core works them out.
+    // no longer holds a node drops out. The core works them out (none before it is loaded).
     function refreshSelection() {
       if (state.start >= 0 && indexOf(state.start) < 0) { state.start = -1; state.routeTo = -1; }
       if (state.routeTo >= 0 && indexOf(state.routeTo) < 0) state.routeTo = -1;
-      const found = state.start >= 0 ? core.depths(state.start, state.towards) : { depth: new Int32Array(doc.model.count).fill(-1), deepest: 0 };
+      const found = core && state.start >= 0 ? core.depths(state.start, state.towards) : { depth: new Int32Array(doc.model.count).fill(-1), deepest: 0 };
       state.depth = found.depth; state.deepest = found.deepest;
-      state.route = state.start >= 0 && state.routeTo >= 0 ? core.route(state.start, state.routeTo) : null;
+      state.route = core && state.start >= 0 && state.routeTo >= 0 ? core.route(state.start, state.routeTo) : null;
       state.highlighted = state.highlighted.filter((slot) => indexOf(slot) >= 0);
     }
 
@@ -521,7 +523,7 @@
     // ---- edits: the controller applies them through the core; after each
     // the map, the selection and the findings follow at once
     const edits = EditController({
-      core, state, setStatus, requestDraw,
+      core: () => core, state, setStatus, requestDraw,
       // Each part timed, for inspect(): the check, the model and colours, the findings shown.
       refresh() {
         const t0 = performance.now();
@@ -548,7 +550,7 @@
     }
 
     rebuild();
-    panel.rebuild();
+    $('findings').textContent = 'checking…';
     setupHeights();
     edits.showEdits();
     edits.setEditing(false);
@@ -557,15 +559,23 @@
     fit();
     const from = data.from !== null && indexOf(data.from) >= 0 ? data.from : -1;
     choose(from);
-    // The first check in a task of its own, after the first frame.
-    const checked = new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => {
+    // Then, after the first frame, the core: the map from its graph, the
+    // depths asked for, and its first check in a task of its own.
+    const afterFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    const checked = afterFrame().then(loadCore).then((loaded) => {
+      core = loaded;
+      kinds.set(core.kinds);
+      rebuild();
+      choose(state.start);
+      return afterFrame();
+    }).then(() => {
       core.check();
       showFindings();
-      resolve();
-    }, 0)));
+    });
+    checked.catch((error) => setStatus('the page\'s core did not start: ' + error));
 
     window.nodeView = TestHook({
-      core, doc, state, panes, top, side, visible, axes, toScreen, frameRecord, indexOf, panel, edits, checked,
+      core: () => core, doc, state, panes, top, side, visible, axes, toScreen, frameRecord, indexOf, panel, edits, checked,
       tooltip, $, lastRefresh: () => lastRefresh,
     });
   }
