@@ -85,6 +85,8 @@ const PageCore = (function () {
       graph: () => ({ slots: table(TABLE.nodeSlot), x: positions(0), y: positions(1), z: positions(2),
         outBegin: table(TABLE.outBegin), out: table(TABLE.out) }),
       summary: () => JSON.parse(text(TEXT.summary)),
+      // Equal for two checks whose findings are the same.
+      digest: () => M._core_findings_digest(core),
       // The findings of the last check, in check's order: {index, kind, severity, slots, suggested, message}.
       findings() {
         const kind = table(TABLE.kind), severity = table(TABLE.severity), slotBegin = table(TABLE.slotBegin);

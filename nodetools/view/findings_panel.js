@@ -103,7 +103,7 @@ function FindingsPanel({ container, severities, kinds, markColours, severityRank
     if (pages <= 1) return;
     const pager = document.createElement('div');
     pager.className = 'pager';
-    const go = (to) => { pageOf.set(key, to); fillGroup(body, key, members, list); };
+    const go = (to) => { pageOf.set(key, to); fillGroup(body, key, members, findings()); };
     const button = (text, to, title) => {
       const b = document.createElement('button');
       b.type = 'button';
@@ -161,7 +161,7 @@ function FindingsPanel({ container, severities, kinds, markColours, severityRank
     if (!on) return details;
     const body = document.createElement('div');
     details.append(body);
-    const fill = () => { if (details.open && !body.firstChild) fillGroup(body, key, members, list); };
+    const fill = () => { if (details.open && !body.firstChild) fillGroup(body, key, members, findings()); };
     details.addEventListener('toggle', () => {
       (details.open ? openGroups : closedGroups).add(key);
       (details.open ? closedGroups : openGroups).delete(key);

@@ -27,7 +27,10 @@ function MapPanes(topCanvas, sideCanvas, scene) {
       snapshotView: { cx: 0, cy: 0, scale: 1 }, drawnView: { cx: 0, cy: 0, scale: 1 },
     };
   }
-  const visible = (pane) => pane.canvas.offsetParent !== null;
+  // From the layout chosen, not from the page's layout, which asking would
+  // have the browser work out at once after every change to the page.
+  const map = topCanvas.closest('.map');
+  const visible = (pane) => (pane === top ? map.dataset.layout !== 'side' : map.dataset.layout !== 'top');
   // The world coordinates a pane shows across and up.
   function axes(pane) {
     const m = scene.model;

@@ -507,6 +507,7 @@
     // ---- the findings of the core's last check, shown
     // Whether two findings' kinds and lists of slots are the same.
     const sameFinding = (f, g) => f.kind === g.kind && f.slots.length === g.slots.length && f.slots.every((s, k) => s === g.slots[k]);
+    let shownDigest = null;
     function showFindings() {
       const chosen = doc.findings[state.selectedFinding];
       doc.findings = core.findings();
@@ -514,7 +515,11 @@
       // The finding chosen keeps its place in the new list (found by its kind
       // and slots), or is no longer chosen when the edit made it go.
       state.selectedFinding = chosen ? doc.findings.findIndex((f) => sameFinding(f, chosen)) : -1;
-      panel.rebuild();
+      // The list is built again only when the findings changed (a list kept
+      // names them by their place, which is theirs in the new check too).
+      const digest = core.digest();
+      if (digest !== shownDigest) panel.rebuild();
+      shownDigest = digest;
       panel.select(state.selectedFinding);
       remark();
       $('summary').textContent = summaryText();

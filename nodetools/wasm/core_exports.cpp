@@ -117,6 +117,7 @@ EMSCRIPTEN_KEEPALIVE void core_replay(CoreHost* host, const char* lines, int32_t
 }
 
 EMSCRIPTEN_KEEPALIVE void core_check(CoreHost* host) { host->core.Check(); }
+EMSCRIPTEN_KEEPALIVE double core_findings_digest(CoreHost* host) { return host->core.FindingsDigest(); }
 
 EMSCRIPTEN_KEEPALIVE const char* core_file(CoreHost* host) { return host->core.File().data(); }
 EMSCRIPTEN_KEEPALIVE int32_t core_file_size(CoreHost* host) { return static_cast<int32_t>(host->core.File().size()); }

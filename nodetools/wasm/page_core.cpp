@@ -65,6 +65,31 @@ FindingTables TablesOf(const MapReport& report) {
   return tables;
 }
 
+// Two FNV-1a hashes of every finding's kind, severity, slots, message and
+// suggested links, as one double of 53 bits (a number JavaScript holds exactly).
+double DigestOf(const MapReport& report) {
+  uint32_t a = 2166136261u, b = 2166136261u ^ 0x5bd1e995u;
+  const auto add = [&](uint32_t value) {
+    for (int k = 0; k < 4; k++) {
+      const uint32_t byte = (value >> (8 * k)) & 0xFFu;
+      a = (a ^ byte) * 16777619u;
+      b = (b ^ byte) * 16777619u + 1u;
+    }
+  };
+  for (const Finding& finding : report.findings) {
+    add(static_cast<uint32_t>(finding.kind));
+    add(static_cast<uint32_t>(finding.severity));
+    add(static_cast<uint32_t>(finding.slots.size()));
+    for (int32_t slot : finding.slots) add(static_cast<uint32_t>(slot));
+    for (char c : finding.message) add(static_cast<unsigned char>(c));
+    for (const SuggestedLink& link : finding.suggested_links) {
+      add(static_cast<uint32_t>(link.from));
+      add(static_cast<uint32_t>(link.to));
+    }
+  }
+  return static_cast<double>(a) * 2097152.0 + static_cast<double>(b & 0x1FFFFFu);
+}
+
 GraphTables TablesOf(const NodeGraph& graph) {
   GraphTables tables;
   tables.out_begin.push_back(0);
@@ -140,6 +165,7 @@ void PageCore::Check() {
                                           settings_.options);
   report_ = Review(std::move(checked), settings_.rules).report;
   findings_ = TablesOf(report_);
+  digest_ = DigestOf(report_);
 }
 
 std::string FindingText(const Finding& finding) { return JsonText(FindingJson(finding)); }

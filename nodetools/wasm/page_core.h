@@ -63,6 +63,9 @@ class PageCore {
   const std::string& File() const { return image_.Bytes(); }
   const MapReport& Report() const { return report_; }
   const FindingTables& Findings() const { return findings_; }
+  // A digest of the findings (kinds, severities, slots, messages, suggested
+  // links), so that the page rebuilds its list only when they changed.
+  double FindingsDigest() const { return digest_; }
   const GraphTables& Graph() const { return graph_tables_; }
   // Whether the bytes ever decoded (a page of `view` always holds a file that does).
   bool HasGraph() const { return graph_.has_value(); }
@@ -77,6 +80,7 @@ class PageCore {
   std::optional<NodeGraph> graph_;
   MapReport report_;
   FindingTables findings_;
+  double digest_ = 0;
   GraphTables graph_tables_;
 };
 
