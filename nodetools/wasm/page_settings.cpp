@@ -55,6 +55,8 @@ json PageSettingsJson(const CheckOptions& options, const FindingRules& rules, co
   }
   return {{"min_spacing", options.min_spacing},
           {"max_link", OptionalLimit(options.max_link)},
+          {"max_climb", OptionalLimit(options.max_climb)},
+          {"max_fall", OptionalLimit(options.max_fall)},
           {"select", SelectorNames(rules.select)},
           {"ignore", SelectorNames(rules.ignore)},
           {"severities", severities},
@@ -66,6 +68,8 @@ PageSettings PageSettingsFromJson(const json& settings) {
   if (!settings.is_object()) return page;
   if (const auto spacing = LimitOf(settings, "min_spacing")) page.options.min_spacing = *spacing;
   page.options.max_link = LimitOf(settings, "max_link");
+  page.options.max_climb = LimitOf(settings, "max_climb");
+  page.options.max_fall = LimitOf(settings, "max_fall");
   page.rules.select = SelectorsOf(settings, "select");
   page.rules.ignore = SelectorsOf(settings, "ignore");
   for (const json& pair : settings.value("severities", json::array())) {

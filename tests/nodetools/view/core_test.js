@@ -96,7 +96,7 @@ test('random edits, undone and redone: findings() is check --json of fileBytes()
       fs.mkdirSync(dir, { recursive: true });
       fs.writeFileSync(tzk, oddMap(random));
       // Every other map under rules of its own: a limit, a severity, an ignored kind.
-      if (seed % 2 === 0) fs.writeFileSync(path.join(dir, 'nodetools.toml'), 'max-link = 400\nmin-spacing = 30\nignore = ["self-link"]\n[severity]\nisolated = "error"\n');
+      if (seed % 2 === 0) fs.writeFileSync(path.join(dir, 'nodetools.toml'), 'max-link = 400\nmax-climb = 60\nmax-fall = 90\nmin-spacing = 30\nignore = ["self-link"]\n[severity]\nisolated = "error"\n');
       run(NODETOOLS, ['view', tzk, '-o', path.join(dir, 'odd.html')]);
       const { page, problems } = await openPage(browser, path.join(dir, 'odd.html'));
       let done = 0;
@@ -126,19 +126,23 @@ test("Apply adds a finding's suggested links as edits, drawn dashed before; undo
   const { page, problems } = await openPage(browser, path.join(dir, 'demo.html'));
   const data = await pageData(page);
   const findings = await page.evaluate(() => window.nodeView.findings());
-  const index = findings.findIndex((f) => f.kind === 'detached-area' && f.suggested_links);
-  assert.ok(index >= 0, 'the demo map has a detached area with its mend');
-  const mend = findings[index].suggested_links.map((l) => `link ${l.from} ${l.to}`);
-  assert.ok(mend.length >= 1);
-  // The key names the area's kind in its own colour and the suggested links.
+  const index = findings.findIndex((f) => f.suggested_links && f.suggested_links.length > 0);
+  assert.ok(index >= 0, 'the demo map has a finding with its mend');
+  const finding = findings[index];
+  const mend = finding.suggested_links.map((l) => `link ${l.from} ${l.to}`);
+  // The key names each area kind in its own colour, and the suggested links.
   const legend = () => page.$$eval('#mark-legend .mark-row', (rows) => rows.map((r) => r.textContent));
+  const suggestedRow = async () => (await legend()).find((row) => /^suggested links? \(\d+\)$/.test(row));
   assert.ok((await legend()).includes('detached-area (1)'));
-  assert.ok((await legend()).some((row) => /^suggested links? \(\d+\)$/.test(row)));
+  const before = await suggestedRow();
+  assert.ok(before, 'no row for the suggested links');
   assert.notEqual(data.colours.areas['detached-area'], data.colours.areas['trap-area']);
-  // The first suggested link is drawn, dashed, before it is applied: its colour along it.
-  await page.click('#fit');
+  // The finding chosen (the view zooms in on it): its first suggested link
+  // is drawn, dashed, before it is applied: its colour along it.
+  await page.$eval(`#findings details[data-kind="${finding.kind}"]`, (details) => { details.open = true; });
+  await page.click(`#findings button[data-finding="${index}"]`);
   await settle(page);
-  const { from, to } = findings[index].suggested_links[0];
+  const { from, to } = finding.suggested_links[0];
   const along = await page.evaluate((a, b) => {
     const p = window.nodeView.screenPosition(a), q = window.nodeView.screenPosition(b);
     return [0.3, 0.4, 0.5, 0.6, 0.7].map((s) => ({ x: p.x + s * (q.x - p.x), y: p.y + s * (q.y - p.y) }));
@@ -147,7 +151,6 @@ test("Apply adds a finding's suggested links as edits, drawn dashed before; undo
   for (const at of along) dashed += near(await pixelsAround(page, at, 3), data.colours.suggested, 40);
   assert.ok(dashed > 5, `no suggested link drawn (${dashed} pixels)`);
 
-  await page.$eval('#findings details[data-kind="detached-area"]', (details) => { details.open = true; });
   await page.click(`#findings button.apply[data-apply="${index}"]`);
   await settle(page);
   const state = await inspect(page);
@@ -158,13 +161,14 @@ test("Apply adds a finding's suggested links as edits, drawn dashed before; undo
   assert.ok(bytes.equals(editedByCommand(tzk, mend)));
   const after = await page.evaluate(() => window.nodeView.findings());
   assert.deepEqual(after, checked(dir, 'demo.tzk', bytes).findings);
-  assert.ok(!after.some((f) => f.kind === 'detached-area'), 'the area is joined');
-  assert.ok(!(await legend()).includes('detached-area (1)'));
+  assert.ok(!after.some((f) => f.kind === finding.kind && f.slots.join() === finding.slots.join()), 'the finding is mended');
+  assert.notEqual(await suggestedRow(), before);
 
   for (let k = 0; k < mend.length; k++) await page.click('#undo');
   await settle(page);
   assert.ok((await pageBytes(page)).equals(original));
   assert.deepEqual(await page.evaluate(() => window.nodeView.findings()), findings);
+  assert.equal(await suggestedRow(), before);
   assert.deepEqual((await inspect(page)).redo, mend);
   assert.deepEqual(problems, []);
   await page.close();

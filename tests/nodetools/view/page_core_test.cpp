@@ -72,6 +72,7 @@ TEST(PageSettings, ReadBackAsWrittenWithTheAcceptEntriesOfThisMap) {
   CheckOptions options;
   options.min_spacing = 12.5;
   options.max_link = 300;
+  options.max_fall = 40;
   FindingRules rules;
   rules.select = {Severity::warning, Kind::isolated};
   rules.ignore = {Kind::self_link};
@@ -82,6 +83,8 @@ TEST(PageSettings, ReadBackAsWrittenWithTheAcceptEntriesOfThisMap) {
   const PageSettings read = PageSettingsFromJson(PageSettingsJson(options, rules, "maps/m.tzk"));
   EXPECT_EQ(read.options.min_spacing, 12.5);
   EXPECT_EQ(read.options.max_link, 300);
+  EXPECT_FALSE(read.options.max_climb.has_value());
+  EXPECT_EQ(read.options.max_fall, 40);
   EXPECT_EQ(read.rules.select, rules.select);
   EXPECT_EQ(read.rules.ignore, rules.ignore);
   EXPECT_EQ(read.rules.severities, rules.severities);
