@@ -28,6 +28,20 @@ enum class Mark {
 
 std::string_view MarkName(Mark mark);
 
+// How a finding of the kind is known again in another run (a baseline, an
+// accept entry, the other map of a diff), so that one that only grew or
+// shrank is that finding changed, not a new one.
+enum class Identity {
+  slots,      // its set of slots (a node's own finding, a pair of slots)
+  link_ends,  // the two ends of its link
+  cell,       // its meredian cell
+  links,      // the links along it: the same path while it shares one
+  area,       // its nodes, with any kind of area: the same piece while it shares nodes
+  group,      // its nodes: the same group while it shares nodes
+};
+
+std::string_view IdentityName(Identity identity);
+
 // One value per row of the registry, in the same order.
 enum class Kind : uint8_t {
   damaged_file,
@@ -55,6 +69,7 @@ struct KindInfo {
   std::string_view name;
   Severity severity;  // by default
   Mark mark;
+  Identity identity;
   std::string_view summary;      // one line
   std::string_view explanation;  // a paragraph, unwrapped
 };

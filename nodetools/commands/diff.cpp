@@ -12,7 +12,7 @@
 #include "commands/diff_report.h"
 #include "commands/map_paths.h"
 #include "commands/threshold_options.h"
-#include "diff/finding_changes.h"
+#include "report/finding_changes.h"
 #include "diff/map_diff.h"
 #include "format/quoted_name.h"
 #include "stdout_check.h"
@@ -66,7 +66,8 @@ int RunDiff(const DiffSettings& settings) {
   });
   const MapReport new_report = ReportedFindings(new_map, std::get<MapSettings>(new_settings));
   const MapDiff changes = DiffMaps(old_map, new_map, settings.diff);
-  const FindingChanges findings = CompareFindings(old_report.get().findings, new_report.findings, changes.matching);
+  const FindingChanges findings =
+      CompareFindings(old_report.get().findings, new_report.findings, changes.matching.new_of_old);
   const DiffReport report{old_map, new_map, changes, findings};
   const std::string text = settings.json ? DiffJson(report) : DiffText(report);
   std::fwrite(text.data(), 1, text.size(), stdout);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "diff/finding_changes.h"
+#include "report/finding_changes.h"
 #include "diff/map_diff.h"
 #include "model/node_graph.h"
 

@@ -24,13 +24,27 @@ using json = nlohmann::ordered_json;
 constexpr std::size_t LARGEST_BASELINE = std::size_t{128} << 20;
 
 void Baseline::Add(BaselineEntry entry) {
-  maps_[std::move(entry.map)][{std::move(entry.kind), std::move(entry.slots)}]++;
+  // The map's name once, as the key: not in each of its entries.
+  std::vector<BaselineEntry>& entries = maps_[std::move(entry.map)];
+  entry.map.clear();
+  entries.push_back(std::move(entry));
 }
 
 MapBaseline Baseline::ForMap(const std::string& map) const {
   const auto found = maps_.find(map);
-  return found == maps_.end() ? MapBaseline() : found->second;
+  return found == maps_.end() ? MapBaseline() : MapBaseline(found->second);
 }
+
+namespace {
+
+json EntryJson(const std::string& map, const BaselineEntry& entry) {
+  json item = {{"map", EscapedMapName(map)}, {"kind", entry.kind}, {"slots", entry.slots}};
+  if (entry.cell) item["cell"] = {entry.cell->x, entry.cell->y};
+  if (entry.path) item["path"] = *entry.path;
+  return item;
+}
+
+}  // namespace
 
 std::string Baseline::Text() const {
   const json head = {{"program", "nodetools check"}, {"version", std::string(Version)}};
@@ -38,14 +52,15 @@ std::string Baseline::Text() const {
   text.pop_back();
   text += ",\"findings\":[";
   bool first = true;
-  for (const auto& [map, findings] : maps_) {
-    for (const auto& [key, count] : findings) {
-      const json entry = {{"map", EscapedMapName(map)}, {"kind", std::get<0>(key)}, {"slots", std::get<1>(key)}};
-      for (int32_t i = 0; i < count; i++) {
-        text += first ? "\n" : ",\n";
-        text += JsonText(entry);
-        first = false;
-      }
+  for (const auto& [map, entries] : maps_) {
+    std::vector<const BaselineEntry*> sorted;
+    sorted.reserve(entries.size());
+    for (const BaselineEntry& entry : entries) sorted.push_back(&entry);
+    std::sort(sorted.begin(), sorted.end(), [](const BaselineEntry* a, const BaselineEntry* b) { return *a < *b; });
+    for (const BaselineEntry* entry : sorted) {
+      text += first ? "\n" : ",\n";
+      text += JsonText(EntryJson(map, *entry));
+      first = false;
     }
   }
   return text + "\n]}\n";
@@ -63,7 +78,11 @@ std::string BaselineMapName(const std::string& map_path, const std::string& base
 std::vector<BaselineEntry> BaselineEntries(const MapReport& report, const std::string& map_name) {
   std::vector<BaselineEntry> entries;
   if (report.damaged) return entries;
-  for (const Finding& finding : report.findings) entries.push_back({map_name, std::string(KindName(finding.kind)), SlotSet(finding)});
+  for (const Finding& finding : report.findings) {
+    BaselineEntry entry{map_name, std::string(KindName(finding.kind)), SlotSet(finding), CellOf(finding), {}};
+    if (InfoOf(finding.kind).identity == Identity::links) entry.path = finding.slots;
+    entries.push_back(std::move(entry));
+  }
   return entries;
 }
 
@@ -95,7 +114,18 @@ int HexDigit(char c) {
   return -1;
 }
 
-enum class Key { unknown, findings, map, kind, slots };
+enum class Key { unknown, findings, map, kind, slots, cell, path };
+
+Key EntryKey(const std::string& name) {
+  if (name == "map") return Key::map;
+  if (name == "kind") return Key::kind;
+  if (name == "slots") return Key::slots;
+  if (name == "cell") return Key::cell;
+  if (name == "path") return Key::path;
+  return Key::unknown;
+}
+
+constexpr unsigned Bit(Key key) { return 1u << static_cast<unsigned>(key); }
 
 // Reads a baseline from the parser's events straight into entries: the
 // findings one at a time, everything else skipped unread, so that memory
@@ -107,8 +137,10 @@ class BaselineEvents {
 
   bool null() { return Scalar(); }
   bool boolean(bool) { return Scalar(); }
-  bool number_integer(json::number_integer_t value) { return Slot(value >= 0 && value < NODE_SLOTS, value); }
-  bool number_unsigned(json::number_unsigned_t value) { return Slot(value < NODE_SLOTS, static_cast<int64_t>(value)); }
+  bool number_integer(json::number_integer_t value) { return Number(value >= 0, value); }
+  bool number_unsigned(json::number_unsigned_t value) {
+    return Number(value < NODE_SLOTS, static_cast<int64_t>(std::min<json::number_unsigned_t>(value, NODE_SLOTS)));
+  }
   bool number_float(json::number_float_t, const json::string_t&) { return Scalar(); }
   bool binary(json::binary_t&) { return Scalar(); }
   bool string(json::string_t& value) {
@@ -124,7 +156,7 @@ class BaselineEvents {
     if (skipped_ > 0) return true;
     key_ = Key::unknown;
     if (level_ == Level::document && name == "findings") key_ = Key::findings;
-    if (level_ == Level::entry) key_ = name == "map" ? Key::map : name == "kind" ? Key::kind : name == "slots" ? Key::slots : Key::unknown;
+    if (level_ == Level::entry) key_ = EntryKey(name);
     if (key_ == Key::unknown) return true;
     const unsigned bit = 1u << static_cast<unsigned>(key_);
     if ((seen_ & bit) != 0) return false;  // given twice
@@ -138,17 +170,19 @@ class BaselineEvents {
   bool Complete() const { return level_ == Level::done; }
 
  private:
-  enum class Level { outside, document, findings, entry, slots, done };
+  // A list of numbers: the slots, the cell (two numbers) or the path.
+  enum class Level { outside, document, findings, entry, slots, cell, path, done };
 
   // A value that is neither a slot number nor a name: only where it is skipped.
   bool Scalar() const {
     return skipped_ > 0 || (level_ == Level::document && key_ != Key::findings) || (level_ == Level::entry && key_ == Key::unknown);
   }
 
-  bool Slot(bool within, int64_t value) {
-    if (skipped_ > 0 || level_ != Level::slots) return Scalar();
-    if (!within) return false;
-    entry_.slots.push_back(static_cast<int32_t>(value));
+  // A slot (within the table) or a cell number (within the grid).
+  bool Number(bool not_negative, int64_t value) {
+    if (skipped_ > 0 || (level_ != Level::slots && level_ != Level::cell && level_ != Level::path)) return Scalar();
+    if (!not_negative || value >= (level_ == Level::cell ? MEREDIAN_GRID : NODE_SLOTS)) return false;
+    (level_ == Level::slots ? entry_.slots : level_ == Level::cell ? cell_ : path_).push_back(static_cast<int32_t>(value));
     return true;
   }
 
@@ -162,7 +196,11 @@ class BaselineEvents {
       key_ = Key::unknown;
       return (level_ = Level::entry, true);
     }
-    if (level_ == Level::entry && key_ == Key::slots && !object) return (level_ = Level::slots, true);
+    if (level_ == Level::entry && !object) {
+      if (key_ == Key::slots) return (level_ = Level::slots, true);
+      if (key_ == Key::cell) return (cell_.clear(), level_ = Level::cell, true);
+      if (key_ == Key::path) return (path_.clear(), level_ = Level::path, true);
+    }
     return false;
   }
 
@@ -170,11 +208,17 @@ class BaselineEvents {
     if (skipped_ > 0) return (skipped_--, true);
     switch (level_) {
       case Level::slots: level_ = Level::entry; return true;
+      case Level::cell:
+        if (cell_.size() != 2) return false;
+        entry_.cell = Cell{cell_[0], cell_[1]};
+        level_ = Level::entry;
+        return true;
+      case Level::path: entry_.path = std::move(path_); path_.clear(); level_ = Level::entry; return true;
       case Level::entry: {
-        if (seen_ != ((1u << static_cast<unsigned>(Key::map)) | (1u << static_cast<unsigned>(Key::kind)) |
-                      (1u << static_cast<unsigned>(Key::slots)))) {
-          return false;
-        }
+        // The map, the kind and the slots always; the cell and the path
+        // where the finding is known by them.
+        const unsigned required = Bit(Key::map) | Bit(Key::kind) | Bit(Key::slots);
+        if ((seen_ & required) != required) return false;
         std::sort(entry_.slots.begin(), entry_.slots.end());
         entry_.slots.erase(std::unique(entry_.slots.begin(), entry_.slots.end()), entry_.slots.end());
         baseline_.Add(std::move(entry_));
@@ -194,6 +238,7 @@ class BaselineEvents {
   Key key_ = Key::unknown;   // the field whose value comes next
   unsigned seen_ = 0;        // the fields seen in the open document or entry
   BaselineEntry entry_;
+  std::vector<int32_t> cell_, path_;  // the list being read
 };
 
 }  // namespace
@@ -251,17 +296,59 @@ std::variant<Baseline, std::string> ReadBaseline(const std::string& path) {
   return baseline;
 }
 
+namespace {
+
+// The identity an entry gives in full, or nothing where it gives only a
+// slot set (a kind known by its cell or links, from a baseline written
+// before they were kept).
+std::optional<FindingKey> FullKey(const BaselineEntry& entry, Kind kind) {
+  switch (InfoOf(kind).identity) {
+    case Identity::cell:
+      if (!entry.cell) return std::nullopt;
+      return IdentityKey(kind, entry.slots, entry.cell);
+    case Identity::links:
+      if (!entry.path) return std::nullopt;
+      return IdentityKey(kind, *entry.path, std::nullopt);
+    default: return IdentityKey(kind, entry.slots, std::nullopt);
+  }
+}
+
+// Pairs the entries with the findings: first the entries that give their
+// identity in full, then the others by their slot sets.
+std::vector<char> InBaseline(const std::vector<Finding>& findings, MapBaseline baseline) {
+  std::vector<std::optional<FindingKey>> entry_keys(baseline.size()), slot_keys(baseline.size());
+  for (std::size_t i = 0; i < baseline.size(); i++) {
+    const std::optional<Kind> kind = ParseKind(baseline[i].kind);
+    if (!kind) continue;
+    entry_keys[i] = FullKey(baseline[i], *kind);
+    if (!entry_keys[i]) slot_keys[i] = SlotSetKey(*kind, baseline[i].slots);
+  }
+  std::vector<std::optional<FindingKey>> finding_keys;
+  finding_keys.reserve(findings.size());
+  for (const Finding& finding : findings) finding_keys.push_back(IdentityKey(finding));
+  std::vector<char> paired(findings.size(), 0);
+  const std::vector<std::size_t> first = PairKeys(entry_keys, finding_keys);
+  for (std::size_t j = 0; j < findings.size(); j++) {
+    paired[j] = first[j] != UNPAIRED;
+    finding_keys[j] = paired[j] ? std::nullopt : std::optional(SlotSetKey(findings[j].kind, findings[j].slots));
+  }
+  const std::vector<std::size_t> second = PairKeys(slot_keys, finding_keys);
+  for (std::size_t j = 0; j < findings.size(); j++) paired[j] = paired[j] || second[j] != UNPAIRED;
+  return paired;
+}
+
+}  // namespace
+
 void LeaveOutBaseline(ReviewedMap& reviewed, MapBaseline baseline) {
   MapReport& report = reviewed.report;
   if (report.damaged || baseline.empty()) return;
+  const std::vector<char> paired = InBaseline(report.findings, baseline);
   std::vector<Finding> reported;
-  for (Finding& finding : report.findings) {
-    const auto found = baseline.find({std::string(KindName(finding.kind)), SlotSet(finding)});
-    if (found != baseline.end() && found->second > 0) {
-      found->second--;
+  for (std::size_t j = 0; j < report.findings.size(); j++) {
+    if (paired[j]) {
       reviewed.baseline_count++;
     } else {
-      reported.push_back(std::move(finding));
+      reported.push_back(std::move(report.findings[j]));
     }
   }
   report.SetFindings(std::move(reported));

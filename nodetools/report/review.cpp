@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <tuple>
 
+#include "report/finding_pairs.h"
+
 namespace nodetools {
 
 namespace fs = std::filesystem;
@@ -50,11 +52,30 @@ std::string WithoutSuffix(std::string name) {
   return name;
 }
 
-bool Accepted(const FindingRules& rules, const std::string& path, const Finding& finding) {
-  return std::any_of(rules.accept.begin(), rules.accept.end(), [&](const AcceptedFinding& entry) {
-    return entry.kind == finding.kind && (!entry.slots || *entry.slots == SlotSet(finding)) &&
-           MapMatches(entry, path);
-  });
+// Which findings the rules accept: every finding of a kind an entry without
+// slots names; and each entry with slots pairs with one finding by the
+// identity its slot set gives (the same set, or for a kind known by what
+// it covers, the finding sharing most of them).
+std::vector<char> AcceptedFindings(const FindingRules& rules, const std::string& path,
+                                   const std::vector<Finding>& findings) {
+  std::vector<char> accepted(findings.size(), 0);
+  std::vector<std::optional<FindingKey>> entry_keys;
+  for (const AcceptedFinding& entry : rules.accept) {
+    if (!MapMatches(entry, path)) continue;
+    if (entry.slots) {
+      entry_keys.push_back(SlotSetKey(entry.kind, *entry.slots));
+      continue;
+    }
+    for (std::size_t j = 0; j < findings.size(); j++)
+      if (findings[j].kind == entry.kind) accepted[j] = 1;
+  }
+  if (entry_keys.empty()) return accepted;
+  std::vector<std::optional<FindingKey>> finding_keys;
+  finding_keys.reserve(findings.size());
+  for (const Finding& finding : findings) finding_keys.push_back(SlotSetKey(finding.kind, finding.slots));
+  const std::vector<std::size_t> partner = PairKeys(entry_keys, finding_keys);
+  for (std::size_t j = 0; j < findings.size(); j++) accepted[j] = accepted[j] || partner[j] != UNPAIRED;
+  return accepted;
 }
 
 }  // namespace
@@ -95,14 +116,11 @@ ReviewedMap Review(MapReport report, const FindingRules& rules) {
   }
   std::vector<Finding> findings = std::move(report.findings);
   if (SetSeverities(rules, findings)) Sort(findings);
+  std::erase_if(findings, [&](const Finding& finding) { return !Kept(rules, finding); });
+  const std::vector<char> accepted = AcceptedFindings(rules, report.path, findings);
   std::vector<Finding> reported;
-  for (Finding& finding : findings) {
-    if (!Kept(rules, finding)) continue;
-    if (Accepted(rules, report.path, finding)) {
-      reviewed.accepted.push_back(std::move(finding));
-    } else {
-      reported.push_back(std::move(finding));
-    }
+  for (std::size_t j = 0; j < findings.size(); j++) {
+    (accepted[j] ? reviewed.accepted : reported).push_back(std::move(findings[j]));
   }
   reviewed.accepted_count = static_cast<int32_t>(reviewed.accepted.size());
   report.SetFindings(std::move(reported));
