@@ -40,6 +40,7 @@ struct CheckSettings {
   std::string format = "text";
   bool quiet = false;
   bool show_accepted = false;
+  bool notes = false;
   std::string fail_on = "error";
   std::vector<std::string> select, ignore;
   std::string baseline, write_baseline;
@@ -157,7 +158,7 @@ std::string FileText(const CheckSettings& settings, const ReviewedMap& reviewed)
   if (settings.format == "json") return FileJsonText(reviewed, settings.show_accepted);
   if (settings.format == "sarif") return SarifResults(reviewed, settings.show_accepted, !settings.baseline.empty());
   if (settings.format == "github") return GithubAnnotations(reviewed, settings.show_accepted);
-  return TextReport(reviewed, {settings.quiet, settings.show_accepted});
+  return TextReport(reviewed, {settings.quiet, settings.show_accepted, settings.notes});
 }
 
 CheckedFile CheckOne(const CheckSettings& settings, const RunPlan& plan, std::size_t i) {
@@ -278,6 +279,7 @@ void AddCheckCommand(CLI::App& app, int& exit_status) {
   check->add_flag("--json", settings->json, "The same as --format json")->excludes(format);
   check->add_flag("-q,--quiet", settings->quiet,
                   "Print only the summary line of each file (and why a damaged one was not checked)");
+  check->add_flag("--notes", settings->notes, "List every note in full (text; by default one line per kind and map)");
   check->add_option("--fail-on", settings->fail_on, "Exit with 2 when a finding is at least this severe")
       ->check(CLI::IsMember({"error", "warning", "note"}))
       ->capture_default_str();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "format/quoted_name.h"
+#include "model/geometry.h"
 #include "format/text_format.h"
 #include "report/json_report.h"
 #include "report/text_report.h"
@@ -72,21 +73,29 @@ bool Contains(const std::vector<Link>& links, const Link& link) {
   return std::binary_search(links.begin(), links.end(), link);
 }
 
+// "(25.3 units, falls 19.8" of a link between two positions, left open for more.
+std::string Measure(const Vector& from, const Vector& to) {
+  const double length = Distance(from, to);
+  const double rise = static_cast<double>(to.z) - static_cast<double>(from.z);
+  return " (" + (std::isfinite(length) ? FormatLength(length) + " units" : std::string("length unknown")) + ", " +
+         FormatRise(rise);
+}
+
 std::string LinkLines(const DiffReport& r) {
   const MapDiff& d = r.changes;
   std::string text;
   for (const Link& link : d.links_added) {
-    text += "+ link " + Arrow(link);
+    text += "+ link " + Arrow(link) + Measure(r.new_map.Position(link.from), r.new_map.Position(link.to));
     const Link reverse{link.to, link.from};
-    if (Contains(d.now_two_way, reverse)) text += " (" + Arrow(reverse) + " is two-way now)";
-    text += "\n";
+    if (Contains(d.now_two_way, reverse)) text += "; " + Arrow(reverse) + " is two-way now";
+    text += ")\n";
   }
   for (const Link& link : d.links_removed) {
-    text += "- link " + Arrow(link);
+    text += "- link " + Arrow(link) + Measure(r.old_map.Position(link.from), r.old_map.Position(link.to));
     const Link reverse{d.matching.NewOf(link.to), d.matching.NewOf(link.from)};
     if (reverse.from >= 0 && reverse.to >= 0 && Contains(d.now_one_way, reverse))
-      text += " (" + Arrow(reverse) + " is one-way now)";
-    text += "\n";
+      text += "; " + Arrow(reverse) + " is one-way now";
+    text += ")\n";
   }
   return text;
 }
@@ -95,10 +104,10 @@ std::string FindingLines(const DiffReport& r) {
   const std::string& old_path = r.old_map.Path();
   const std::string& new_path = r.new_map.Path();
   std::string text;
-  for (const Finding& f : r.findings.fixed) text += "fixed: " + FindingLine(old_path, f);
+  for (const Finding& f : r.findings.fixed) text += "fixed: " + FindingHead(old_path, f) + "\n";
   for (const ChangedFinding& c : r.findings.changed)
-    text += FindingLine(new_path, c.after) + "  was: " + FindingLine(old_path, c.before);
-  for (const Finding& f : r.findings.introduced) text += FindingLine(new_path, f);
+    text += FindingBlock(new_path, c.after) + "  was: " + FindingHead(old_path, c.before) + "\n";
+  for (const Finding& f : r.findings.introduced) text += FindingBlock(new_path, f);
   return text;
 }
 
@@ -114,7 +123,7 @@ json Links(const std::vector<Link>& links) {
 }
 
 // A finding's object as `check --json` writes it.
-std::string FindingText(const Finding& finding) { return JsonText(FindingJson(finding)); }
+std::string FindingJsonText(const Finding& finding) { return JsonText(FindingJson(finding)); }
 
 // The findings as a JSON array, written one at a time: tens of thousands of
 // them are never one document.
@@ -122,7 +131,7 @@ std::string FindingsText(const std::vector<Finding>& findings) {
   std::string text = "[";
   for (std::size_t i = 0; i < findings.size(); i++) {
     if (i > 0) text += ',';
-    text += FindingText(findings[i]);
+    text += FindingJsonText(findings[i]);
   }
   return text + "]";
 }
@@ -168,7 +177,7 @@ std::string DiffJson(const DiffReport& r) {
   for (std::size_t i = 0; i < r.findings.changed.size(); i++) {
     const ChangedFinding& c = r.findings.changed[i];
     text +=
-        (i > 0 ? ",{\"before\":" : "{\"before\":") + FindingText(c.before) + ",\"after\":" + FindingText(c.after) + "}";
+        (i > 0 ? ",{\"before\":" : "{\"before\":") + FindingJsonText(c.before) + ",\"after\":" + FindingJsonText(c.after) + "}";
   }
   return text + "]}\n";
 }

@@ -1,5 +1,6 @@
 // Writes workflow commands, the severities mapped to the runner's three
-// levels (a note is a "notice").
+// levels (a note is a "notice"); each message is the text form's short
+// first line and its details on lines of their own.
 #include "report/github_report.h"
 
 #include "report/text_report.h"
@@ -35,7 +36,7 @@ std::string_view Command(Severity severity) {
 std::string Annotation(const std::string& path, const Finding& f, bool accepted) {
   const std::string title = std::string(KindName(f.kind)) + (accepted ? " (accepted)" : "");
   return "::" + std::string(Command(f.severity)) + " file=" + EscapeAnnotationProperty(path) +
-         ",title=" + EscapeAnnotationProperty(title) + "::" + EscapeAnnotationData(PlacedMessage(f)) + "\n";
+         ",title=" + EscapeAnnotationProperty(title) + "::" + EscapeAnnotationData(PlacedSummary(f)) + "\n";
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
-// Compiler-style finding lines and per-file summaries.
+// The listing of one file: findings in full, notes folded, the summary.
 #include "report/text_report.h"
+
+#include <map>
+#include <unordered_map>
 
 #include "format/quoted_name.h"
 #include "format/text_format.h"
@@ -16,23 +19,81 @@ std::string LimitsText(const Thresholds& t) {
   return text + "; climbs up to " + limit(t.max_climb) + ", falls up to " + limit(t.max_fall);
 }
 
-}  // namespace
-
-std::string FindingLine(const std::string& path, const Finding& f) {
-  std::string line = QuotedName(path);
-  line.append(": ");
-  if (!f.slots.empty()) {
-    line.append("slot ").append(std::to_string(f.slots[0])).append(" ").append(FormatPosition(f.positions[0]));
-    line.append(": ");
+// A note that repeats what another finding names: an isolated-near-next
+// note whose lone slot is a node of a piece (one of its dead ends) or an
+// isolated node. Returns, per finding, the notes folded into it.
+std::unordered_map<std::size_t, std::vector<std::size_t>> FoldedInto(const std::vector<Finding>& findings,
+                                                                     std::vector<char>& folded) {
+  std::unordered_map<int32_t, std::size_t> host_at;  // slot -> the finding naming it
+  for (std::size_t i = 0; i < findings.size(); i++) {
+    const Finding& f = findings[i];
+    if (f.severity == Severity::note) continue;
+    if (InfoOf(f.kind).identity == Identity::area)
+      for (int32_t slot : f.slots) host_at.emplace(slot, i);
+    if ((f.kind == Kind::isolated || f.kind == Kind::dead_end) && !f.slots.empty()) host_at.emplace(f.slots[0], i);
   }
-  line.append(SeverityName(f.severity)).append(": ").append(KindName(f.kind)).append(": ").append(QuoteNameIn(f.message, path));
-  return line.append(" [").append(KindName(f.kind)).append("]\n");
+  std::unordered_map<std::size_t, std::vector<std::size_t>> hosts;
+  for (std::size_t i = 0; i < findings.size(); i++) {
+    const Finding& f = findings[i];
+    if (f.kind != Kind::isolated_near_next || f.severity != Severity::note || f.slots.empty()) continue;
+    const auto host = host_at.find(f.slots[0]);
+    if (host == host_at.end()) continue;
+    hosts[host->second].push_back(i);
+    folded[i] = 1;
+  }
+  return hosts;
 }
+
+// "path: note: one-way-path: 5 notes, at slots 3, 9, … (--notes lists them) [one-way-path]".
+std::string FoldedNotesLine(const std::string& path, Kind kind, const std::vector<int32_t>& firsts,
+                            const std::string& suffix) {
+  const std::string head = QuotedName(path) + ": note: " + std::string(KindName(kind)) + ": ";
+  const std::string tag = " [" + std::string(KindName(kind)) + "]" + suffix;
+  const auto count = static_cast<int32_t>(firsts.size());
+  const std::string lists = count == 1 ? " (--notes lists it)" : " (--notes lists them)";
+  std::string at = count == 1 ? ", at slot " : ", at slots ";
+  for (std::size_t i = 0; i < firsts.size(); i++) at += (i == 0 ? "" : ", ") + std::to_string(firsts[i]);
+  std::string text = Plural(count, "note");
+  const std::size_t used = head.size() + text.size() + lists.size() + tag.size();
+  if (!firsts.empty()) text += used < LINE_LIMIT ? Shortened(at, LINE_LIMIT - used) : "";
+  return head + text + lists + tag + "\n";
+}
+
+// Findings in full, but notes one line per kind (unless `notes`), each
+// first line ending in `suffix`; notes folded into other findings go with them.
+std::string Listing(const std::string& path, const std::vector<Finding>& findings, bool notes,
+                    const std::string& suffix) {
+  std::vector<char> folded(findings.size(), 0);
+  const auto hosts = FoldedInto(findings, folded);
+  std::map<Kind, std::vector<int32_t>> folded_notes;  // per kind, the first slot of each note
+  std::vector<Kind> order;
+  std::string text;
+  for (std::size_t i = 0; i < findings.size(); i++) {
+    const Finding& f = findings[i];
+    if (folded[i]) continue;
+    if (f.severity == Severity::note && !notes) {
+      auto [at, added] = folded_notes.try_emplace(f.kind);
+      if (added) order.push_back(f.kind);
+      at->second.push_back(f.slots.empty() ? -1 : f.slots[0]);
+      continue;
+    }
+    std::vector<std::string> more;
+    if (const auto host = hosts.find(i); host != hosts.end())
+      for (std::size_t n : host->second) more.push_back("note: " + findings[n].message + " (isolated-near-next)");
+    std::string block = FindingBlock(path, f, more);
+    block.insert(block.find('\n'), suffix);
+    text += block;
+  }
+  for (Kind kind : order) text += FoldedNotesLine(path, kind, folded_notes[kind], suffix);
+  return text;
+}
+
+}  // namespace
 
 std::string PlacedMessage(const Finding& f) {
   if (f.slots.empty()) return f.message;
   std::string text = "slot " + std::to_string(f.slots[0]) + " " + FormatPosition(f.positions[0]) + ": " + f.message;
-  if (f.slots.size() > 1) text += " (slots " + FormatSlotRanges(f.slots) + ")";
+  if (f.slots.size() > 1) text += " (slots " + FormatSlotRanges(SlotSet(f)) + ")";
   return text;
 }
 
@@ -59,16 +120,8 @@ std::string TextReport(const ReviewedMap& reviewed, const TextOptions& options) 
   const MapReport& report = reviewed.report;
   std::string text;
   // A damaged file's one finding says why it was not checked: kept when quiet.
-  if (!options.quiet || report.damaged) {
-    for (const Finding& finding : report.findings) text.append(FindingLine(report.path, finding));
-  }
-  if (!options.quiet && options.show_accepted) {
-    for (const Finding& finding : reviewed.accepted) {
-      std::string line = FindingLine(report.path, finding);
-      line.insert(line.size() - 1, " (accepted)");
-      text.append(line);
-    }
-  }
+  if (!options.quiet || report.damaged) text += Listing(report.path, report.findings, options.notes, "");
+  if (!options.quiet && options.show_accepted) text += Listing(report.path, reviewed.accepted, options.notes, " (accepted)");
   return text.append(SummaryLine(reviewed));
 }
 

@@ -1,11 +1,13 @@
-// The text form of `check`: one line per finding in the form compilers use
-// ("file: slot N (x, y, z): severity: kind: message [kind]"), then the
-// file's summary line.
+// The text form of `check`: each error and warning in full (its first line
+// in the form compilers use, "file: slot N (x, y, z): severity: kind:
+// summary [kind]", its details on indented lines), the notes of each kind
+// folded into one line unless asked for, then the file's summary line.
 #pragma once
 
 #include <string>
 
 #include "checks/findings.h"
+#include "report/finding_text.h"
 #include "report/review.h"
 
 namespace nodetools {
@@ -13,9 +15,9 @@ namespace nodetools {
 struct TextOptions {
   bool quiet = false;          // the summary only (and why a damaged file was not checked)
   bool show_accepted = false;  // accepted findings too, after the others
+  bool notes = false;          // every note in full, not one line per kind
 };
 
-std::string FindingLine(const std::string& path, const Finding& finding);
 // The message with its place, "slot 4 (-80, 180, 32): ...", and every slot
 // of a finding of several ("... (slots 2, 4-9)"); the message alone for none.
 std::string PlacedMessage(const Finding& finding);

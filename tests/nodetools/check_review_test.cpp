@@ -400,7 +400,7 @@ TEST(CheckGithub, OneAnnotationPerFindingEscaped) {
             "::warning file=a%2Cb%3Ac%25d.tzk,title=self-link::slot 1 (100, 0, 0): link entry 2 links the node to "
             "itself\n"
             "::notice file=a%2Cb%3Ac%25d.tzk,title=consecutive-isolated::slot 10 (1000, 0, 0): slots 10 and 11 have "
-            "no links and were created one after the other, 1000.0 units apart (slots 10-11)\n");
+            "no links and were created one after the other, 1000.0 units apart\n");
   EXPECT_EQ(nodetools::EscapeAnnotationData("50% done\r\nnext: a, b"), "50%25 done%0D%0Anext: a, b");
   EXPECT_EQ(nodetools::EscapeAnnotationProperty("50% done\r\nnext: a, b"), "50%25 done%0D%0Anext%3A a%2C b");
 }

@@ -60,22 +60,24 @@ TEST(DiffCommand, TextSummaryThenOneLinePerChange) {
       "- node 4 (200, 0, 0)",
       "~ node 1 moved 30.0 units: (100, 0, 0) → (100, 0, 30)",
       "~ node 2 bits 0 → 1",
-      "+ link 0 → 3 (3 → 0 is two-way now)",
-      "+ link 2 → 5",
-      "+ link 5 → 2",
-      "- link 2 → 1 (1 → 2 is one-way now)",
-      "- link 4 → 1",
+      "+ link 0 → 3 (100.0 units, level; 3 → 0 is two-way now)",
+      "+ link 2 → 5 (70.7 units, level)",
+      "+ link 5 → 2 (70.7 units, level)",
+      "- link 2 → 1 (100.0 units, level; 1 → 2 is one-way now)",
+      "- link 4 → 1 (100.0 units, level)",
   };
   ASSERT_GE(lines.size(), nodes_and_links.size()) << r.out;
   // The findings part of the summary depends on the kinds check has.
   EXPECT_TRUE(lines[0].starts_with(nodes_and_links[0])) << lines[0];
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 10),
             std::vector<std::string>(nodes_and_links.begin() + 1, nodes_and_links.end()));
-  // Findings as compiler-style lines; a fixed one says so first.
+  // Findings as compiler-style lines, their details indented under them; a
+  // fixed one says so first.
   const std::string fixed = "fixed: old.tzk: slot 3 (0, 100, 0): error: link-to-empty-slot: ";
   EXPECT_NE(r.out.find("\n" + fixed), std::string::npos) << r.out;
   for (std::size_t i = 10; i < lines.size(); i++) {
     const std::string& line = lines[i];
+    if (line.starts_with("  = ")) continue;
     EXPECT_TRUE(line.starts_with("fixed: old.tzk: slot ") || line.starts_with("new.tzk: slot ") ||
                 line.starts_with("  was: old.tzk: slot "))
         << line;
