@@ -33,8 +33,14 @@ inline constexpr Rgb WARNING_MARK_COLOUR = FromBytes(255, 127, 14);  // #ff7f0e
 inline constexpr Rgb NOTE_MARK_COLOUR = FromBytes(85, 85, 85);  // #555555
 inline constexpr Rgb FAINT_COLOUR = FromBytes(208, 208, 208);  // #d0d0d0: outside the height window
 inline constexpr Rgb AREA_TINT_COLOUR = FromBytes(253, 217, 181);  // #fdd9b5: under an unreachable area
+// Under each kind of area outside the main one, pale enough for the links
+// and depth colours on top: a trap keeps the tint above.
+inline constexpr Rgb TRAP_AREA_COLOUR = AREA_TINT_COLOUR;
+inline constexpr Rgb UNREACHED_AREA_COLOUR = FromBytes(198, 219, 239);  // #c6dbef, pale blue
+inline constexpr Rgb DETACHED_AREA_COLOUR = FromBytes(217, 210, 233);   // #d9d2e9, pale violet
+inline constexpr Rgb MIXED_AREA_COLOUR = FromBytes(212, 236, 198);      // #d4ecc6, pale green
+inline constexpr Rgb SUGGESTED_LINK_COLOUR = FromBytes(17, 119, 51);    // #117733: a link to add, dashed
 inline constexpr Rgb ROUTE_COLOUR = FromBytes(0, 114, 178);  // #0072b2: draw --route
-inline constexpr Rgb SUGGESTED_LINK_COLOUR = FromBytes(0, 158, 115);  // #009e73: a link a finding suggests, dashed
 
 // The tint under each kind of area outside the main area: light, apart
 // from each other and from the marks drawn over them.
@@ -43,10 +49,10 @@ struct AreaColour {
   Rgb colour;
 };
 inline constexpr std::array<AreaColour, 4> AREA_KIND_COLOURS{{
-    {"trap-area", AREA_TINT_COLOUR},                    // #fdd9b5, orange
-    {"unreached-area", FromBytes(198, 219, 239)},       // #c6dbef, blue
-    {"detached-area", FromBytes(217, 210, 233)},        // #d9d2e9, violet
-    {"mixed-area", FromBytes(199, 233, 192)},           // #c7e9c0, green
+    {"trap-area", TRAP_AREA_COLOUR},
+    {"unreached-area", UNREACHED_AREA_COLOUR},
+    {"detached-area", DETACHED_AREA_COLOUR},
+    {"mixed-area", MIXED_AREA_COLOUR},
 }};
 
 struct NamedColour {
@@ -54,9 +60,9 @@ struct NamedColour {
   Rgb colour;
 };
 
-// Every named colour above with a short name ("background", "link", ...),
-// for the page's embedded data.
-inline constexpr std::array<NamedColour, 13> NAMED_COLOURS{{
+// Every named colour above with a short name ("background", "link", ...;
+// an area's by its kind's name), for the page's embedded data.
+inline constexpr std::array<NamedColour, 17> NAMED_COLOURS{{
     {"background", BACKGROUND_COLOUR},
     {"ink", INK_COLOUR},
     {"link", LINK_COLOUR},
@@ -68,8 +74,12 @@ inline constexpr std::array<NamedColour, 13> NAMED_COLOURS{{
     {"note", NOTE_MARK_COLOUR},
     {"faint", FAINT_COLOUR},
     {"area", AREA_TINT_COLOUR},
-    {"route", ROUTE_COLOUR},
+    {"trap-area", TRAP_AREA_COLOUR},
+    {"unreached-area", UNREACHED_AREA_COLOUR},
+    {"detached-area", DETACHED_AREA_COLOUR},
+    {"mixed-area", MIXED_AREA_COLOUR},
     {"suggested", SUGGESTED_LINK_COLOUR},
+    {"route", ROUTE_COLOUR},
 }};
 
 }  // namespace nodetools

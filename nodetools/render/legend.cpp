@@ -12,6 +12,7 @@
 #include "format/text_format.h"
 #include "render/legend_text.h"
 #include "render/route_layer.h"
+#include "render/suggestion_layer.h"
 
 namespace nodetools {
 
@@ -20,12 +21,13 @@ namespace {
 // key_more: the rest of a key's text, on a row of its own under it.
 enum class RowKind { title, text, gap, scale_bar, axes, depth_bar, key, key_more };
 enum class Symbol { none, two_way, one_way, faint, start, unreached, error, warning, note, area, cell, long_link,
-                    route_line, route_start, route_end };
+                    suggested_link, route_line, route_start, route_end };
 
 struct Row {
   RowKind kind;
   std::string text;
   Symbol symbol = Symbol::none;
+  Rgb tint = AREA_TINT_COLOUR;  // of an area's symbol
 };
 
 // Row heights in legend text sizes.
@@ -132,9 +134,11 @@ void AddMarkRows(const MapReport& report, std::vector<Row>& rows) {
   for (const KindInfo& info : FindingKinds()) {
     const std::optional<Symbol> symbol = SymbolOfMark(info.mark);
     if (!symbol) continue;
-    rows.push_back(
-        {RowKind::key, KindWords(info.name) + " (" + std::to_string(CountKind(report, info.kind)) + ")", *symbol});
+    rows.push_back({RowKind::key, KindWords(info.name) + " (" + std::to_string(CountKind(report, info.kind)) + ")",
+                    *symbol, AreaColour(info.kind)});
   }
+  rows.push_back({RowKind::key, "suggested link (" + std::to_string(SuggestedLinkCount(report)) + ")",
+                  Symbol::suggested_link});
 }
 
 void AddRouteRows(const Scene& scene, std::vector<Row>& rows) {
@@ -183,7 +187,8 @@ Style RingKeyStyle(const Style& style) {
   return key;
 }
 
-void DrawSymbol(const Pen& pen, Symbol symbol, double x, double y) {
+void DrawSymbol(const Pen& pen, const Row& row, double x, double y) {
+  const Symbol symbol = row.symbol;
   cairo_t* cr = pen.cr;
   const Style& s = pen.style;
   const Style ring_key = RingKeyStyle(s);
@@ -224,7 +229,7 @@ void DrawSymbol(const Pen& pen, Symbol symbol, double x, double y) {
     case Symbol::note: DrawNoteMark(cr, s, x, y); break;
     case Symbol::area:
       AddDot(cr, x, y, 0.6 * s.text);
-      SetColour(cr, AREA_TINT_COLOUR);
+      SetColour(cr, row.tint);
       cairo_fill(cr);
       break;
     case Symbol::cell: {
@@ -247,6 +252,7 @@ void DrawSymbol(const Pen& pen, Symbol symbol, double x, double y) {
       SetColour(cr, LINK_COLOUR);
       cairo_stroke(cr);
       break;
+    case Symbol::suggested_link: DrawSuggestedLinkKey(cr, s, x, y); break;
     case Symbol::route_line: DrawRouteKey(cr, s, RouteKey::line, x, y); break;
     case Symbol::route_start: DrawRouteKey(cr, ring_key, RouteKey::start, x, y); break;
     case Symbol::route_end: DrawRouteKey(cr, ring_key, RouteKey::end, x, y); break;
@@ -357,7 +363,7 @@ void DrawLegend(cairo_t* cr, const Scene& scene, const Frame& frame, const Style
       case RowKind::title: Text(pen, pen.left, y + style.title, row.text); break;
       case RowKind::text: Text(pen, pen.left, y + style.text, row.text); break;
       case RowKind::key:
-        DrawSymbol(pen, row.symbol, pen.left + 1.2 * style.text, y + 0.7 * style.text);
+        DrawSymbol(pen, row, pen.left + 1.2 * style.text, y + 0.7 * style.text);
         SetColour(cr, INK_COLOUR);
         Text(pen, pen.left + 3.2 * style.text, y + 1.05 * style.text, row.text);
         break;

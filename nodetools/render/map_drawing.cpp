@@ -12,6 +12,7 @@
 #include "render/clip.h"
 #include "render/route_layer.h"
 #include "render/span_filler.h"
+#include "render/suggestion_layer.h"
 
 namespace nodetools {
 
@@ -240,7 +241,8 @@ void DrawGridNumbers(cairo_t* cr, const Frame& frame, const Style& style) {
 }
 
 // Underlays of --mark, drawn before the links, as the registry marks each
-// kind: areas tinted, cells outlined, links widened.
+// kind: areas tinted (each kind of area its own tint), cells outlined,
+// links widened.
 void DrawUnderlays(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& style) {
   const NodeGraph& graph = *scene.graph;
   const Visible visible = VisibleArea(cr);
@@ -252,7 +254,7 @@ void DrawUnderlays(cairo_t* cr, const Scene& scene, const Frame& frame, const St
         const Point p = At(frame, graph.Position(slot));
         if (visible.Holds(p, 4 * style.dot)) AddDot(cr, p.x, p.y, 4 * style.dot);
       }
-      SetColour(cr, AREA_TINT_COLOUR);
+      SetColour(cr, AreaColour(finding.kind));
       cairo_fill(cr);
     } else if (mark == Mark::cell && !finding.slots.empty()) {
       int32_t x = 0, y = 0;
@@ -325,6 +327,7 @@ void DrawMap(cairo_t* cr, const Scene& scene, const Frame& frame, const Style& s
   if (scene.report) DrawUnderlays(cr, scene, frame, style);
   DrawLinks(cr, scene, frame, style);
   DrawRouteLine(cr, scene, frame, style);
+  if (scene.report) DrawSuggestedLinks(cr, scene, frame, style);
   DrawNodes(cr, scene, frame, style);
   if (scene.report) DrawMarks(cr, scene, frame, style);
   if (scene.options.start) {

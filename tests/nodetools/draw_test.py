@@ -6,6 +6,7 @@ without leaving a file behind.
 Usage: draw_test.py [--only TEST] NODETOOLS [EMULATOR...]
 (the emulator, e.g. valgrind, runs nodetools; --only runs one test method)
 """
+import json
 import os
 import struct
 import subprocess
@@ -65,7 +66,9 @@ BACKGROUND = hex_colour("#fafaf7")
 NODE = hex_colour("#2b2f36")
 LINK = hex_colour("#9aa0a6")
 FAINT = hex_colour("#d0d0d0")
-AREA_TINT = hex_colour("#fdd9b5")
+TRAP_TINT = hex_colour("#fdd9b5")
+DETACHED_TINT = hex_colour("#d9d2e9")
+SUGGESTED = hex_colour("#117733")
 ERROR = hex_colour("#d62728")
 UNREACHABLE = hex_colour("#e7298a")
 VIRIDIS_MIDDLE = hex_colour("#21918c")  # depth 1 of deepest 2
@@ -198,6 +201,28 @@ class DrawTest(unittest.TestCase):
             self.assertLess(darkest(labels), 300)
             self.assertGreater(darkest(plain), 700)
 
+    def test_mark_draws_suggested_links_dashed(self):
+        """Along the middle of each link check suggests: dashes of their colour
+        with gaps between them, where the plain picture has only background."""
+        result = subprocess.run(EMULATOR + [NODETOOLS, "check", "--json", "map"], cwd=self.dir, capture_output=True,
+                                text=True)
+        suggested = [link for finding in json.loads(result.stdout)["files"][0]["findings"]
+                     for link in finding.get("suggested_links", [])]
+        self.assertTrue(suggested)
+        at, _ = frame(2048, (0, 0, 1000, 1000))
+        self.draw("map", "-o", "plain.png")
+        self.draw("map", "-o", "marked.png", "--mark")
+        with Image.open(self.path("plain.png")) as plain, Image.open(self.path("marked.png")) as marked:
+            for link in suggested:
+                a, b = (PROBE_MAP[link[end]][:2] for end in ("from", "to"))
+                points = [at(a[0] + (b[0] - a[0]) * t / 100, a[1] + (b[1] - a[1]) * t / 100) for t in range(35, 65)]
+                close = lambda image, colour: sum(max(abs(p - c) for p, c in zip(nearest(image, point, colour), colour)) <= 8
+                                                  for point in points)
+                with self.subTest(link=link):
+                    self.assertEqual(close(plain, SUGGESTED), 0)
+                    self.assertGreater(close(marked, SUGGESTED), 5)  # the dashes
+                    self.assertGreater(close(marked, BACKGROUND), 2)  # and the gaps between them
+
     def check_options(self, options):
         """Each option against the plain picture, at points the frame gives."""
         at, scale = frame(2048, (0, 0, 1000, 1000))
@@ -212,7 +237,8 @@ class DrawTest(unittest.TestCase):
             (["--z", "-10:10"], at(250, 250), LINK, FAINT),  # its link to 0, faint
             (["--region", "950,-100,1150,100"], zoom_at(1000, 0), BACKGROUND, NODE),
             (["--region", "1150,100,950,-100"], zoom_at(1000, 0), BACKGROUND, NODE),
-            (["--mark"], shift(at(0, 1000), 2.5 * dot, 0), BACKGROUND, AREA_TINT),  # unreachable 3, 4
+            (["--mark"], shift(at(0, 1000), 2.5 * dot, 0), BACKGROUND, DETACHED_TINT),  # detached 3, 4
+            (["--mark"], shift(at(1000, 1000), -2.5 * dot, 0), BACKGROUND, TRAP_TINT),  # the trap 2
             (["--mark"], shift(at(1000, 1000), 1.8 * dot, 1.8 * dot), BACKGROUND, ERROR),  # empty slot 7
             (["--grid"], at(cell_x, 300), BACKGROUND, FAINT),  # a thin line: about half covered
         ]
