@@ -1,7 +1,11 @@
 // The graph writers; coordinates in their shortest decimals.
 #include "exchange/graph_formats.h"
 
+#include <algorithm>
 #include <charconv>
+#include <functional>
+#include <optional>
+#include <vector>
 #include <cmath>
 
 #include "format/text_format.h"
@@ -70,11 +74,41 @@ std::string GraphMl(const NodeGraph& graph) {
   return out;
 }
 
+namespace {
+
+// The size of DOT's arrowheads (10 points at 1) for links of the map's
+// median length on the page (1 unit = 1 point): a fifth of it, so that a
+// map of short links is not all arrowheads and a wide one shows them.
+std::optional<double> ArrowSize(const NodeGraph& graph, const std::function<bool(int32_t)>& drawable) {
+  std::vector<double> lengths;
+  EachLink(graph, [&](int32_t from, int32_t to) {
+    if (!drawable(from) || !drawable(to)) return;
+    const Vector& a = graph.Position(from);
+    const Vector& b = graph.Position(to);
+    const double length = std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
+    if (length > 0 && std::isfinite(length)) lengths.push_back(length);
+  });
+  if (lengths.empty()) return std::nullopt;
+  const auto middle = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
+  std::nth_element(lengths.begin(), middle, lengths.end());
+  return *middle / 5 / 10;
+}
+
+std::string ThreeDigits(double value) {
+  char text[32];
+  return {text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 3).ptr};
+}
+
+}  // namespace
+
 std::string Dot(const NodeGraph& graph) {
   // neato -n needs a position for every node: a node without a finite one
   // is left out, with its links, and named in a comment.
-  auto drawable = [&](int32_t slot) { return std::isfinite(graph.Position(slot).x) && std::isfinite(graph.Position(slot).y); };
+  const std::function<bool(int32_t)> drawable = [&](int32_t slot) {
+    return std::isfinite(graph.Position(slot).x) && std::isfinite(graph.Position(slot).y);
+  };
   std::string out = "digraph map {\n  node [shape=point];\n";
+  if (const std::optional<double> size = ArrowSize(graph, drawable)) out += "  edge [arrowsize=" + ThreeDigits(*size) + "];\n";
   for (int32_t slot : graph.Nodes()) {
     const Vector& p = graph.Position(slot);
     if (!drawable(slot)) {

@@ -25,7 +25,8 @@ foreach(method appended_bad_entries_removed_to_the_clean_file each_kind_of_entry
 endforeach()
 # Graphviz's neato draws the exported DOT.
 foreach(method round_trip_is_byte_exact_for_odd_files json_reads_as_documented imported_files_read_by_every_program
-               graphml_dot_and_csv_carry_the_graph hostile_json_refused_and_nothing_written full_disk)
+               graphml_dot_and_csv_carry_the_graph dot_arrowheads_are_sized_to_the_links
+               hostile_json_refused_and_nothing_written full_disk)
   add_test(NAME nodetools_exchange_${method}
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/exchange_test.py $<TARGET_FILE:nodetools>
                    $<TARGET_FILE:Varkel> $<TARGET_FILE:Tumbrin> --only test_${method})

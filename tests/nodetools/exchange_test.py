@@ -11,6 +11,7 @@ import csv
 import json
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -174,6 +175,25 @@ class ExchangeTest(unittest.TestCase):
         self.assertEqual({int(r["slot"]) for r in nodes}, set(expected.nodes))
         self.assertEqual(links, set(expected.edges))
         self.assertEqual(nodetools("export", "m.tzk", "--format", "csv", cwd=self.dir).returncode, 1)
+
+    def test_dot_arrowheads_are_sized_to_the_links(self):
+        """neato -n draws each arrowhead a fraction of the map's usual link, on
+        a map of short links and on one of long links alike."""
+        for length in (8.0, 400.0):
+            with self.subTest(length=length):
+                m = NodeFile()
+                for i in range(6):  # a one-way chain of equal links
+                    m.records[i] = Record.at(length * i, 0, 0, [i + 1] if i < 5 else [])
+                m.write(self.dir / "m.tzk")
+                self.assertEqual(nodetools("export", "m.tzk", "--format", "dot", "-o", "m.dot", cwd=self.dir).returncode, 0)
+                xdot = subprocess.run(["neato", "-n", "-Txdot", str(self.dir / "m.dot")], capture_output=True, timeout=600)
+                self.assertEqual(xdot.returncode, 0, xdot.stderr)
+                heads = re.findall(r'_hdraw_="[^"]*P 3 ([-0-9. ]+)"', xdot.stdout.decode())
+                self.assertEqual(len(heads), 5)
+                for head in heads:
+                    xs = [float(v) for v in head.split()[0::2]]
+                    self.assertGreater(max(xs) - min(xs), length / 10)
+                    self.assertLess(max(xs) - min(xs), length / 3)
 
     def test_hostile_json_refused_and_nothing_written(self):
         m = NodeFile()
