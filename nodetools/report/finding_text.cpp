@@ -92,7 +92,9 @@ FindingText TextOf(const Finding& f) {
   return text;
 }
 
-std::string FindingHead(const std::string& path, const Finding& f) {
+namespace {
+
+std::string Head(const std::string& path, const Finding& f, const std::string& summary_text) {
   std::string head = QuotedName(path);
   head.append(": ");
   if (!f.slots.empty()) {
@@ -101,16 +103,21 @@ std::string FindingHead(const std::string& path, const Finding& f) {
   }
   head.append(SeverityName(f.severity)).append(": ").append(KindName(f.kind)).append(": ");
   const std::string tag = " [" + std::string(KindName(f.kind)) + "]";
-  const std::string summary = QuoteNameIn(TextOf(f).summary, path);
+  const std::string summary = QuoteNameIn(summary_text, path);
   // A summary is cut only when there is room left for most of it.
   const std::size_t used = head.size() + tag.size();
   const bool cut = used + summary.size() > LINE_LIMIT && LINE_LIMIT > used + 60;
   return head + (cut ? Shortened(summary, LINE_LIMIT - used) : summary) + tag;
 }
 
+}  // namespace
+
+std::string FindingHead(const std::string& path, const Finding& f) { return Head(path, f, TextOf(f).summary); }
+
 std::string FindingBlock(const std::string& path, const Finding& f, const std::vector<std::string>& more) {
-  std::string block = FindingHead(path, f) + "\n";
-  for (const std::string& detail : TextOf(f).details) block.append(INDENT).append(QuoteNameIn(detail, path)).append("\n");
+  const FindingText text = TextOf(f);
+  std::string block = Head(path, f, text.summary) + "\n";
+  for (const std::string& detail : text.details) block.append(INDENT).append(QuoteNameIn(detail, path)).append("\n");
   for (const std::string& detail : more) block.append(INDENT).append(detail).append("\n");
   return block;
 }

@@ -33,6 +33,19 @@ std::string Wrapped(std::string_view text) {
   return out;
 }
 
+// How a kind's findings are paired across runs, as the docs table says it.
+std::string_view IdentityWords(Identity identity) {
+  switch (identity) {
+    case Identity::slots: return "its slots";
+    case Identity::link_ends: return "its link's ends";
+    case Identity::cell: return "its cell";
+    case Identity::links: return "a link it shares";
+    case Identity::area: return "nodes it shares, with any area";
+    case Identity::group: return "nodes it shares";
+  }
+  return "its slots";
+}
+
 }  // namespace
 
 std::string KindListText() {
@@ -53,10 +66,10 @@ std::string KindExplanationText(const KindInfo& info) {
 }
 
 std::string KindsMarkdown() {
-  std::string text = "| Kind | Severity | Meaning |\n|---|---|---|\n";
+  std::string text = "| Kind | Severity | Known again by | Meaning |\n|---|---|---|---|\n";
   for (const KindInfo& info : FindingKinds()) {
     text.append("| `").append(info.name).append("` | ").append(SeverityName(info.severity)).append(" | ");
-    text.append(info.summary).append(" |\n");
+    text.append(IdentityWords(info.identity)).append(" | ").append(info.summary).append(" |\n");
   }
   for (const KindInfo& info : FindingKinds()) {
     text.append("\n### `").append(info.name).append("`\n\n").append(info.explanation).append("\n");

@@ -93,7 +93,7 @@ std::string Listing(const std::string& path, const std::vector<Finding>& finding
 std::string PlacedMessage(const Finding& f) {
   if (f.slots.empty()) return f.message;
   std::string text = "slot " + std::to_string(f.slots[0]) + " " + FormatPosition(f.positions[0]) + ": " + f.message;
-  if (f.slots.size() > 1) text += " (slots " + FormatSlotRanges(SlotSet(f)) + ")";
+  if (f.slots.size() > 1) text += " (slots " + FormatSlotRanges(f.slots) + ")";
   return text;
 }
 
