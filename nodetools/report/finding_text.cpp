@@ -55,6 +55,13 @@ std::string SlotsDetail(const Finding& f, const std::vector<int32_t>& set) {
   return label + Shortened(list, width - count.size(), path ? " → " : ", ") + count;
 }
 
+// A clause that is only a height difference ("falls 3.9", a path's) stays
+// with the summary it measures.
+bool IsRise(const std::string& clause) {
+  return clause.starts_with("rises ") || clause.starts_with("falls ") || clause == "level" ||
+         clause == "height unknown";
+}
+
 }  // namespace
 
 std::string Shortened(const std::string& text, std::size_t width, const std::string& separator) {
@@ -86,6 +93,10 @@ FindingText TextOf(const Finding& f) {
   const std::size_t width = LINE_LIMIT - INDENT.size();
   for (std::size_t i = 1; i < clauses.size(); i++) {
     if (clauses[i].starts_with(MEND) && !f.suggested_links.empty()) continue;
+    if (i == 1 && IsRise(clauses[i])) {
+      text.summary.append(CLAUSE).append(clauses[i]);
+      continue;
+    }
     text.details.push_back(Shortened("note: " + clauses[i], width));
   }
   for (const SuggestedLink& link : f.suggested_links) text.details.push_back("help: " + SuggestionText(link));

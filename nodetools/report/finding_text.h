@@ -2,8 +2,9 @@
 // ("file: slot N (x, y, z): severity: kind: summary [kind]") and what else
 // it says on indented lines under it, as compilers give their notes
 // ("  = slots: ...", "  = note: ...", "  = help: add link 3 → 1 (...)").
-// A message is clauses joined by "; ": the first is the summary, the others
-// notes, and the mend ("to join it: ...") becomes one help line per link.
+// A message is clauses joined by "; ": the first is the summary (with a
+// height difference that follows it), the others notes, and the mend ("to
+// join it: ...") becomes one help line per link.
 // No line is longer than LINE_LIMIT: long lists of slots are cut, and given
 // whole in the JSON.
 #pragma once

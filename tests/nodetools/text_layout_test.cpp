@@ -86,9 +86,8 @@ TEST(TextLayout, NotesFoldIntoOneLinePerKindUnlessAskedFor) {
   const RunResult listed = RunCheck({"--notes", "--select", "note", "map.tzk"}, dir.path());
   EXPECT_EQ(WithoutSummary(listed.out),
             "map.tzk: slot 1 (100, 0, 60): note: one-way-path: 3 one-way links to slot 0 with no link back along "
-            "them [one-way-path]\n"
+            "them; falls 60.0 [one-way-path]\n"
             "  = path: 1 → 2 → 3 → 0\n"
-            "  = note: falls 60.0\n"
             "map.tzk: slot 4 (500, 0, 0): note: one-way-path: ring of 3 one-way links back to slot 4 with no link "
             "back along them [one-way-path]\n"
             "  = path: 4 → 5 → 6 → 4\n");
