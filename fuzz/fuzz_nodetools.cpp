@@ -24,6 +24,7 @@
 #include "render/picture.h"
 #include "render/png_file.h"
 #include "render/scene.h"
+#include "report/finding_changes.h"
 #include "report/json_report.h"
 #include "report/text_report.h"
 
@@ -54,15 +55,26 @@ void CheckReport(const MapReport& report) {
 
 constexpr std::size_t MAX_PARSED_JSON = 1 << 20;
 
-// Both report forms: the text has one line per finding and a summary; the
-// JSON text must parse back.
+// Both report forms: the text with every note has a first line per finding
+// (or a note line under the finding it repeats), its details indented, and
+// a summary; the JSON text must parse back.
 void CheckReportForms(const MapReport& report) {
   nodetools::ReviewedMap reviewed;
   reviewed.report = report;
-  const std::string text = nodetools::TextReport(reviewed, {});
-  std::size_t lines = 0;
-  for (char c : text) lines += c == '\n' ? 1 : 0;
-  FUZZ_CHECK(lines == report.findings.size() + 1);
+  const std::string text = nodetools::TextReport(reviewed, {.notes = true});
+  std::size_t heads = 0, folded = 0;
+  for (std::size_t begin = 0, end; begin < text.size(); begin = end + 1) {
+    end = text.find('\n', begin);
+    const std::string line = text.substr(begin, end - begin);
+    if (!line.starts_with("  = ")) heads++;
+    else if (line.ends_with("(isolated-near-next)")) folded++;
+  }
+  FUZZ_CHECK(heads + folded == report.findings.size() + 1);
+  // A report paired with itself: every finding with its own, nothing changed.
+  std::vector<int32_t> same(NODE_SLOTS);
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) same[static_cast<std::size_t>(slot)] = slot;
+  const nodetools::FindingChanges changes = nodetools::CompareFindings(report.findings, report.findings, same);
+  FUZZ_CHECK(changes.fixed.empty() && changes.introduced.empty() && changes.changed.empty());
   // Quiet keeps only the summary, and why a damaged file was not checked.
   const std::string quiet_text = nodetools::TextReport(reviewed, {.quiet = true});
   FUZZ_CHECK(quiet_text == (report.damaged ? text : nodetools::SummaryLine(reviewed)));
