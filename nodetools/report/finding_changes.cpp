@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "report/finding_pairs.h"
-#include "report/review.h"
 
 namespace nodetools {
 
@@ -25,18 +24,31 @@ std::vector<int32_t> NewSlots(const Finding& finding, std::span<const int32_t> n
   return slots;
 }
 
-bool Changed(const Finding& before, const Finding& after) {
-  return before.kind != after.kind || SlotSet(before) != SlotSet(after) || before.severity != after.severity;
+std::vector<int32_t> SortedSet(std::vector<int32_t> slots) {
+  std::sort(slots.begin(), slots.end());
+  slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+  return slots;
+}
+
+// `old_slots`: the old finding's slots in new numbers.
+bool Changed(const Finding& before, const std::vector<int32_t>& old_slots, const Finding& after) {
+  return before.kind != after.kind || before.severity != after.severity ||
+         SortedSet(old_slots) != SortedSet(after.slots);
 }
 
 }  // namespace
 
 FindingChanges CompareFindings(const std::vector<Finding>& before, const std::vector<Finding>& after,
                                std::span<const int32_t> new_of_old) {
+  std::vector<std::vector<int32_t>> old_slots;
   std::vector<std::optional<FindingKey>> old_keys, new_keys;
+  old_slots.reserve(before.size());
   old_keys.reserve(before.size());
   new_keys.reserve(after.size());
-  for (const Finding& f : before) old_keys.push_back(IdentityKey(f.kind, NewSlots(f, new_of_old), CellOf(f)));
+  for (const Finding& f : before) {
+    old_slots.push_back(NewSlots(f, new_of_old));
+    old_keys.push_back(IdentityKey(f.kind, old_slots.back(), CellOf(f)));
+  }
   for (const Finding& f : after) new_keys.push_back(IdentityKey(f));
   const std::vector<std::size_t> partner = PairKeys(old_keys, new_keys);
   FindingChanges changes;
@@ -46,10 +58,9 @@ FindingChanges CompareFindings(const std::vector<Finding>& before, const std::ve
       changes.introduced.push_back(after[j]);
       continue;
     }
-    paired_before[partner[j]] = 1;
-    Finding old_finding = before[partner[j]];
-    old_finding.slots = NewSlots(old_finding, new_of_old);
-    if (Changed(old_finding, after[j])) changes.changed.push_back({before[partner[j]], after[j]});
+    const std::size_t i = partner[j];
+    paired_before[i] = 1;
+    if (Changed(before[i], old_slots[i], after[j])) changes.changed.push_back({before[i], after[j]});
   }
   for (std::size_t i = 0; i < before.size(); i++)
     if (!paired_before[i]) changes.fixed.push_back(before[i]);

@@ -45,13 +45,12 @@ std::unordered_map<std::size_t, std::vector<std::size_t>> FoldedInto(const std::
 }
 
 // "path: note: one-way-path: 5 notes, at slots 3, 9, … (--notes lists them) [one-way-path]".
-std::string FoldedNotesLine(const std::string& path, Kind kind, const std::vector<int32_t>& firsts,
+std::string FoldedNotesLine(const std::string& path, Kind kind, int32_t count, const std::vector<int32_t>& firsts,
                             const std::string& suffix) {
   const std::string head = QuotedName(path) + ": note: " + std::string(KindName(kind)) + ": ";
   const std::string tag = " [" + std::string(KindName(kind)) + "]" + suffix;
-  const auto count = static_cast<int32_t>(firsts.size());
   const std::string lists = count == 1 ? " (--notes lists it)" : " (--notes lists them)";
-  std::string at = count == 1 ? ", at slot " : ", at slots ";
+  std::string at = firsts.size() == 1 ? ", at slot " : ", at slots ";
   for (std::size_t i = 0; i < firsts.size(); i++) at += (i == 0 ? "" : ", ") + std::to_string(firsts[i]);
   std::string text = Plural(count, "note");
   const std::size_t used = head.size() + text.size() + lists.size() + tag.size();
@@ -65,7 +64,8 @@ std::string Listing(const std::string& path, const std::vector<Finding>& finding
                     const std::string& suffix) {
   std::vector<char> folded(findings.size(), 0);
   const auto hosts = FoldedInto(findings, folded);
-  std::map<Kind, std::vector<int32_t>> folded_notes;  // per kind, the first slot of each note
+  std::map<Kind, std::vector<int32_t>> folded_notes;  // per kind, the slots its notes are reported at
+  std::map<Kind, int32_t> note_counts;
   std::vector<Kind> order;
   std::string text;
   for (std::size_t i = 0; i < findings.size(); i++) {
@@ -74,7 +74,9 @@ std::string Listing(const std::string& path, const std::vector<Finding>& finding
     if (f.severity == Severity::note && !notes) {
       auto [at, added] = folded_notes.try_emplace(f.kind);
       if (added) order.push_back(f.kind);
-      at->second.push_back(f.slots.empty() ? -1 : f.slots[0]);
+      // Each place once: a node may start several paths.
+      if (!f.slots.empty() && (at->second.empty() || at->second.back() != f.slots[0])) at->second.push_back(f.slots[0]);
+      note_counts[f.kind]++;
       continue;
     }
     std::vector<std::string> more;
@@ -84,7 +86,7 @@ std::string Listing(const std::string& path, const std::vector<Finding>& finding
     block.insert(block.find('\n'), suffix);
     text += block;
   }
-  for (Kind kind : order) text += FoldedNotesLine(path, kind, folded_notes[kind], suffix);
+  for (Kind kind : order) text += FoldedNotesLine(path, kind, note_counts[kind], folded_notes[kind], suffix);
   return text;
 }
 
