@@ -14,7 +14,6 @@ namespace nodetools {
 namespace {
 
 constexpr std::string_view CLAUSE = "; ";
-constexpr std::string_view MEND = "to join it: ";
 constexpr std::string_view INDENT = "  = ";
 
 std::vector<std::string> Clauses(const std::string& message) {
@@ -55,6 +54,13 @@ std::string SlotsDetail(const Finding& f, const std::vector<int32_t>& set) {
   return label + Shortened(list, width - count.size(), path ? " → " : ", ") + count;
 }
 
+// The clause that lists the mend's links ("to join it: add link ...", "to
+// join part of it: ...", "to mend it: ..."): given as help lines instead.
+bool IsMend(const std::string& clause) {
+  const std::size_t colon = clause.find(": ");
+  return clause.starts_with("to ") && colon != std::string::npos && clause.compare(colon + 2, 9, "add link ") == 0;
+}
+
 // A clause that is only a height difference ("falls 3.9", a path's) stays
 // with the summary it measures.
 bool IsRise(const std::string& clause) {
@@ -92,7 +98,7 @@ FindingText TextOf(const Finding& f) {
   if (TakeOutSlots(text.summary, set) || set.size() > 2) text.details.push_back(SlotsDetail(f, set));
   const std::size_t width = LINE_LIMIT - INDENT.size();
   for (std::size_t i = 1; i < clauses.size(); i++) {
-    if (clauses[i].starts_with(MEND) && !f.suggested_links.empty()) continue;
+    if (IsMend(clauses[i]) && !f.suggested_links.empty()) continue;
     if (i == 1 && IsRise(clauses[i])) {
       text.summary.append(CLAUSE).append(clauses[i]);
       continue;

@@ -4,7 +4,7 @@
 // ("  = slots: ...", "  = note: ...", "  = help: add link 3 → 1 (...)").
 // A message is clauses joined by "; ": the first is the summary (with a
 // height difference that follows it), the others notes, and the mend ("to
-// join it: ...") becomes one help line per link.
+// join it: add link ...") becomes one help line per suggested link.
 // No line is longer than LINE_LIMIT: long lists of slots are cut, and given
 // whole in the JSON.
 #pragma once
