@@ -1,7 +1,7 @@
 // The listing of one file: findings in full, notes folded, the summary.
 #include "report/text_report.h"
 
-#include <map>
+#include <algorithm>
 #include <unordered_map>
 
 #include "format/quoted_name.h"
@@ -44,17 +44,27 @@ std::unordered_map<std::size_t, std::vector<std::size_t>> FoldedInto(const std::
   return hosts;
 }
 
+// The notes of one kind shown as one line: how many, and where.
+struct FoldedNotes {
+  int32_t count = 0;
+  std::vector<int32_t> slots;  // each slot a note is reported at, once (a node may start several paths)
+
+  void Add(const Finding& note) {
+    count++;
+    if (!note.slots.empty() && (slots.empty() || slots.back() != note.slots[0])) slots.push_back(note.slots[0]);
+  }
+};
+
 // "path: note: one-way-path: 5 notes, at slots 3, 9, … (--notes lists them) [one-way-path]".
-std::string FoldedNotesLine(const std::string& path, Kind kind, int32_t count, const std::vector<int32_t>& firsts,
-                            const std::string& suffix) {
+std::string FoldedNotesLine(const std::string& path, Kind kind, const FoldedNotes& notes, const std::string& suffix) {
   const std::string head = QuotedName(path) + ": note: " + std::string(KindName(kind)) + ": ";
   const std::string tag = " [" + std::string(KindName(kind)) + "]" + suffix;
-  const std::string lists = count == 1 ? " (--notes lists it)" : " (--notes lists them)";
-  std::string at = firsts.size() == 1 ? ", at slot " : ", at slots ";
-  for (std::size_t i = 0; i < firsts.size(); i++) at += (i == 0 ? "" : ", ") + std::to_string(firsts[i]);
-  std::string text = Plural(count, "note");
+  const std::string lists = notes.count == 1 ? " (--notes lists it)" : " (--notes lists them)";
+  std::string at = notes.slots.size() == 1 ? ", at slot " : ", at slots ";
+  for (std::size_t i = 0; i < notes.slots.size(); i++) at += (i == 0 ? "" : ", ") + std::to_string(notes.slots[i]);
+  std::string text = Plural(notes.count, "note");
   const std::size_t used = head.size() + text.size() + lists.size() + tag.size();
-  if (!firsts.empty()) text += used < LINE_LIMIT ? Shortened(at, LINE_LIMIT - used) : "";
+  if (!notes.slots.empty() && used < LINE_LIMIT) text += Shortened(at, LINE_LIMIT - used);
   return head + text + lists + tag + "\n";
 }
 
@@ -64,29 +74,27 @@ std::string Listing(const std::string& path, const std::vector<Finding>& finding
                     const std::string& suffix) {
   std::vector<char> folded(findings.size(), 0);
   const auto hosts = FoldedInto(findings, folded);
-  std::map<Kind, std::vector<int32_t>> folded_notes;  // per kind, the slots its notes are reported at
-  std::map<Kind, int32_t> note_counts;
-  std::vector<Kind> order;
+  std::vector<std::pair<Kind, FoldedNotes>> folded_notes;  // in the order of the kinds
   std::string text;
   for (std::size_t i = 0; i < findings.size(); i++) {
     const Finding& f = findings[i];
     if (folded[i]) continue;
     if (f.severity == Severity::note && !notes) {
-      auto [at, added] = folded_notes.try_emplace(f.kind);
-      if (added) order.push_back(f.kind);
-      // Each place once: a node may start several paths.
-      if (!f.slots.empty() && (at->second.empty() || at->second.back() != f.slots[0])) at->second.push_back(f.slots[0]);
-      note_counts[f.kind]++;
+      const auto same_kind = [&](const auto& entry) { return entry.first == f.kind; };
+      auto at = std::find_if(folded_notes.begin(), folded_notes.end(), same_kind);
+      if (at == folded_notes.end()) at = folded_notes.insert(at, {f.kind, {}});
+      at->second.Add(f);
       continue;
     }
     std::vector<std::string> more;
     if (const auto host = hosts.find(i); host != hosts.end())
-      for (std::size_t n : host->second) more.push_back("note: " + findings[n].message + " (isolated-near-next)");
+      for (std::size_t n : host->second)
+        more.push_back(Shortened("note: " + findings[n].message + " (isolated-near-next)", LINE_LIMIT - 4));
     std::string block = FindingBlock(path, f, more);
     block.insert(block.find('\n'), suffix);
     text += block;
   }
-  for (Kind kind : order) text += FoldedNotesLine(path, kind, note_counts[kind], folded_notes[kind], suffix);
+  for (const auto& [kind, kind_notes] : folded_notes) text += FoldedNotesLine(path, kind, kind_notes, suffix);
   return text;
 }
 
