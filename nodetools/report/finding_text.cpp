@@ -68,6 +68,20 @@ bool IsRise(const std::string& clause) {
          clause == "height unknown";
 }
 
+// A note too long for its line goes on two at its first ": " (what, then
+// its particulars: "no walkable link joins it", "the nearest, add link ...")
+// before anything is cut.
+void AddNote(std::vector<std::string>& details, const std::string& clause, std::size_t width) {
+  const std::string note = "note: " + clause;
+  const std::size_t colon = clause.find(": ");
+  if (note.size() <= width || colon == std::string::npos) {
+    details.push_back(Shortened(note, width));
+    return;
+  }
+  details.push_back(Shortened("note: " + clause.substr(0, colon), width));
+  details.push_back(Shortened("note: " + clause.substr(colon + 2), width));
+}
+
 }  // namespace
 
 std::string Shortened(const std::string& text, std::size_t width, const std::string& separator) {
@@ -103,7 +117,7 @@ FindingText TextOf(const Finding& f) {
       text.summary.append(CLAUSE).append(clauses[i]);
       continue;
     }
-    text.details.push_back(Shortened("note: " + clauses[i], width));
+    AddNote(text.details, clauses[i], width);
   }
   for (const SuggestedLink& link : f.suggested_links) text.details.push_back("help: " + SuggestionText(link));
   return text;

@@ -237,8 +237,9 @@ class DrawTest(unittest.TestCase):
             (["--z", "-10:10"], at(250, 250), LINK, FAINT),  # its link to 0, faint
             (["--region", "950,-100,1150,100"], zoom_at(1000, 0), BACKGROUND, NODE),
             (["--region", "1150,100,950,-100"], zoom_at(1000, 0), BACKGROUND, NODE),
-            (["--mark"], shift(at(0, 1000), 2.5 * dot, 0), BACKGROUND, DETACHED_TINT),  # detached 3, 4
-            (["--mark"], shift(at(1000, 1000), -2.5 * dot, 0), BACKGROUND, TRAP_TINT),  # the trap 2
+            # Above the nodes, where neither links nor suggested links pass.
+            (["--mark"], shift(at(0, 1000), 0, -2.5 * dot), BACKGROUND, DETACHED_TINT),  # detached 3, 4
+            (["--mark"], shift(at(1000, 1000), 0, -2.5 * dot), BACKGROUND, TRAP_TINT),  # the trap 2
             (["--mark"], shift(at(1000, 1000), 1.8 * dot, 1.8 * dot), BACKGROUND, ERROR),  # empty slot 7
             (["--grid"], at(cell_x, 300), BACKGROUND, FAINT),  # a thin line: about half covered
         ]

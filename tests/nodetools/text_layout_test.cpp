@@ -96,25 +96,42 @@ TEST(TextLayout, NotesFoldIntoOneLinePerKindUnlessAskedFor) {
             2u);
 }
 
-// 130 nodes on every second slot of one cell, and a one-way chain of 100
-// links: lists far longer than a line, cut with their count.
+// 130 nodes on every second slot of one cell, a one-way chain of 100 links,
+// and a trap of a chain of four hubs with 60 dead ends on every second slot: lists far
+// longer than a line, cut with their count or at a comma.
 TEST(TextLayout, NoLineIsLongerThan200Bytes) {
   TempDir dir;
   NodeFile file;
   for (int32_t i = 0; i < 130; i++) file.Node(2 * i, static_cast<float>(10 * (i % 12)), static_cast<float>(10 * (i / 12)));
-  for (int32_t i = 0; i <= 100; i++)
-    file.Node(1000 + i, 5000.0f + 50 * static_cast<float>(i), 0, 0, {i < 100 ? 1001 + i : 1000, i > 0 ? 999 + i : 1001});
-  file.Node(1100, 10000, 0, 0, {});  // the chain's end links nowhere: the pairs run one way to it
+  for (int32_t i = 0; i <= 100; i++) {
+    if (i < 100) file.Node(1000 + i, 5000.0f + 50 * static_cast<float>(i), 0, 0, {1001 + i});
+    else file.Node(1000 + i, 5000.0f + 50 * static_cast<float>(i), 0, 0);
+  }
+  file.Node(2000, -5000, 0, 0, {2001}).Node(2001, -5000, 100, 0, {2000, 2002});
+  for (int32_t hub = 0; hub < 4; hub++) {  // each hub leads on to the next
+    std::vector<int32_t> ends;
+    if (hub < 3) ends.push_back(2003 + hub);
+    for (int32_t k = 0; k < 15; k++) {
+      const int32_t slot = 2100 + 2 * (15 * hub + k);
+      ends.push_back(slot);
+      file.Node(slot, -5100.0f - 20 * static_cast<float>(k), 200.0f + 20 * static_cast<float>(hub), 0);
+    }
+    file.Node(2002 + hub, -5050, 150.0f + 20 * static_cast<float>(hub), 0).Entries(2002 + hub, ends);
+  }
   file.Write(dir.File("map.tzk"));
   const RunResult run = RunCheck({"--notes", "map.tzk"}, dir.path());
   for (const std::string& line : Lines(run.out)) EXPECT_LE(line.size(), 200u) << line;
   EXPECT_NE(run.out.find("\n  = slots: 0, 2, 4, 6, "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(", … (130 slots; all in --json)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n  = path: 1000 → 1001 → 1002 → "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" → … (101 slots; all in --json)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n  = note: 60 dead ends (slots 2100, 2102, "), std::string::npos) << run.out;
   const nlohmann::json document = ParseJson(RunCheck({"--json", "map.tzk"}, dir.path()).out);
-  for (const nlohmann::json& finding : document["files"][0]["findings"])
+  for (const nlohmann::json& finding : document["files"][0]["findings"]) {
     if (finding["kind"] == "crowded-cell") {
       EXPECT_EQ(finding["slots"].size(), 130u);
     }
+  }
 }
 
 }  // namespace
