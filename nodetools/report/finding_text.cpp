@@ -105,6 +105,8 @@ std::string SuggestionText(const SuggestedLink& link) {
 }
 
 FindingText TextOf(const Finding& f) {
+  // A finding of no slot (a damaged file) says one thing, a file's name in it.
+  if (f.slots.empty()) return {f.message, {}};
   std::vector<std::string> clauses = Clauses(f.message);
   const std::vector<int32_t> set = SlotSet(f);
   FindingText text;
