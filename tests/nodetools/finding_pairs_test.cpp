@@ -120,4 +120,18 @@ TEST(FindingPairs, SlotSetsAloneStillKnowAShrunkCell) {
   EXPECT_EQ(ParseJson(accepted.out)["files"][0]["accepted"], 1) << accepted.out;
 }
 
+// A baseline's cell and path are read as strictly as its slots.
+TEST(FindingPairs, ABaselineCellOrPathOutOfRangeIsRefused) {
+  TempDir dir;
+  Crowd(120).Write(dir.File("map.tzk"));
+  for (const std::string extra : {"\"cell\":[32,64]", "\"cell\":[32]", "\"cell\":[1,2,3]", "\"cell\":[-1,0]",
+                                  "\"path\":[0,4096]", "\"path\":[0.5]"}) {
+    std::ofstream(dir.File("bad.json")) << "{\"findings\":[{\"map\":\"map.tzk\",\"kind\":\"crowded-cell\","
+                                        << "\"slots\":[0]," << extra << "}]}\n";
+    const RunResult run = RunCheck({"--baseline", "bad.json", "map.tzk"}, dir.path());
+    EXPECT_EQ(run.status, 1) << extra;
+    EXPECT_NE(run.err.find("is not a baseline written by --write-baseline"), std::string::npos) << extra << run.err;
+  }
+}
+
 }  // namespace
