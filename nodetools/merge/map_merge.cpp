@@ -100,15 +100,41 @@ std::string MissingTarget(int32_t target, const NodeImage& base, const NodeImage
   return "links to slot " + std::to_string(target) + ", which " + who;
 }
 
+// Whether the side deleted the base's node in `slot` and added another
+// there (an `add` takes the lowest free slot): the node moved, and every
+// node of the base that linked to it and that the side kept lost the link.
+bool Replaced(const NodeImage& base, const NodeImage& side, int32_t slot) {
+  const NodeRecord b = base.Record(slot), s = side.Record(slot);
+  if (b.Unused() || s.Unused() || b.origin == s.origin) return false;
+  bool linked = false;
+  for (int32_t from = 0; from < NODE_SLOTS; from++) {
+    if (from == slot || base.Record(from).Unused() || !Holds(LinksOf(base.Record(from)), slot)) continue;
+    if (Holds(LinksOf(side.Record(from)), slot)) return false;
+    linked = linked || !side.Record(from).Unused();
+  }
+  return linked;
+}
+
+// Whether the base's node in `slot` is gone from the side's file.
+bool Gone(const NodeImage& base, const NodeImage& side, int32_t slot) {
+  return !base.Record(slot).Unused() && (side.Record(slot).Unused() || Replaced(base, side, slot));
+}
+
 // The first entry of the node's list that one side added and that leads
-// to an unused slot of the merged file which some file had used.
+// to an unused slot of the merged file which some file had used, or to a
+// node that the other side put in place of the base's.
 std::optional<int32_t> AddedLinkToMissingNode(const MapMerge& merge, const NodeImage& base, const NodeImage& ours,
                                               const NodeImage& theirs, int32_t slot) {
   const NodeRecord node = merge.merged.Record(slot);
   if (node.Unused()) return std::nullopt;
   const std::vector<int32_t> base_links = LinksOf(base.Record(slot));
   for (int32_t target : LinksOf(node)) {
-    if (!InTable(target) || !merge.merged.Record(target).Unused() || Holds(base_links, target)) continue;
+    if (!InTable(target) || Holds(base_links, target)) continue;
+    if (!merge.merged.Record(target).Unused()) {
+      const bool by_ours = Holds(LinksOf(ours.Record(slot)), target);
+      if (Replaced(base, by_ours ? theirs : ours, target)) return target;
+      continue;
+    }
     if (!base.Record(target).Unused() || !ours.Record(target).Unused() || !theirs.Record(target).Unused()) {
       return target;
     }
@@ -131,6 +157,40 @@ bool CarriedOver(const NodeImage& base, const NodeImage& side, int32_t target) {
 // The side that added the link of merged slot `slot` to `target`.
 const NodeImage& AddedBy(const NodeImage& ours, const NodeImage& theirs, int32_t slot, int32_t target) {
   return Holds(LinksOf(ours.Record(slot)), target) ? ours : theirs;
+}
+
+// The node that took `gone` over on a side that deleted it by `merge A
+// gone`: a node of the base that linked to `gone` and not to A links to A
+// instead on that side (a plain deletion only removes such links).
+std::optional<int32_t> HeirOf(const NodeImage& base, const NodeImage& side, int32_t gone) {
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    const NodeRecord b = base.Record(slot), s = side.Record(slot);
+    if (b.Unused() || s.Unused() || !Holds(LinksOf(b), gone) || Holds(LinksOf(s), gone)) continue;
+    for (int32_t target : LinksOf(s)) {
+      if (InTable(target) && target != slot && !Holds(LinksOf(b), target) && !side.Record(target).Unused()) {
+        return target;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// As `merge heir gone` treats a list: its first entry for `gone` becomes
+// `heir` unless it holds `heir` already, its other entries for `gone` go.
+void RedirectLink(NodeImage& image, int32_t slot, int32_t gone, int32_t heir) {
+  NodeRecord node = image.Record(slot);
+  std::vector<int32_t> list;
+  bool has_heir = Holds(ListOf(node), heir);
+  for (int32_t entry : ListOf(node)) {
+    if (entry != gone) {
+      list.push_back(entry);
+    } else if (!has_heir && slot != heir) {
+      list.push_back(heir);
+      has_heir = true;
+    }
+  }
+  WriteList(node, list);
+  image.SetRecord(slot, node);
 }
 
 void DropLink(NodeImage& image, int32_t slot, int32_t target) {
@@ -184,7 +244,14 @@ void RefuseLinksToMissingNodes(MapMerge& merge, std::map<int32_t, MergeConflict>
     const auto target = AddedLinkToMissingNode(merge, base, ours, theirs, slot);
     if (!target) continue;
     const NodeImage& other = &AddedBy(ours, theirs, slot, *target) == &ours ? theirs : ours;
-    if (!base.Record(*target).Unused() && other.Record(*target).Unused() &&
+    if (Gone(base, other, *target)) {
+      if (const auto heir = HeirOf(base, other, *target)) {
+        RedirectLink(merge.merged, slot, *target, *heir);
+        pending.push_back(slot);  // the link to the heir, and its other links, looked at again
+        continue;
+      }
+    }
+    if (Gone(base, other, *target) &&
         CarriedOver(base, AddedBy(ours, theirs, slot, *target), *target)) {
       DropLink(merge.merged, slot, *target);
       pending.push_back(slot);  // its other links, looked at again

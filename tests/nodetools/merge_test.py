@@ -181,8 +181,19 @@ class MergeTest(unittest.TestCase):
 
     # -- the model ----------------------------------------------------------
 
+    # Seeds of the model, each with what it first caught: 28 the first
+    # table; 1 a link theirs carried over to a node ours merged into another
+    # (it must follow to that node); 103 the same, the merged node's slot
+    # taken by theirs' next add; 109 a link carried over to a node ours
+    # deleted and whose slot ours' next add took.
+    MODEL_SEEDS = (28, 1, 103, 109)
+
     def test_disjoint_edit_lists_merge_as_applied_in_turn(self):
-        rng = random.Random(28)
+        for seed in self.MODEL_SEEDS:
+            with self.subTest(seed=seed):
+                self.model_rounds(random.Random(seed))
+
+    def model_rounds(self, rng):
         rounds = 0
         while rounds < MODEL_ROUNDS:
             base = base_map(rng)
@@ -203,18 +214,21 @@ class MergeTest(unittest.TestCase):
             self.assertEqual((report["clean"], report["conflicts"]), (True, []), where)
             out = NodeFile.read(self.dir / "out.tzk")
             self.assertEqual(graph_by_position(out), graph_by_position(in_turn), where)
-            # A slot theirs left alone keeps ours' bytes (unless ours carried a
-            # link over to a node theirs deleted, as `merge` does); one only
-            # theirs changed is theirs' record (unless a node of theirs was
-            # renumbered).
+            # A slot theirs left alone keeps ours' bytes, one only theirs
+            # changed is theirs' record, unless the side carried a link over
+            # (as `merge` does) to a node the other side deleted or put
+            # another node in the place of: the link follows the other side.
+            # Theirs' record also differs where a node of theirs was renumbered.
             moved_to = {r["to"] for r in report["renumbered"]}
-            deleted = lambda m, t: 0 <= t < SLOTS and not m.records[t].used() and base.records[t].used()  # noqa: E731
+            gone = lambda m, t: (0 <= t < SLOTS and base.records[t].used()  # noqa: E731
+                                 and (not m.records[t].used() or m.records[t].origin != base.records[t].origin))
             for slot in range(SLOTS):
-                carried = any(deleted(theirs, t) for t in ours.records[slot].links())
-                if theirs.records[slot] == base.records[slot] and slot not in moved_to and not carried:
-                    self.assertEqual(out.records[slot], ours.records[slot], f"slot {slot}: {where}")
+                if theirs.records[slot] == base.records[slot] and slot not in moved_to:
+                    if not any(gone(theirs, t) for t in ours.records[slot].links()):
+                        self.assertEqual(out.records[slot], ours.records[slot], f"slot {slot}: {where}")
                 elif ours.records[slot] == base.records[slot] and not report["renumbered"]:
-                    self.assertEqual(out.records[slot], theirs.records[slot], f"slot {slot}: {where}")
+                    if not any(gone(ours, t) for t in theirs.records[slot].links()):
+                        self.assertEqual(out.records[slot], theirs.records[slot], f"slot {slot}: {where}")
 
     def test_one_side_changed_gives_that_side_byte_for_byte(self):
         rng = random.Random(3)
