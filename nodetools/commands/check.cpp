@@ -4,6 +4,8 @@
 // the command line's filters, and an optional baseline.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -154,11 +156,82 @@ MapReport CheckStandardInput(const CheckOptions& options) {
   return CheckBytes(STDIN_NAME, reinterpret_cast<const unsigned char*>(bytes.data()), size, options);
 }
 
-std::string FileText(const CheckSettings& settings, const ReviewedMap& reviewed) {
-  if (settings.format == "json") return FileJsonText(reviewed, settings.show_accepted);
-  if (settings.format == "sarif") return SarifResults(reviewed, settings.show_accepted, !settings.baseline.empty());
-  if (settings.format == "github") return GithubAnnotations(reviewed, settings.show_accepted);
-  return TextReport(reviewed, {settings.quiet, settings.show_accepted, settings.notes});
+std::string TotalsLine(const RunTotals& t) {
+  return "total: " + Plural(t.files, "file") + " (" + std::to_string(t.damaged) + " not checked): " +
+         Plural(t.errors, "error") + ", " + Plural(t.warnings, "warning") + ", " + Plural(t.notes, "note") +
+         SetAsideText(t.accepted, t.in_baseline) + "\n";
+}
+
+// One row per report format: its name and note for --format, what it prints
+// before the first file, for each file, between two files and after the last.
+struct ReportFormat {
+  std::string_view name;
+  std::string_view note;  // in --format's help, after the name
+  std::string (*head)(const CheckSettings& settings);
+  std::string (*file)(const CheckSettings& settings, const ReviewedMap& reviewed);
+  std::string (*separator)();
+  bool separates_empty;  // between every two files, also one that printed nothing
+  // `complete`: every named file was found and checked.
+  std::string (*tail)(const RunTotals& totals, bool complete);
+};
+
+std::string SarifSeparator() { return ",\n"; }
+std::string NoSeparator() { return ""; }
+std::string NoHead(const CheckSettings&) { return ""; }
+
+const std::array<ReportFormat, 4> REPORT_FORMATS = {{
+    {"text", "",
+     NoHead,
+     [](const CheckSettings& settings, const ReviewedMap& reviewed) {
+       return TextReport(reviewed, {settings.quiet, settings.show_accepted, settings.notes});
+     },
+     NoSeparator, false,
+     [](const RunTotals& totals, bool) { return totals.files > 1 ? TotalsLine(totals) : std::string(); }},
+    {"json", "",
+     [](const CheckSettings& settings) { return JsonHead(settings.fail_on); },
+     [](const CheckSettings& settings, const ReviewedMap& reviewed) {
+       return FileJsonText(reviewed, settings.show_accepted);
+     },
+     JsonSeparator, true,
+     [](const RunTotals& totals, bool) { return JsonTail(totals); }},
+    {"sarif", "2.1.0",
+     [](const CheckSettings&) { return SarifHead(); },
+     [](const CheckSettings& settings, const ReviewedMap& reviewed) {
+       return SarifResults(reviewed, settings.show_accepted, !settings.baseline.empty());
+     },
+     SarifSeparator, false,
+     [](const RunTotals&, bool complete) { return SarifTail(complete); }},
+    {"github", "workflow annotations",
+     NoHead,
+     [](const CheckSettings& settings, const ReviewedMap& reviewed) {
+       return GithubAnnotations(reviewed, settings.show_accepted);
+     },
+     NoSeparator, false,
+     [](const RunTotals&, bool) { return std::string(); }},
+}};
+
+// The option's check has let only the rows' names through.
+const ReportFormat& FormatNamed(const std::string& name) {
+  return *std::find_if(REPORT_FORMATS.begin(), REPORT_FORMATS.end(),
+                       [&](const ReportFormat& format) { return format.name == name; });
+}
+
+std::vector<std::string> FormatNames() {
+  std::vector<std::string> names;
+  for (const ReportFormat& format : REPORT_FORMATS) names.emplace_back(format.name);
+  return names;
+}
+
+// "Output: text, json, sarif (2.1.0) or github (workflow annotations)"
+std::string FormatHelp() {
+  std::string help = "Output:";
+  for (std::size_t i = 0; i < REPORT_FORMATS.size(); i++) {
+    const ReportFormat& format = REPORT_FORMATS[i];
+    help += i == 0 ? " " : i + 1 == REPORT_FORMATS.size() ? " or " : ", ";
+    help += format.name;
+    if (!format.note.empty()) help += " (" + std::string(format.note) + ")";
+  }
+  return help;
 }
 
 CheckedFile CheckOne(const CheckSettings& settings, const RunPlan& plan, std::size_t i) {
@@ -171,16 +244,10 @@ CheckedFile CheckOne(const CheckSettings& settings, const RunPlan& plan, std::si
     file.recorded = BaselineEntries(report, BaselineMapName(name, settings.write_baseline));
   file.reviewed = Review(std::move(report), map.rules);
   if (plan.baseline) LeaveOutBaseline(file.reviewed, plan.baseline->ForMap(BaselineMapName(name, settings.baseline)));
-  file.text = FileText(settings, file.reviewed);
+  file.text = FormatNamed(settings.format).file(settings, file.reviewed);
   file.reviewed.report.findings = {};
   file.reviewed.accepted = {};
   return file;
-}
-
-std::string TotalsLine(const RunTotals& t) {
-  return "total: " + Plural(t.files, "file") + " (" + std::to_string(t.damaged) + " not checked): " +
-         Plural(t.errors, "error") + ", " + Plural(t.warnings, "warning") + ", " + Plural(t.notes, "note") +
-         SetAsideText(t.accepted, t.in_baseline) + "\n";
 }
 
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
@@ -196,17 +263,15 @@ int RunCheck(const CheckSettings& settings) {
   const RunPlan& plan = std::get<RunPlan>(planned);
   for (const std::string& error : plan.errors) std::fprintf(stderr, "nodetools check: %s\n", error.c_str());
   const Severity fail_on = *ParseSeverity(settings.fail_on);
-  const std::string& format = settings.format;
+  const ReportFormat& format = FormatNamed(settings.format);
   RunTotals totals;
   Baseline recorded;
   bool failed = false, any_result = false;
-  if (format == "json") Print(JsonHead(settings.fail_on));
-  if (format == "sarif") Print(SarifHead());
+  Print(format.head(settings));
   RunOrdered<CheckedFile>(
       plan.files.size(), settings.jobs, [&](std::size_t i) { return CheckOne(settings, plan, i); },
       [&](std::size_t i, CheckedFile& file) {
-        if (format == "json" && i > 0) Print(JsonSeparator());
-        if (format == "sarif" && any_result && !file.text.empty()) Print(",\n");
+        if (format.separates_empty ? i > 0 : any_result && !file.text.empty()) Print(format.separator());
         any_result = any_result || !file.text.empty();
         Print(file.text);
         totals.Add(file.reviewed);
@@ -215,9 +280,7 @@ int RunCheck(const CheckSettings& settings) {
         const std::optional<Severity> worst = file.reviewed.report.Worst();
         if (worst && *worst <= fail_on) failed = true;
       });
-  if (format == "json") Print(JsonTail(totals));
-  if (format == "sarif") Print(SarifTail(plan.errors.empty() && totals.damaged == 0));
-  if (format == "text" && totals.files > 1) Print(TotalsLine(totals));
+  Print(format.tail(totals, plan.errors.empty() && totals.damaged == 0));
   const int output = FinishOutput();
   bool written = true;
   if (!settings.write_baseline.empty()) {
@@ -273,8 +336,8 @@ void AddCheckCommand(CLI::App& app, int& exit_status) {
       ->option_text("KIND")
       ->excludes(paths);
   CLI::Option* format =
-      check->add_option("--format", settings->format, "Output: text, json, sarif (2.1.0) or github (workflow annotations)")
-          ->check(CLI::IsMember({"text", "json", "sarif", "github"}))
+      check->add_option("--format", settings->format, FormatHelp())
+          ->check(CLI::IsMember(FormatNames()))
           ->capture_default_str();
   check->add_flag("--json", settings->json, "The same as --format json")->excludes(format);
   check->add_flag("-q,--quiet", settings->quiet,
