@@ -26,6 +26,9 @@ using ReadBackCheck = std::function<std::optional<std::string>(std::string_view 
 // An output file being written; nothing happens to `path` unless committed.
 class OutputFile {
  public:
+  // Sets SIGXFSZ to be ignored for the whole process (and keeps it so), so
+  // that a write past a file-size limit fails with EFBIG and is reported
+  // instead of the signal ending the process.
   explicit OutputFile(const std::string& path);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;

@@ -3,7 +3,7 @@
 its own folder or of a lower layer, and no two modules (a header with its
 source file) include each other, directly or round a longer loop.
 
-  model, output -> format -> checks -> report, render, view, diff, edit, exchange -> config, merge
+  model, output, platform -> format -> checks -> report, render, view, diff, edit, exchange -> config, merge
   -> commands -> main.cpp
 
 Run with the nodetools source folder; prints every offending include."""
