@@ -14,7 +14,7 @@
 // Field offsets inside one record.
 constexpr std::size_t RECORD_ORIGIN_AT = 0;
 constexpr std::size_t RECORD_ENTRIES_AT = 12;
-constexpr std::size_t RECORD_BITS_AT = RECORD_ENTRIES_AT + 4 * NEIGHBOUR_SLOTS;
+constexpr std::size_t RECORD_BITS_AT = RECORD_ENTRIES_AT + sizeof(int32_t) * NEIGHBOUR_SLOTS;
 constexpr std::size_t VERSION_WORD_BYTES = 4;
 
 // Bit pattern of each component of the unused-slot origin (9999.0f).

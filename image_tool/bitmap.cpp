@@ -96,7 +96,7 @@ void FormatBitmapHeader(uint8_t (&header)[BITMAP_HEADER_BYTES]) {
   for (const tHeaderField& field : HEADER_FIELDS) {
     for (uint32_t b = 0; b < field.width; b++) *p++ = static_cast<uint8_t>(field.value >> (8 * b));
   }
-  std::memset(p, 0, PALETTE_ENTRIES * 4);
+  std::memset(p, 0, std::size_t{PALETTE_ENTRIES} * 4);
   std::memcpy(p, PALETTE, sizeof PALETTE);
 }
 

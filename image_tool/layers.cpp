@@ -1,6 +1,7 @@
 // The base layers: band shading, axis lines, links and node marks.
 #include "layers.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -30,7 +31,7 @@ void AddToColumn(int32_t column, uint8_t amount) {
 
 void AddToRow(int32_t row, uint8_t amount) {
   if (row < 0 || row >= CANVAS_SIDE) return;
-  uint8_t* line = bmp_buffer + row * CANVAS_SIDE;
+  uint8_t* line = bmp_buffer + static_cast<std::ptrdiff_t>(row) * CANVAS_SIDE;
   for (int32_t column = 0; column < CANVAS_SIDE; column++) line[column] += amount;
 }
 
@@ -68,7 +69,7 @@ void MarkMeredians() {
   for (int32_t c = 0; c < CANVAS_SIDE; c++) column_shade[c] = IsOddBand(c, minx) ? 1 : 0;
   for (int32_t r = 0; r < CANVAS_SIDE; r++) row_shade[r] = IsOddBand(r, miny) ? 1 : 0;
   for (int32_t r = 0; r < CANVAS_SIDE; r++) {
-    uint8_t* line = bmp_buffer + r * CANVAS_SIDE;
+    uint8_t* line = bmp_buffer + static_cast<std::ptrdiff_t>(r) * CANVAS_SIDE;
     for (int32_t c = 0; c < CANVAS_SIDE; c++) line[c] = static_cast<uint8_t>(line[c] + column_shade[c] + row_shade[r]);
   }
 }

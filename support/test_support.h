@@ -23,7 +23,7 @@ inline const std::string VARKEL_BANNER =
 
 // Bytes of a Varkel image: headers and palette, then the 2048 x 2048 canvas.
 constexpr std::size_t IMAGE_HEADER_BYTES = 1078;
-constexpr std::size_t IMAGE_BYTES = IMAGE_HEADER_BYTES + 2048 * 2048;
+constexpr std::size_t IMAGE_BYTES = IMAGE_HEADER_BYTES + std::size_t{2048} * 2048;
 
 // The message of a pixel index off the canvas, with its newline.
 std::string BadIndex(const std::string& index);

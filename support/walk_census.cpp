@@ -35,7 +35,7 @@ class CountingSteps : public LiteralWalkSteps {
   }
 
  private:
-  std::vector<bool> link_seen_ = std::vector<bool>(NODE_SLOTS * NEIGHBOUR_SLOTS);
+  std::vector<bool> link_seen_ = std::vector<bool>(std::size_t{NODE_SLOTS} * NEIGHBOUR_SLOTS);
 };
 
 }  // namespace

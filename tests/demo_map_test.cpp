@@ -21,7 +21,7 @@
 namespace {
 
 DemoMap LoadDemoMap() {
-  const DemoMap map = MakeDemoMap();
+  DemoMap map = MakeDemoMap();
   EXPECT_EQ(map.error, "");
   LoadNodeTable(map.file);
   EXPECT_EQ(iMaxUsedNodes, map.nodes - 1);

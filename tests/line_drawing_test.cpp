@@ -152,7 +152,8 @@ TEST_F(LineDrawingTest, WrappedLinesThatStayOnTheCanvas) {
   // Slope exactly -1 / 2048 (and near it) from the middle rows: the index
   // stays within a few thousand of where it started, for the whole line.
   LineComparison lines;
-  for (const int64_t major : {Scaled(2048 * 150), Scaled(2048 * 150) + 7, Scaled(2048 * 97) - 5}) {
+  constexpr int64_t ROW = 2048;
+  for (const int64_t major : {Scaled(ROW * 150), Scaled(ROW * 150) + 7, Scaled(ROW * 97) - 5}) {
     for (const int64_t extra : {0, 1, -1}) {
       const tPixel a{700, 1000};
       lines.Line(a, WrapEnd(a, major, 1, extra, true, true));
@@ -233,11 +234,12 @@ TEST_F(LineDrawingTest, WrappedLinesCoveredByLaterOnes) {
   CanvasBytes expected = Background();
   for (int32_t i = 0; i < 40; i++) {
     const tPixel a{100 + 37 * i, 900 + 5 * i};
-    NodePixels[2 * i] = a;
-    NodePixels[2 * i + 1] = WrapEnd(a, Scaled(2048 * 40) + i, 1, i % 3 - 1, i % 2 == 0, true);
+    const std::ptrdiff_t from = 2 * static_cast<std::ptrdiff_t>(i);
+    NodePixels[from] = a;
+    NodePixels[from + 1] = WrapEnd(a, Scaled(int64_t{2048} * 40) + i, 1, i % 3 - 1, i % 2 == 0, true);
     const auto color = static_cast<uint8_t>(20 + i % 2);
     lines.push_back({static_cast<uint16_t>(2 * i), static_cast<uint16_t>(2 * i + 1), color});
-    ASSERT_FALSE(LiteralLine(NodePixels[2 * i], NodePixels[2 * i + 1], expected, color));
+    ASSERT_FALSE(LiteralLine(NodePixels[from], NodePixels[from + 1], expected, color));
   }
   for (const int32_t threads : {1, 3}) {
     LayerDrawing = {0, threads};

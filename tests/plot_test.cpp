@@ -215,7 +215,7 @@ TEST_F(PlotTest, PixelsOffTheCanvasStopTheProcess) {
   const Case marks[] = {
       {"centre below the canvas", AtPixel(3, -1), {}, 3 - 2048},
       {"centre above the canvas", AtPixel(0, 2048), {}, 4194304},
-      {"x not a number", Vector(NaN, AtPixel(0, 10).y, 0), {}, 10 * 2048 + int32_min},
+      {"x not a number", Vector(NaN, AtPixel(0, 10).y, 0), {}, int64_t{10} * 2048 + int32_min},
       {"nothing a number", Vector(NaN, NaN, NaN), {}, int32_min * 2048 + int32_min},
   };
   for (const Case& c : marks) {

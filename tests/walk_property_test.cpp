@@ -57,8 +57,9 @@ Graph Grid(int32_t w, int32_t h, bool diagonals) {
       g.file.Node(r * w + c, 50.0f * static_cast<float>(c), 50.0f * static_cast<float>(r)).Entries(r * w + c, links);
     }
   }
-  g.x = 50.0f * static_cast<float>(w / 2);
-  g.y = 50.0f * static_cast<float>(h / 2);
+  const int32_t middle_column = w / 2, middle_row = h / 2;
+  g.x = 50.0f * static_cast<float>(middle_column);
+  g.y = 50.0f * static_cast<float>(middle_row);
   return g;
 }
 

@@ -104,8 +104,9 @@ TEST(GraphModel, ComponentsOfAWholeTableChain) {
   NodeFile chain;
   NodeFile ring;
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
-    const float x = static_cast<float>(slot % 64);
-    const float y = static_cast<float>(slot / 64);
+    const int32_t column = slot % 64, row = slot / 64;
+    const float x = static_cast<float>(column);
+    const float y = static_cast<float>(row);
     chain.Node(slot, x, y, 0, {slot + 1 < NODE_SLOTS ? slot + 1 : -1});
     ring.Node(slot, x, y, 0, {(slot + 1) % NODE_SLOTS});
   }
