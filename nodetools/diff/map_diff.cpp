@@ -74,11 +74,6 @@ void CompareLinks(const NodeGraph& old_map, const NodeGraph& new_map, MapDiff& d
 
 }  // namespace
 
-bool MapDiff::NodesOrLinksChanged() const {
-  return !nodes_added.empty() || !nodes_removed.empty() || !nodes_moved.empty() || !bits_changed.empty() ||
-         !links_added.empty() || !links_removed.empty();
-}
-
 MapDiff DiffMaps(const NodeGraph& old_map, const NodeGraph& new_map, const DiffOptions& options) {
   MapDiff diff;
   diff.matching =

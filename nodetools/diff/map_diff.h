@@ -47,8 +47,6 @@ struct MapDiff {
   // Links in both maps whose reverse was removed: A -> B is left alone (in new slots).
   std::vector<Link> now_one_way;
   std::vector<Link> renumbered;  // matched by position: old slot -> new slot where they differ
-
-  bool NodesOrLinksChanged() const;
 };
 
 MapDiff DiffMaps(const NodeGraph& old_map, const NodeGraph& new_map, const DiffOptions& options);

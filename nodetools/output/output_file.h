@@ -52,8 +52,6 @@ class OutputFile {
   // The reason of the first failure ("Permission denied").
   std::string Reason() const;
   bool Good() const { return error_ == 0; }
-  // Whether the bytes go straight into a device, FIFO or socket.
-  bool Direct() const { return direct_; }
   // Whether Commit failed at keeping the replaced file under keep->name.
   bool KeepFailed() const { return keep_failed_; }
   // Set when the new file took its place but the old one could be neither
