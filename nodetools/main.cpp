@@ -1,10 +1,10 @@
 // nodetools: finds and locates the defects of navigation-node files
 // (`check`), draws them (`draw`), writes a page to explore and edit them
 // (`view`), follows a bot's ways (`route`, `reach`), compares two maps
-// (`diff`), changes node files (`edit`, `fix`) and carries them to and from
-// other formats (`export`, `import`). `draw` runs the separate program
-// nodetools-draw, so that every other command starts without loading Cairo
-// and its libraries.
+// (`diff`), changes node files (`edit`, `fix`), carries them to and from
+// other formats (`export`, `import`) and merges two versions of one for git
+// (`merge`, `git-setup`). `draw` runs the separate program nodetools-draw, so
+// that every other command starts without loading Cairo and its libraries.
 #include <CLI/CLI.hpp>
 
 #include "build.h"
