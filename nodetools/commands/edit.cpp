@@ -44,8 +44,8 @@ std::variant<EditLines, std::string> OperationLines(const EditSettings& settings
   }
   if (!settings.ops_file.empty()) {
     auto text = ReadWholeFile(settings.ops_file, LARGEST_OPS_FILE);
-    if (auto* failure = std::get_if<ReadFailure>(&text)) return failure->message;
-    return EditLines::OfText(QuotedName(settings.ops_file), std::move(std::get<std::string>(text)));
+    if (auto* failure = std::get_if<std::string>(&text)) return *failure;
+    return EditLines::OfText(QuotedName(settings.ops_file), std::move(std::get<FileContents>(text).bytes));
   }
   if (settings.operations.empty()) return std::string("no operations given (arguments or --ops FILE)");
   return EditLines::OfArguments(settings.operations);

@@ -152,8 +152,8 @@ std::string FormatsHelp() {
 int RunExport(const ExportSettings& settings) {
   const std::string file = NodeFileName(settings.map);
   auto read = ReadWholeFile(file, LARGEST_MAP);
-  if (auto* failure = std::get_if<ReadFailure>(&read)) return Fail(failure->message);
-  const std::string& bytes = std::get<std::string>(read);
+  if (auto* failure = std::get_if<std::string>(&read)) return Fail(*failure);
+  const std::string& bytes = std::get<FileContents>(read).bytes;
   // Any version word: the JSON carries it, whatever it is.
   if (bytes.size() < NODE_FILE_BYTES) {
     return Fail(QuotedName(file) + " is not a complete node file: " + std::to_string(bytes.size()) + " bytes, expected " +

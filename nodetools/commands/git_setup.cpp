@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -142,24 +143,28 @@ bool HoldsLine(const std::string& text, const std::string& line) {
   return false;
 }
 
-// Adds the attributes line to the file unless it holds it already; what
-// was done, or why nothing could be.
-std::variant<std::string, ReadFailure> AddAttributesLine(const fs::path& file) {
+// Adds the attributes line to the file unless it holds it already, and
+// says which; why nothing could be done.
+std::optional<std::string> AddAttributesLine(const fs::path& file) {
   std::string text;
   std::error_code error;
   if (fs::exists(fs::symlink_status(file, error))) {
     auto read = ReadWholeFile(file.string(), LARGEST_ATTRIBUTES);
-    if (auto* failure = std::get_if<ReadFailure>(&read)) return *failure;
-    text = std::get<std::string>(read);
+    if (auto* failure = std::get_if<std::string>(&read)) return *failure;
+    text = std::move(std::get<FileContents>(read).bytes);
   } else if (file.has_parent_path()) {
     fs::create_directories(file.parent_path(), error);
   }
   const std::string name = QuotedName(file.string());
-  if (HoldsLine(text, ATTRIBUTES_LINE)) return name + " already holds " + ATTRIBUTES_LINE;
+  if (HoldsLine(text, ATTRIBUTES_LINE)) {
+    std::printf("%s already holds %s\n", name.c_str(), ATTRIBUTES_LINE);
+    return std::nullopt;
+  }
   if (!text.empty() && text.back() != '\n') text += '\n';
   text.append(ATTRIBUTES_LINE).append("\n");
-  if (auto why = WriteWholeFile(file.string(), text)) return ReadFailure{"cannot write " + name + ": " + *why};
-  return "added " + std::string(ATTRIBUTES_LINE) + " to " + name;
+  if (auto why = WriteWholeFile(file.string(), text)) return "cannot write " + name + ": " + *why;
+  std::printf("added %s to %s\n", ATTRIBUTES_LINE, name.c_str());
+  return std::nullopt;
 }
 
 int RunGitSetup(const GitSetupSettings& settings) {
@@ -178,9 +183,7 @@ int RunGitSetup(const GitSetupSettings& settings) {
     if (RunGit({"config", scope, key, value}).status != 0) return Fail("git config " + scope + " " + key + " failed");
     std::printf("%s config: %s = %s\n", settings.global ? "user" : "repository", key.c_str(), value.c_str());
   }
-  auto added = AddAttributesLine(std::get<fs::path>(attributes));
-  if (auto* failure = std::get_if<ReadFailure>(&added)) return Fail(failure->message);
-  std::printf("%s\n", std::get<std::string>(added).c_str());
+  if (auto failure = AddAttributesLine(std::get<fs::path>(attributes))) return Fail(*failure);
   return FinishOutput();
 }
 

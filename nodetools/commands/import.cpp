@@ -28,11 +28,12 @@ struct ImportSettings {
 
 int Fail(const std::string& message) { return nodetools::Fail("import", message); }
 
-std::variant<std::string, ReadFailure> ReadDocument(const std::string& input) {
+// The document's text (standard input has no identity), or why not.
+std::variant<FileContents, std::string> ReadDocument(const std::string& input) {
   if (input != "-") return ReadWholeFile(input, LARGEST_DOCUMENT);
   std::optional<std::string> text = ReadStandardInput(LARGEST_DOCUMENT);
-  if (!text) return ReadFailure{"standard input holds more than 144 MiB"};
-  return *std::move(text);
+  if (!text) return std::string("standard input holds more than 144 MiB");
+  return FileContents{*std::move(text), {}};
 }
 
 int RunImport(const ImportSettings& settings) {
@@ -42,8 +43,8 @@ int RunImport(const ImportSettings& settings) {
     return Fail("will not write over the input <stdin> (" + QuotedName(settings.output) + " is the same file)");
   }
   auto read = ReadDocument(settings.input);
-  if (auto* failure = std::get_if<ReadFailure>(&read)) return Fail(failure->message);
-  auto image = NodeImageFromJson(std::get<std::string>(read));
+  if (auto* failure = std::get_if<std::string>(&read)) return Fail(*failure);
+  auto image = NodeImageFromJson(std::get<FileContents>(read).bytes);
   const std::string name = settings.input == "-" ? "<stdin>" : QuotedName(settings.input);
   if (auto* refusal = std::get_if<std::string>(&image)) return Fail(name + ": " + *refusal + "; nothing written");
   if (auto failure = WriteNewMap(settings.output, std::get<NodeImage>(image).Bytes(), settings.input)) return Fail(*failure);

@@ -36,7 +36,8 @@ int RunView(const ViewSettings& settings) {
   // The page carries the file's every byte (up to 1 MiB after the records), so
   // that its Save gives what `nodetools edit` writes; else the graph's records.
   const auto whole = ReadWholeFile(file, NODE_FILE_BYTES + (std::size_t{1} << 20));
-  const std::string* bytes = std::get_if<std::string>(&whole);
+  const auto* contents = std::get_if<FileContents>(&whole);
+  const std::string* bytes = contents ? &contents->bytes : nullptr;
   LoadedMap loaded = bytes ? DecodeNodeGraph(file, reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size())
                            : LoadNodeGraph(file);
   if (const auto* refusal = std::get_if<std::string>(&loaded)) return Fail(QuoteNameIn(*refusal, file));

@@ -118,10 +118,8 @@ std::optional<std::string> WriteChecked(const std::string& path, const std::stri
 
 }  // namespace
 
-std::variant<std::string, ReadFailure> ReadWholeFile(const std::string& path, std::size_t limit) {
-  auto read = ReadNamedFile(path, limit);
-  if (auto* failure = std::get_if<std::string>(&read)) return ReadFailure{*failure};
-  return std::move(std::get<FileContents>(read).bytes);
+std::variant<FileContents, std::string> ReadWholeFile(const std::string& path, std::size_t limit) {
+  return ReadNamedFile(path, limit);
 }
 
 std::variant<MapSource, std::string> ReadMapToChange(const std::string& path) {

@@ -25,11 +25,9 @@ struct MapSource {
 // is not a regular file, or is damaged as `nodetools check` says.
 std::variant<MapSource, std::string> ReadMapToChange(const std::string& path);
 
-struct ReadFailure {
-  std::string message;
-};
-// The bytes of a regular file of at most `limit` bytes, or why not.
-std::variant<std::string, ReadFailure> ReadWholeFile(const std::string& path, std::size_t limit);
+// The bytes of a regular file of at most `limit` bytes (with what identifies
+// it), or the message saying why not.
+std::variant<FileContents, std::string> ReadWholeFile(const std::string& path, std::size_t limit);
 
 struct MapDestination {
   std::string output;    // with in_place false: the file to write
