@@ -27,10 +27,7 @@ struct EditSettings {
   ChangeOptions change;
 };
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "nodetools edit: %s\n", message.c_str());
-  return 1;
-}
+int Fail(const std::string& message) { return nodetools::Fail("edit", message); }
 
 // The operation lines, or why there are none.
 std::variant<EditLines, std::string> OperationLines(const EditSettings& settings) {
