@@ -11,7 +11,9 @@
 #include "commands/command_line.h"
 #include "commands/commands.h"
 
-int main(int argc, char** argv) {
+// An exception before the command line runs (no memory to register the
+// commands) ends as one from a command does.
+int main(int argc, char** argv) try {
   CLI::App app{nodetools::NODETOOLS_SUMMARY, "nodetools"};
   app.set_version_flag("--version", std::string("nodetools ") + Version);
   app.require_subcommand(1);
@@ -29,4 +31,6 @@ int main(int argc, char** argv) {
   nodetools::AddMergeCommand(app, exit_status);
   nodetools::AddGitSetupCommand(app, exit_status);
   return nodetools::RunCommandLine(app, argc, argv, exit_status);
+} catch (...) {
+  nodetools::EndOnUncaughtException();
 }

@@ -32,7 +32,7 @@ inline std::string CommandName(const CLI::App& app) {
 
 // The message of an exception that ended a command: printable ASCII only
 // (a library may quote any bytes it read) and at most one short line.
-inline std::string ExceptionMessage(std::exception_ptr thrown) {
+inline std::string ExceptionMessage(const std::exception_ptr& thrown) {
   try {
     std::rethrow_exception(thrown);
   } catch (const std::bad_alloc&) {

@@ -25,7 +25,8 @@
 #include "output/output_file.h"
 #include "stdout_check.h"
 
-extern char** environ;
+// POSIX leaves this declaration to the program; glibc makes it only under _GNU_SOURCE.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace nodetools {
 

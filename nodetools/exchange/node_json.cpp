@@ -222,7 +222,7 @@ class CanonicalReader {
 
 std::string NodeImageJson(const NodeImage& image) {
   std::string out;
-  out.reserve(NODE_SLOTS * 192);  // a slot's line is at most about 190 bytes
+  out.reserve(std::size_t{NODE_SLOTS} * 192);  // a slot's line is at most about 190 bytes
   AppendHead(out, image.Version());
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) AppendSlotLine(out, slot, image.Record(slot));
   AppendTail(out, image.Trailing());
