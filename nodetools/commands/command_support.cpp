@@ -32,14 +32,14 @@ std::optional<std::string> StandardOutputIs(const std::string& path) {
   return "will not write over the input " + QuotedName(path) + " (standard output is the same file)";
 }
 
-std::optional<std::string> ReadStandardInput(std::size_t limit) {
+std::variant<FileContents, std::string> ReadStandardInput(std::size_t limit, std::string_view limit_text) {
   std::string text;
   char chunk[1 << 16];
   while (std::cin.read(chunk, sizeof chunk) || std::cin.gcount() > 0) {
     text.append(chunk, static_cast<std::size_t>(std::cin.gcount()));
-    if (text.size() > limit) return std::nullopt;
+    if (text.size() > limit) return "standard input holds more than " + std::string(limit_text);
   }
-  return text;
+  return FileContents{std::move(text), {}};
 }
 
 std::string DefaultOutputName(const std::string& map, std::string_view extension) {

@@ -10,6 +10,7 @@
 
 #include "model/node_graph.h"
 #include "model/start_node.h"
+#include "platform/regular_file.h"
 
 namespace nodetools {
 
@@ -26,8 +27,9 @@ bool PrintedBeforeWriting(std::string_view command);
 // `>> map.tzk`): what is printed would land in the very file read or written.
 std::optional<std::string> StandardOutputIs(const std::string& path);
 
-// All of standard input, or nothing when it holds more than `limit` bytes.
-std::optional<std::string> ReadStandardInput(std::size_t limit);
+// All of standard input (no identity: it is not a named file), or the message
+// when it holds more than `limit` bytes, which `limit_text` says ("16 MiB").
+std::variant<FileContents, std::string> ReadStandardInput(std::size_t limit, std::string_view limit_text);
 
 // The map's file name with `extension` (".png") in place of its own, in the
 // current directory: "maps/harbour.tzk" gives "harbour.png".

@@ -35,9 +35,9 @@ std::variant<EditLines, std::string> OperationLines(const EditSettings& settings
     return std::string("give the operations either as arguments or with --ops, not both");
   }
   if (settings.ops_file == "-") {
-    std::optional<std::string> text = ReadStandardInput(LARGEST_OPS_FILE);
-    if (!text) return std::string("standard input holds more than 16 MiB of operations");
-    return EditLines::OfText("<stdin>", std::move(*text));
+    auto text = ReadStandardInput(LARGEST_OPS_FILE, "16 MiB of operations");
+    if (auto* failure = std::get_if<std::string>(&text)) return *failure;
+    return EditLines::OfText("<stdin>", std::move(std::get<FileContents>(text).bytes));
   }
   if (!settings.ops_file.empty()) {
     auto text = ReadWholeFile(settings.ops_file, LARGEST_OPS_FILE);

@@ -28,12 +28,9 @@ struct ImportSettings {
 
 int Fail(const std::string& message) { return nodetools::Fail("import", message); }
 
-// The document's text (standard input has no identity), or why not.
+// The document's text, or why not.
 std::variant<FileContents, std::string> ReadDocument(const std::string& input) {
-  if (input != "-") return ReadWholeFile(input, LARGEST_DOCUMENT);
-  std::optional<std::string> text = ReadStandardInput(LARGEST_DOCUMENT);
-  if (!text) return std::string("standard input holds more than 144 MiB");
-  return FileContents{*std::move(text), {}};
+  return input == "-" ? ReadStandardInput(LARGEST_DOCUMENT, "144 MiB") : ReadWholeFile(input, LARGEST_DOCUMENT);
 }
 
 int RunImport(const ImportSettings& settings) {
