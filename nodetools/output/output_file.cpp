@@ -33,6 +33,14 @@ int LinkUnnamed(int fd, const std::string& folder, std::string& name) {
   return EEXIST;
 }
 
+// Gives `fd` the owner and group of the replaced file: root may give both;
+// another user keeps at least the group when a member of it. Not being
+// allowed is no failure (the new file is then the writer's, as with any editor).
+void KeepOwner(int fd, uid_t owner, gid_t group) {
+  [[maybe_unused]] const bool kept =
+      fchown(fd, owner, group) == 0 || fchown(fd, static_cast<uid_t>(-1), group) == 0;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const std::string& path) {
@@ -112,7 +120,7 @@ std::optional<std::string> OutputFile::Commit(const ReadBackCheck& check, const 
   }
   if (error_ == 0 && !direct_) {
     if (fsync(fd_) != 0) error_ = errno;
-    if (error_ == 0 && replaced_mode_) KeepOwner();
+    if (error_ == 0 && replaced_mode_) KeepOwner(fd_, replaced_owner_, replaced_group_);
     if (error_ == 0 && replaced_mode_ && fchmod(fd_, *replaced_mode_) != 0) error_ = errno;
     if (error_ == 0 && check) {
       if (std::optional<std::string> refusal = Check(check)) return refusal;
@@ -121,14 +129,6 @@ std::optional<std::string> OutputFile::Commit(const ReadBackCheck& check, const 
   }
   if (error_ != 0) return Reason();
   return std::nullopt;
-}
-
-// The owner and group of the replaced file: root may give both; another
-// user keeps at least the group when a member of it. Not being allowed is
-// no failure (the new file is then the writer's, as with any editor).
-void OutputFile::KeepOwner() {
-  [[maybe_unused]] const bool kept = fchown(fd_, replaced_owner_, replaced_group_) == 0 ||
-                                     fchown(fd_, static_cast<uid_t>(-1), replaced_group_) == 0;
 }
 
 std::optional<std::string> OutputFile::Check(const ReadBackCheck& check) {

@@ -60,7 +60,6 @@ class OutputFile {
 
  private:
   void OpenTemporary();
-  void KeepOwner();
   std::optional<std::string> Check(const ReadBackCheck& check);
   int Publish(const KeptFile* keep);
   int PutKeptInPlace(const KeptFile& keep, const std::string& kept);

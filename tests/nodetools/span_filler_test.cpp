@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -49,7 +50,7 @@ class Picture {
     std::vector<double> ink;
     for (int32_t y = 0; y < cairo_image_surface_get_height(surface_.get()); y++)
       for (int32_t x = 0; x < cairo_image_surface_get_width(surface_.get()); x++) {
-        const uint32_t pixel = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
+        const uint32_t pixel = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x];
         ink.push_back((247.0 - (pixel & 0xFF)) / (247.0 - 140.0));
       }
     return ink;
@@ -108,7 +109,8 @@ TEST(SpanFiller, ABandDrawsItsRowsOfTheWholePicture) {
   Fill(whole, lines);
   Fill(band, lines);
   const std::vector<double> all = whole.Ink(), rows = band.Ink();
-  const std::vector<double> same_rows(all.begin() + 30 * 100, all.begin() + 50 * 100);
+  constexpr std::ptrdiff_t WIDTH = 100;
+  const std::vector<double> same_rows(all.begin() + 30 * WIDTH, all.begin() + 50 * WIDTH);
   EXPECT_EQ(rows, same_rows);
 }
 

@@ -4,6 +4,7 @@
 //   view_test_maps depths FILE SLOT prints "slot depth" for every node (-1: unreachable), from the C++ model
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,11 @@ constexpr float SPACING = 100.0f;
 NodeFile PlacedGrid(Xorshift32& random) {
   NodeFile file;
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
-    const int32_t col = slot % SIDE, row = slot / SIDE;
+    const int32_t col = slot % SIDE, row = slot / SIDE, middle = SIDE / 2;
     const float jitter_x = static_cast<float>(random.Next() % 41) - 20.0f;
     const float jitter_y = static_cast<float>(random.Next() % 41) - 20.0f;
-    file.Node(slot, static_cast<float>(col - SIDE / 2) * SPACING + jitter_x,
-              static_cast<float>(row - SIDE / 2) * SPACING + jitter_y, row >= SIDE / 2 ? 200.0f : 0.0f);
+    file.Node(slot, static_cast<float>(col - middle) * SPACING + jitter_x,
+              static_cast<float>(row - middle) * SPACING + jitter_y, row >= middle ? 200.0f : 0.0f);
   }
   return file;
 }
@@ -95,11 +96,14 @@ int PrintDepths(const std::string& path, int32_t start) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[]) try {
   const std::string command = argc > 1 ? argv[1] : "";
   if (argc == 3 && command == "mesh") return Mesh().TryWrite(argv[2]) ? 0 : 1;
   if (argc == 3 && command == "random") return RandomLinks().TryWrite(argv[2]) ? 0 : 1;
   if (argc == 4 && command == "depths") return PrintDepths(argv[2], std::stoi(argv[3]));
   std::fprintf(stderr, "Usage: view_test_maps mesh|random FILE | depths FILE SLOT\n");
+  return 2;
+} catch (const std::exception& error) {  // a SLOT that is no number
+  std::fprintf(stderr, "view_test_maps: %s\n", error.what());
   return 2;
 }
