@@ -147,6 +147,12 @@ const char* EditKindName(EditKind kind) {
   return "";
 }
 
+std::vector<std::string_view> EditKindNames() {
+  std::vector<std::string_view> names;
+  for (const KindSyntax& syntax : SYNTAX) names.emplace_back(syntax.name);
+  return names;
+}
+
 bool IsEditKindName(std::string_view word) {
   for (const KindSyntax& syntax : SYNTAX) {
     if (word == syntax.name) return true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace nodetools {
 
@@ -28,5 +29,7 @@ ParsedLine ParseEditLine(std::string_view line);
 const char* EditKindName(EditKind kind);
 // Whether `word` is the name of an operation ("link", "merge", ...).
 bool IsEditKindName(std::string_view word);
+// Every operation's name, in the grammar's order.
+std::vector<std::string_view> EditKindNames();
 
 }  // namespace nodetools

@@ -10,6 +10,7 @@ import sys
 
 PATH = re.compile(r"`((?:nodetools|tests|docs|common|support|tools)/[\w./-]+)`")
 TEST = re.compile(r"`([A-Z]\w+)\.([A-Z]\w+)`")
+PYTHON_TEST = re.compile(r"`(test_\w+)`")
 # "`Name` (`path`" or "`Name` in `path`": the function or type is in that file.
 NAME_IN = re.compile(r"`([A-Z]\w+)`\s+(?:\(|in\s+)`((?:nodetools|tests)/[\w./-]+)`")
 
@@ -25,6 +26,16 @@ def test_defined(root, suite, name):
     return False
 
 
+def python_test_defined(root, name):
+    for folder, _, names in os.walk(os.path.join(root, "tests")):
+        for file_name in names:
+            if file_name.endswith(".py"):
+                with open(os.path.join(folder, file_name), encoding="utf-8") as f:
+                    if re.search(r"\bdef " + name + r"\(", f.read()):
+                        return True
+    return False
+
+
 def stale_references(root, text):
     problems = []
     for path in sorted(set(PATH.findall(text))):
@@ -33,6 +44,9 @@ def stale_references(root, text):
     for suite, name in sorted(set(TEST.findall(text))):
         if not test_defined(root, suite, name):
             problems.append(f"names the test {suite}.{name}, which is not in tests/")
+    for name in sorted(set(PYTHON_TEST.findall(text))):
+        if not python_test_defined(root, name):
+            problems.append(f"names the test {name}, which is not in tests/")
     for name, path in sorted(set(NAME_IN.findall(text))):
         full = os.path.join(root, path)
         if os.path.isfile(full):

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "edit/edit_operations.h"
 #include "edit/node_edits.h"
 #include "test_support.h"
 
@@ -244,6 +247,36 @@ TEST(EditRuns, CoordinatesRoundLikeJavaScript) {
   NodeImage image = ImageOf(NodeFile());
   Apply(image, {"add -0 0 0"});
   EXPECT_EQ(image.Record(0).origin[0], FLOAT_MINUS_ZERO);
+}
+
+// The rows of the operations table of docs/edit.md ("| `link A B` | ...").
+std::vector<std::string> DocumentedOperations() {
+  std::ifstream in(std::string(NODETOOLS_DOCS) + "/edit.md");
+  std::vector<std::string> rows;
+  std::string line;
+  while (std::getline(in, line) && line != "| operation | what it does |") {
+  }
+  std::getline(in, line);  // |---|---|
+  while (std::getline(in, line) && line.rfind("| `", 0) == 0) rows.push_back(line.substr(3, line.find('`', 3) - 3));
+  return rows;
+}
+
+// docs/edit.md lists every operation of the grammar, in its order, each with
+// the words it takes: with numbers for its slots and coordinates, it parses.
+TEST(EditGrammar, DocsTableIsTheGrammar) {
+  std::vector<std::string> documented;
+  for (const std::string& row : DocumentedOperations()) {
+    std::istringstream words(row);
+    std::string name, word;
+    words >> name;
+    std::string line = name;
+    for (int n = 1; words >> word; n++) line += " " + std::to_string(n);  // A B, N X Y Z, ...
+    EXPECT_TRUE(std::holds_alternative<std::optional<nodetools::EditOperation>>(nodetools::ParseEditLine(line)))
+        << row << ": " << line;
+    documented.push_back(name);
+  }
+  const std::vector<std::string_view> grammar = nodetools::EditKindNames();
+  EXPECT_EQ(documented, std::vector<std::string>(grammar.begin(), grammar.end()));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ Tumbrin and check reading every file written.
 
 Usage: edit_test.py NODETOOLS VARKEL TUMBRIN [--only NAME]
 """
+import itertools
 import os
 import random
 import resource
@@ -60,6 +61,18 @@ def random_map(rng):
     return m
 
 
+# Every operation of the grammar, as docs/edit.md's table lists them; the
+# model draws each (link twice as often, to grow the lists it then cuts).
+OPERATIONS = ["link", "link-both", "unlink", "unlink-both", "delete", "add", "move", "merge"]
+
+
+def documented_operations():
+    lines = (Path(__file__).parents[2] / "docs" / "edit.md").read_text(encoding="utf-8").splitlines()
+    head = lines.index("| operation | what it does |")
+    rows = itertools.takewhile(lambda line: line.startswith("| `"), lines[head + 2:])
+    return [row.split("`")[1].split()[0] for row in rows]
+
+
 def random_line(rng, graph):
     used = sorted(graph.nodes)
     def slot():
@@ -69,7 +82,7 @@ def random_line(rng, graph):
         return str(rng.choice([rng.randrange(SLOTS), 4096, 77777]))
     def coordinate():
         return rng.choice([str(rng.randrange(-4000, 4000)), f"{rng.uniform(-4000, 4000):.3f}", "-0", "1e3"])
-    kind = rng.choice(["link", "link", "link-both", "unlink", "unlink-both", "delete", "add", "move", "merge"])
+    kind = rng.choice(["link"] + OPERATIONS)
     if kind == "add":
         return f"add {coordinate()} {coordinate()} {coordinate()}"
     if kind == "move":
@@ -168,6 +181,7 @@ class EditTest(unittest.TestCase):
         self.assertIn(check.returncode, (0, 2), check.stdout + check.stderr)
 
     def test_model_of_every_operation(self):
+        self.assertEqual(OPERATIONS, documented_operations(), "the model draws every operation of docs/edit.md")
         rng = random.Random(18)
         for number in range(MAPS):
             current = self.dir / "m0.tzk"

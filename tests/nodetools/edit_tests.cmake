@@ -3,6 +3,7 @@
 # NetworkX model, the safety rules and the exchange formats.
 add_executable(nodetools_edit_tests ${CMAKE_CURRENT_LIST_DIR}/edit_test.cpp)
 target_link_libraries(nodetools_edit_tests PRIVATE nodetools_core fatal_exit test_support GTest::gtest_main)
+target_compile_definitions(nodetools_edit_tests PRIVATE NODETOOLS_DOCS="${PROJECT_SOURCE_DIR}/docs")
 gtest_discover_tests(nodetools_edit_tests DISCOVERY_TIMEOUT 60)
 
 # Debian's Python (python3-networkx); one CTest test per method, so that they
