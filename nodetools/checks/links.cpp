@@ -50,12 +50,4 @@ void CheckLinks(const NodeGraph& graph, FindingList& findings) {
   }
 }
 
-void CheckPositions(const NodeGraph& graph, FindingList& findings) {
-  for (int32_t slot : graph.Nodes()) {
-    if (HasBadPosition(graph.Position(slot))) {
-      findings.Add(Kind::bad_position, {slot}, "a coordinate is not a finite number");
-    }
-  }
-}
-
 }  // namespace nodetools

@@ -171,7 +171,7 @@ void PrintJson(const FixSettings& settings, const FixRun& run, const std::string
   nlohmann::json fixes = nlohmann::json::array();
   for (const Fix& fix : run.fixes) {
     nlohmann::json entry = {{"slot", fix.slot}, {"kind", FixKindName(fix.kind)}, {"target", fix.target}};
-    if (fix.kind == FixKind::Bridge) {
+    if (fix.kind == FixKind::bridge) {
       entry["length"] = Tenths(fix.length);
       entry["rise"] = Tenths(fix.rise);
     }

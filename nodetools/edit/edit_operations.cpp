@@ -22,10 +22,10 @@ struct KindSyntax {
 };
 
 constexpr KindSyntax SYNTAX[] = {
-    {EditKind::Link, "link", 2, false},         {EditKind::LinkBoth, "link-both", 2, false},
-    {EditKind::Unlink, "unlink", 2, false},     {EditKind::UnlinkBoth, "unlink-both", 2, false},
-    {EditKind::Delete, "delete", 1, false},     {EditKind::Add, "add", 0, true},
-    {EditKind::Move, "move", 1, true},          {EditKind::Merge, "merge", 2, false},
+    {EditKind::link, "link", 2, false},          {EditKind::link_both, "link-both", 2, false},
+    {EditKind::unlink, "unlink", 2, false},      {EditKind::unlink_both, "unlink-both", 2, false},
+    {EditKind::delete_node, "delete", 1, false}, {EditKind::add, "add", 0, true},
+    {EditKind::move, "move", 1, true},           {EditKind::merge, "merge", 2, false},
 };
 
 // The first words of a line (as many as the longest operation, move N X Y

@@ -12,10 +12,11 @@
 
 namespace nodetools {
 
-enum class EditKind { Link, LinkBoth, Unlink, UnlinkBoth, Delete, Add, Move, Merge };
+// The operations, named as the grammar writes them (delete_node: `delete` is a keyword).
+enum class EditKind { link, link_both, unlink, unlink_both, delete_node, add, move, merge };
 
 struct EditOperation {
-  EditKind kind = EditKind::Link;
+  EditKind kind = EditKind::link;
   std::array<int32_t, 2> slots{};     // the slots named, in order (unused ones 0)
   std::array<uint32_t, 3> position{};  // add, move: the new origin as float bit patterns
 };

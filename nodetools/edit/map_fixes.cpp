@@ -45,10 +45,10 @@ void MergeStacked(NodeImage& image, FixRun& run) {
     std::vector<std::string> refused;
     for (const std::vector<int32_t>& group : StackedGroups(image)) {
       for (std::size_t n = 1; n < group.size(); n++) {
-        EditOperation merge{EditKind::Merge, {group[0], group[n]}, {}};
+        EditOperation merge{EditKind::merge, {group[0], group[n]}, {}};
         const EditOutcome outcome = ApplyEdit(image, merge);
         if (outcome.refusal.empty()) {
-          run.fixes.push_back({FixKind::MergedStacked, group[0], group[n]});
+          run.fixes.push_back({FixKind::stacked_nodes, group[0], group[n]});
           merged = true;
         } else {
           refused.push_back("slots " + std::to_string(group[0]) + " and " + std::to_string(group[n]) +
@@ -71,10 +71,10 @@ void RemoveBadEntries(NodeImage& image, FixRun& run) {
     kept.clear();
     const std::size_t before = run.fixes.size();
     for (int32_t entry : ListOf(node)) {
-      FixKind kind = FixKind::Repeated;
-      if (entry >= NODE_SLOTS) kind = FixKind::OutsideTable;
-      else if (!used[static_cast<std::size_t>(entry)]) kind = FixKind::UnusedTarget;
-      else if (entry == slot) kind = FixKind::SelfLink;
+      FixKind kind = FixKind::duplicate_link;
+      if (entry >= NODE_SLOTS) kind = FixKind::link_out_of_table;
+      else if (!used[static_cast<std::size_t>(entry)]) kind = FixKind::link_to_empty_slot;
+      else if (entry == slot) kind = FixKind::self_link;
       else if (std::find(kept.begin(), kept.end(), entry) == kept.end()) {
         kept.push_back(entry);
         continue;
@@ -91,7 +91,7 @@ void RemoveBadEntries(NodeImage& image, FixRun& run) {
 std::vector<Bridge> TryBridges(NodeImage& trial, std::vector<Bridge>& bridges, FixRun& run) {
   std::vector<Bridge> added, kept;
   for (const Bridge& bridge : bridges) {
-    EditOperation link{EditKind::Link, {bridge.from, bridge.to}, {}};
+    EditOperation link{EditKind::link, {bridge.from, bridge.to}, {}};
     const EditOutcome outcome = ApplyEdit(trial, link);
     if (!outcome.refusal.empty()) {
       run.notes.push_back("bridge " + std::to_string(bridge.from) + " -> " + std::to_string(bridge.to) +
@@ -114,7 +114,7 @@ void AddBridges(NodeImage& image, std::vector<Bridge> bridges, const FixOptions&
     std::vector<std::pair<std::size_t, std::string>> refused;
     if (options.refuse_bridges && !added.empty()) refused = options.refuse_bridges(image, trial, added);
     if (refused.empty()) {
-      for (const Bridge& bridge : added) run.fixes.push_back({FixKind::Bridge, bridge.from, bridge.to, bridge.length, bridge.rise});
+      for (const Bridge& bridge : added) run.fixes.push_back({FixKind::bridge, bridge.from, bridge.to, bridge.length, bridge.rise});
       image = std::move(trial);
       return;
     }
@@ -147,12 +147,12 @@ FixRun FixMap(NodeImage& image, const FixOptions& options) {
 
 const char* FixKindName(FixKind kind) {
   switch (kind) {
-    case FixKind::OutsideTable: return "outside-table";
-    case FixKind::UnusedTarget: return "unused-slot";
-    case FixKind::SelfLink: return "self-link";
-    case FixKind::Repeated: return "repeated";
-    case FixKind::MergedStacked: return "merged-stacked";
-    case FixKind::Bridge: return "bridge";
+    case FixKind::link_out_of_table: return "outside-table";
+    case FixKind::link_to_empty_slot: return "unused-slot";
+    case FixKind::self_link: return "self-link";
+    case FixKind::duplicate_link: return "repeated";
+    case FixKind::stacked_nodes: return "merged-stacked";
+    case FixKind::bridge: return "bridge";
   }
   return "";
 }
@@ -161,12 +161,12 @@ std::string FixText(const Fix& fix) {
   const std::string slot = "slot " + std::to_string(fix.slot) + ": ";
   const std::string target = std::to_string(fix.target);
   switch (fix.kind) {
-    case FixKind::OutsideTable: return slot + "removed entry " + target + " (outside the table)";
-    case FixKind::UnusedTarget: return slot + "removed entry " + target + " (an unused slot)";
-    case FixKind::SelfLink: return slot + "removed entry " + target + " (a link to itself)";
-    case FixKind::Repeated: return slot + "removed entry " + target + " (repeated)";
-    case FixKind::MergedStacked: return slot + "merged slot " + target + " into it (same position)";
-    case FixKind::Bridge:
+    case FixKind::link_out_of_table: return slot + "removed entry " + target + " (outside the table)";
+    case FixKind::link_to_empty_slot: return slot + "removed entry " + target + " (an unused slot)";
+    case FixKind::self_link: return slot + "removed entry " + target + " (a link to itself)";
+    case FixKind::duplicate_link: return slot + "removed entry " + target + " (repeated)";
+    case FixKind::stacked_nodes: return slot + "merged slot " + target + " into it (same position)";
+    case FixKind::bridge:
       return slot + "added a link to " + target + " (suggested bridge: " +
              (std::isnan(fix.length) ? std::string("length unknown") : FormatLength(fix.length) + " units") + ", " +
              FormatRise(fix.rise) + ")";

@@ -15,7 +15,9 @@
 
 namespace nodetools {
 
-enum class FixKind { OutsideTable, UnusedTarget, SelfLink, Repeated, MergedStacked, Bridge };
+// What a fix mended, named as the finding kind it mends (a bridge mends an
+// area); FixKindName gives the words fix prints for each.
+enum class FixKind { link_out_of_table, link_to_empty_slot, self_link, duplicate_link, stacked_nodes, bridge };
 
 struct Fix {
   FixKind kind;

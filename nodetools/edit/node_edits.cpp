@@ -231,14 +231,14 @@ EditOutcome Merge(EditedImage& image, int32_t a, int32_t b) {
 EditOutcome Apply(EditedImage& image, const EditOperation& operation) {
   const auto [a, b] = operation.slots;
   switch (operation.kind) {
-    case EditKind::Link: return Links(image, {{a, b}});
-    case EditKind::LinkBoth: return Links(image, {{a, b}, {b, a}});
-    case EditKind::Unlink: return Unlinks(image, {{a, b}});
-    case EditKind::UnlinkBoth: return Unlinks(image, {{a, b}, {b, a}});
-    case EditKind::Delete: return Delete(image, a);
-    case EditKind::Add: return Add(image, operation.position);
-    case EditKind::Move: return Move(image, a, operation.position);
-    case EditKind::Merge: return Merge(image, a, b);
+    case EditKind::link: return Links(image, {{a, b}});
+    case EditKind::link_both: return Links(image, {{a, b}, {b, a}});
+    case EditKind::unlink: return Unlinks(image, {{a, b}});
+    case EditKind::unlink_both: return Unlinks(image, {{a, b}, {b, a}});
+    case EditKind::delete_node: return Delete(image, a);
+    case EditKind::add: return Add(image, operation.position);
+    case EditKind::move: return Move(image, a, operation.position);
+    case EditKind::merge: return Merge(image, a, b);
   }
   return {};
 }
