@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (int32_t slot : (*operation)->slots) FUZZ_CHECK(slot >= 0 && slot < NODE_SLOTS);
     const std::string before = image.Bytes();
     const nodetools::EditOutcome outcome = nodetools::ApplyEdit(image, **operation);
-    if (!outcome.refusal.empty()) FUZZ_CHECK(image.Bytes() == before);
+    if (outcome.refusal) FUZZ_CHECK(image.Bytes() == before);
     FUZZ_CHECK(image.Bytes().size() == before.size());
     FUZZ_CHECK(image.Version() == version && image.Trailing() == "tail");
     if (outcome.added) FUZZ_CHECK(!image.Record(*outcome.added).Unused());

@@ -76,9 +76,9 @@ int RunEdit(const EditSettings& settings) {
 
   NodeImage image(source.bytes);
   const EditRun run = ApplyEditLines(image, std::get<EditLines>(lines));
-  if (!run.refusal.empty()) {
+  if (run.refusal) {
     const char* hint = UnquotedOperation(settings.operations) ? " (quote each operation: 'link 12 40')" : "";
-    return Fail(run.refusal + "; nothing written" + hint);
+    return Fail(*run.refusal + "; nothing written" + hint);
   }
   for (const std::string& note : run.notes) std::fprintf(stderr, "nodetools edit: %s\n", note.c_str());
   if (run.notes_left_out > 0) std::fprintf(stderr, "nodetools edit: and %zu more notes\n", run.notes_left_out);

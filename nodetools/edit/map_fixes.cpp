@@ -47,12 +47,12 @@ void MergeStacked(NodeImage& image, FixRun& run) {
       for (std::size_t n = 1; n < group.size(); n++) {
         EditOperation merge{EditKind::merge, {group[0], group[n]}, {}};
         const EditOutcome outcome = ApplyEdit(image, merge);
-        if (outcome.refusal.empty()) {
+        if (!outcome.refusal) {
           run.fixes.push_back({FixKind::stacked_nodes, group[0], group[n]});
           merged = true;
         } else {
           refused.push_back("slots " + std::to_string(group[0]) + " and " + std::to_string(group[n]) +
-                            " share a position, left apart: " + outcome.refusal);
+                            " share a position, left apart: " + *outcome.refusal);
         }
       }
     }
@@ -93,9 +93,9 @@ std::vector<Bridge> TryBridges(NodeImage& trial, std::vector<Bridge>& bridges, F
   for (const Bridge& bridge : bridges) {
     EditOperation link{EditKind::link, {bridge.from, bridge.to}, {}};
     const EditOutcome outcome = ApplyEdit(trial, link);
-    if (!outcome.refusal.empty()) {
+    if (outcome.refusal) {
       run.notes.push_back("bridge " + std::to_string(bridge.from) + " -> " + std::to_string(bridge.to) +
-                          " left out: " + outcome.refusal);
+                          " left out: " + *outcome.refusal);
       continue;
     }
     kept.push_back(bridge);

@@ -99,11 +99,11 @@ std::vector<int32_t> Without(std::vector<int32_t> list, int32_t value) {
 
 std::string Unused(int32_t slot) { return "slot " + std::to_string(slot) + " is unused"; }
 
-std::string FirstUnused(const EditedImage& image, std::initializer_list<int32_t> slots) {
+std::optional<std::string> FirstUnused(const EditedImage& image, std::initializer_list<int32_t> slots) {
   for (int32_t slot : slots) {
     if (image.Record(slot).Unused()) return Unused(slot);
   }
-  return "";
+  return std::nullopt;
 }
 
 void SetList(EditedImage& image, int32_t slot, const std::vector<int32_t>& list) {
@@ -115,7 +115,7 @@ void SetList(EditedImage& image, int32_t slot, const std::vector<int32_t>& list)
 EditOutcome Links(EditedImage& image, std::initializer_list<Pair> pairs) {
   EditOutcome outcome;
   const auto [a, b] = *pairs.begin();
-  if (!(outcome.refusal = FirstUnused(image, {a, b})).empty()) return outcome;
+  if ((outcome.refusal = FirstUnused(image, {a, b}))) return outcome;
   if (a == b) return {"a node cannot link to itself", {}, {}};
   std::vector<Pair> planned;
   for (const auto& [from, to] : pairs) {
@@ -175,7 +175,7 @@ EditOutcome Add(EditedImage& image, const std::array<uint32_t, 3>& position) {
   NodeRecord node = UnusedRecord();
   node.origin = position;
   image.SetRecord(*slot, node);
-  return {"", {}, slot};
+  return {std::nullopt, {}, slot};
 }
 
 EditOutcome Move(EditedImage& image, int32_t slot, const std::array<uint32_t, 3>& position) {
@@ -213,7 +213,7 @@ std::vector<int32_t> Redirected(const std::vector<int32_t>& list, int32_t a, int
 }
 
 EditOutcome Merge(EditedImage& image, int32_t a, int32_t b) {
-  if (std::string unused = FirstUnused(image, {a, b}); !unused.empty()) return {unused, {}, {}};
+  if (auto unused = FirstUnused(image, {a, b})) return {std::move(unused), {}, {}};
   if (a == b) return {"a node cannot be merged into itself", {}, {}};
   const std::vector<int32_t> merged = MergedList(image, a, b);
   if (merged.size() > NEIGHBOUR_SLOTS) {
@@ -294,8 +294,8 @@ EditRun ApplyEditLines(NodeImage& image, const EditLines& lines) {
     const auto& operation = std::get<std::optional<EditOperation>>(parsed);
     if (!operation) return true;
     EditOutcome outcome = Apply(edited, *operation);
-    if (!outcome.refusal.empty()) {
-      run.refusal = lines.Place(number) + ": " + outcome.refusal;
+    if (outcome.refusal) {
+      run.refusal = lines.Place(number) + ": " + *outcome.refusal;
       return false;
     }
     for (const std::string& note : outcome.notes) {

@@ -16,7 +16,7 @@
 namespace nodetools {
 
 struct EditOutcome {
-  std::string refusal;             // set: the operation was refused and the image is as it was
+  std::optional<std::string> refusal;  // set: the operation was refused and the image is as it was
   std::vector<std::string> notes;  // operations (or halves) that changed nothing
   std::optional<int32_t> added;    // the slot `add` filled
 };
@@ -64,7 +64,7 @@ struct EditRun {
   // not hold millions of notes.
   static constexpr std::size_t KEPT_NOTES = 1000;
 
-  std::string refusal;             // "place: reason" of the first refused line; the image is then partly edited
+  std::optional<std::string> refusal;  // "place: reason" of the first refused line; the image is then partly edited
   std::vector<std::string> notes;  // "place: note: ...", the first KEPT_NOTES of them
   std::size_t notes_left_out = 0;  // those beyond
   std::vector<int32_t> added;      // slots filled by `add`, in order

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -78,7 +79,7 @@ TEST(EditBytes, ListsFollowTheWrittenRules) {
   for (const ListRow& row : rows) {
     NodeImage image = ImageOf(Fixture());
     const EditRun run = Apply(image, row.lines);
-    EXPECT_EQ(run.refusal, "") << row.name;
+    EXPECT_EQ(run.refusal, std::nullopt) << row.name;
     EXPECT_EQ(Stored(image, row.slot), Padded(row.entries)) << row.name;
   }
 }
@@ -86,7 +87,7 @@ TEST(EditBytes, ListsFollowTheWrittenRules) {
 TEST(EditBytes, OnlyTheChangedFieldsChange) {
   const NodeFile file = Fixture().RawOrigin(5, FLOAT_NAN | 1, FLOAT_MINUS_ZERO, 0).Version(1);
   NodeImage image = ImageOf(NodeFile(file).Trailing("tail"));
-  ASSERT_EQ(Apply(image, {"move 5 1 2 -0", "link 5 0", "delete 4", "add 7 8 9"}).refusal, "");
+  ASSERT_EQ(Apply(image, {"move 5 1 2 -0", "link 5 0", "delete 4", "add 7 8 9"}).refusal, std::nullopt);
   NodeFile expected = NodeFile(file).Trailing("tail");
   expected.RawOrigin(5, std::bit_cast<uint32_t>(1.0f), std::bit_cast<uint32_t>(2.0f), FLOAT_MINUS_ZERO)
       .Entries(5, {0})
@@ -100,7 +101,7 @@ TEST(EditBytes, OnlyTheChangedFieldsChange) {
 
 TEST(EditBytes, MergeRedirectsAndDeletes) {
   NodeImage image = ImageOf(Fixture());
-  ASSERT_EQ(Apply(image, {"merge 0 1"}).refusal, "");
+  ASSERT_EQ(Apply(image, {"merge 0 1"}).refusal, std::nullopt);
   EXPECT_TRUE(image.Record(1).Unused());
   EXPECT_EQ(Stored(image, 1), Padded({}));
   EXPECT_EQ(image.Record(1).bits, 0);
@@ -113,7 +114,7 @@ TEST(EditRuns, AddedSlotsAndNotes) {
   NodeImage image = ImageOf(Fixture());
   const EditRun run = Apply(image, {"# a comment", "", "add 1 2 3  # trailing comment", "link-both 5 0", "link 0 1",
                                     "unlink 4 3", "add\t4 5 6\r"});
-  EXPECT_EQ(run.refusal, "");
+  EXPECT_EQ(run.refusal, std::nullopt);
   EXPECT_EQ(run.added, (std::vector<int32_t>{5, 6}));
   EXPECT_EQ(run.notes, (std::vector<std::string>{"operation 5: note: 0 already links to 1", "operation 6: note: 4 does not link to 3"}));
   EXPECT_EQ(Stored(image, 0), Padded({1, 2, 1, 5}));  // the 3 stored after the end would have joined: -1
@@ -173,7 +174,7 @@ nodetools::EditOperation Operation(const std::string& line) {
 TEST(EditRuns, NotesBeyondTheKeptOnesAreCounted) {
   NodeImage image = ImageOf(Fixture());
   const EditRun run = ApplyEditLines(image, EditLines::OfText("ops", Repeated("link 1 0\n", 2500)));
-  EXPECT_EQ(run.refusal, "");
+  EXPECT_EQ(run.refusal, std::nullopt);
   ASSERT_EQ(run.notes.size(), EditRun::KEPT_NOTES);
   EXPECT_EQ(run.notes.back(), "ops:1000: note: 1 already links to 0");
   EXPECT_EQ(run.notes_left_out, 1500u);
@@ -211,13 +212,14 @@ TEST(EditRuns, IndexedRunEqualsOperationsOneByOne) {
                                : kind == "delete" ? "delete " + a
                                                   : kind + " " + a + " " + b;
       const nodetools::EditOutcome outcome = ApplyEdit(one_by_one, Operation(line));
-      if (!outcome.refusal.empty()) continue;
+      if (outcome.refusal) continue;
       lines.push_back(line);
       for (const std::string& note : outcome.notes) notes.push_back("operation " + std::to_string(lines.size()) + ": " + note);
     }
     const std::string self = std::to_string(pick(highest + 2));
     lines.push_back("link " + self + " " + self);  // refused in any state: an unused slot, or a link to itself
-    refusal = "operation " + std::to_string(lines.size()) + ": " + ApplyEdit(one_by_one, Operation(lines.back())).refusal;
+    refusal = "operation " + std::to_string(lines.size()) + ": " +
+              ApplyEdit(one_by_one, Operation(lines.back())).refusal.value_or("(not refused)");
     NodeImage indexed = ImageOf(file);
     const EditRun run = ApplyEditLines(indexed, EditLines::OfArguments(lines));
     EXPECT_EQ(run.refusal, refusal) << "map " << map;
@@ -241,7 +243,7 @@ TEST(EditRuns, CoordinatesRoundLikeJavaScript) {
   };
   for (const auto& [word, value] : rows) {
     NodeImage image = ImageOf(NodeFile());
-    ASSERT_EQ(Apply(image, {"add " + word + " 0 0"}).refusal, "") << word;
+    ASSERT_EQ(Apply(image, {"add " + word + " 0 0"}).refusal, std::nullopt) << word;
     EXPECT_EQ(image.Record(0).origin[0], std::bit_cast<uint32_t>(value)) << word;
   }
   NodeImage image = ImageOf(NodeFile());
