@@ -13,6 +13,7 @@
 
 #include "checks/check_map.h"
 #include "checks/findings.h"
+#include "commands/command_support.h"
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "commands/ordered_jobs.h"
@@ -252,16 +253,13 @@ CheckedFile CheckOne(const CheckSettings& settings, const RunPlan& plan, std::si
 
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "nodetools check: %s\n", message.c_str());
-  return 1;
-}
+int Fail(const std::string& message) { return nodetools::Fail("check", message); }
 
 int RunCheck(const CheckSettings& settings) {
   auto planned = Plan(settings);
   if (auto* error = std::get_if<std::string>(&planned)) return Fail(*error);
   const RunPlan& plan = std::get<RunPlan>(planned);
-  for (const std::string& error : plan.errors) std::fprintf(stderr, "nodetools check: %s\n", error.c_str());
+  for (const std::string& error : plan.errors) Fail(error);  // the other files are still checked
   const Severity fail_on = *ParseSeverity(settings.fail_on);
   const ReportFormat& format = FormatNamed(settings.format);
   RunTotals totals;
