@@ -8,7 +8,7 @@ namespace nodetools {
 
 void CheckCells(const NodeGraph& graph, FindingList& findings) {
   // Nodes outside the 64 x 64 grid belong to no cell.
-  std::array<std::vector<int32_t>, MEREDIAN_GRID * MEREDIAN_GRID> cells;
+  std::array<std::vector<int32_t>, std::size_t{MEREDIAN_GRID} * MEREDIAN_GRID> cells;
   for (int32_t slot : graph.Nodes()) {
     int32_t x = 0;
     int32_t y = 0;

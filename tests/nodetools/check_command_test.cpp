@@ -161,6 +161,7 @@ std::vector<BadInputRow> BadInputRows() {
   return {
       {"DamagedAmongGood", {"--fail-on", "note", "mixed"},
        {"mixed/a.tzk: " + GOOD_SUMMARY,
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, in two pieces
         "mixed/b.tzk: error: damaged-file: Node file mixed/b.tzk is truncated: 100 bytes, expected 327684 "
         "[damaged-file]",
         "mixed/b.tzk: not checked: 1 error, 0 warnings, 0 notes",
