@@ -22,12 +22,12 @@ namespace {
 std::string LineText(const EditOperation& operation) {
   std::string text = EditKindName(operation.kind);
   int slots = 2;
-  if (operation.kind == EditKind::Delete || operation.kind == EditKind::Move) slots = 1;
-  if (operation.kind == EditKind::Add) slots = 0;
+  if (operation.kind == EditKind::delete_node || operation.kind == EditKind::move) slots = 1;
+  if (operation.kind == EditKind::add) slots = 0;
   // Appended piece by piece: GCC 12 at -O3 warns wrongly of an overlapping
   // copy in the concatenation of a temporary.
   for (int k = 0; k < slots; k++) text.append(" ").append(std::to_string(operation.slots[static_cast<std::size_t>(k)]));
-  if (operation.kind == EditKind::Add || operation.kind == EditKind::Move) {
+  if (operation.kind == EditKind::add || operation.kind == EditKind::move) {
     for (uint32_t bits : operation.position) text.append(" ").append(FormatFloat(BitCast<float>(bits)));
   }
   return text;
@@ -127,8 +127,8 @@ PageEdit PageCore::Apply(std::string_view line) {
   }
   NodeImage edited = image_;
   EditOutcome outcome = ApplyEdit(edited, *operation);
-  if (!outcome.refusal.empty()) {
-    edit.reason = outcome.refusal;
+  if (outcome.refusal) {
+    edit.reason = *outcome.refusal;
     return edit;
   }
   if (outcome.added) outcome.notes.insert(outcome.notes.begin(), std::string("added slot ").append(std::to_string(*outcome.added)));
