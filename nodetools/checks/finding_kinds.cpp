@@ -1,5 +1,6 @@
-// The rows of the registry of finding kinds. Adding a check: a value of
-// Kind, a row here, the function that finds it, a row of the findings test.
+// The rows of the registry of finding kinds. Adding a check: the checklist
+// "Adding a finding kind" of docs/design.md names every place it needs and
+// the test that fails while one is missing.
 #include "checks/finding_kinds.h"
 
 #include <algorithm>

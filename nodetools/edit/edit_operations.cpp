@@ -3,11 +3,15 @@
 // positions that are not the unused-slot position).
 #include "edit/edit_operations.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "NodeMachine.h"
+#include "bit_cast.h"
+#include "format/text_format.h"
 #include "node_image.h"
 
 namespace nodetools {
@@ -140,11 +144,19 @@ std::string WordCount(const KindSyntax& syntax) {
 
 }  // namespace
 
-const char* EditKindName(EditKind kind) {
-  for (const KindSyntax& syntax : SYNTAX) {
-    if (syntax.kind == kind) return syntax.name;
+std::string OperationLine(const EditOperation& operation) {
+  const KindSyntax* syntax = std::find_if(std::begin(SYNTAX), std::end(SYNTAX),
+                                          [&](const KindSyntax& row) { return row.kind == operation.kind; });
+  std::string text = syntax->name;
+  // Appended piece by piece: GCC 12 at -O3 warns wrongly of an overlapping
+  // copy in the concatenation of a temporary.
+  for (std::size_t k = 0; k < static_cast<std::size_t>(syntax->slots); k++) {
+    text.append(" ").append(std::to_string(operation.slots[k]));
   }
-  return "";
+  if (syntax->position) {
+    for (uint32_t bits : operation.position) text.append(" ").append(FormatFloat(BitCast<float>(bits)));
+  }
+  return text;
 }
 
 std::vector<std::string_view> EditKindNames() {

@@ -1,5 +1,6 @@
 // The operations of `nodetools edit` and their line grammar (docs/edit.md):
-// one operation a line, `#` starting a comment, blank lines skipped.
+// one operation a line, `#` starting a comment, blank lines skipped. Adding
+// an operation: the checklist "Adding an edit operation" of docs/design.md.
 #pragma once
 
 #include <array>
@@ -26,8 +27,10 @@ struct EditOperation {
 using ParsedLine = std::variant<std::optional<EditOperation>, std::string>;
 ParsedLine ParseEditLine(std::string_view line);
 
-// The name of an operation as written in the grammar.
-const char* EditKindName(EditKind kind);
+// The operation as a line of the grammar in its plain spelling: its name,
+// its slots, and each coordinate as the shortest text that reads back as the
+// same float ("move 7 1.5 -0 1e+30").
+std::string OperationLine(const EditOperation& operation);
 // Whether `word` is the name of an operation ("link", "merge", ...).
 bool IsEditKindName(std::string_view word);
 // Every operation's name, in the grammar's order.

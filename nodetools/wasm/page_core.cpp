@@ -5,33 +5,15 @@
 #include <utility>
 #include <variant>
 
-#include "bit_cast.h"
 #include "checks/check_map.h"
 #include "edit/edit_operations.h"
 #include "edit/node_edits.h"
-#include "format/text_format.h"
 #include "report/json_report.h"
 #include "report/review.h"
 
 namespace nodetools {
 
 namespace {
-
-// The operation in its plain spelling: its name, its slots and each
-// coordinate as the shortest text that reads back as the same float.
-std::string LineText(const EditOperation& operation) {
-  std::string text = EditKindName(operation.kind);
-  int slots = 2;
-  if (operation.kind == EditKind::delete_node || operation.kind == EditKind::move) slots = 1;
-  if (operation.kind == EditKind::add) slots = 0;
-  // Appended piece by piece: GCC 12 at -O3 warns wrongly of an overlapping
-  // copy in the concatenation of a temporary.
-  for (int k = 0; k < slots; k++) text.append(" ").append(std::to_string(operation.slots[static_cast<std::size_t>(k)]));
-  if (operation.kind == EditKind::add || operation.kind == EditKind::move) {
-    for (uint32_t bits : operation.position) text.append(" ").append(FormatFloat(BitCast<float>(bits)));
-  }
-  return text;
-}
 
 std::string Joined(const std::vector<std::string>& parts) {
   std::string text;
@@ -138,7 +120,7 @@ PageEdit PageCore::Apply(std::string_view line) {
   }
   image_ = std::move(edited);
   edit.done = true;
-  edit.line = LineText(*operation);
+  edit.line = OperationLine(*operation);
   edit.note = Joined(outcome.notes);
   return edit;
 }

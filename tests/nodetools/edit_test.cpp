@@ -281,4 +281,21 @@ TEST(EditGrammar, DocsTableIsTheGrammar) {
   EXPECT_EQ(documented, std::vector<std::string>(grammar.begin(), grammar.end()));
 }
 
+// An operation written back as a line reads as the same operation.
+TEST(EditGrammar, OperationLineReadsBackAsTheOperation) {
+  for (const char* line : {"link 1 2", "unlink-both 4095 0", "delete 5", "add 1.5 -0 3.4e38", "move 7 0.1 -2 1e-40",
+                           "merge 3 4"}) {
+    const auto operation = std::get<std::optional<nodetools::EditOperation>>(nodetools::ParseEditLine(line));
+    const std::string written = nodetools::OperationLine(*operation);
+    const auto again = std::get<std::optional<nodetools::EditOperation>>(nodetools::ParseEditLine(written));
+    EXPECT_EQ(again->kind, operation->kind) << line << " -> " << written;
+    EXPECT_EQ(again->slots, operation->slots) << line << " -> " << written;
+    EXPECT_EQ(again->position, operation->position) << line << " -> " << written;
+  }
+  EXPECT_EQ(nodetools::OperationLine(std::get<std::optional<nodetools::EditOperation>>(
+                nodetools::ParseEditLine("move 7 1.5 -0 2"))
+                                         .value()),
+            "move 7 1.5 -0 2");
+}
+
 }  // namespace

@@ -4,7 +4,7 @@ its own folder or of a lower layer, and no two modules (a header with its
 source file) include each other, directly or round a longer loop.
 
   model, output, platform -> format -> checks -> report, render, view, diff, edit, exchange -> config, merge
-  -> commands -> main.cpp
+  -> wasm -> commands -> main.cpp
 
 Run with the nodetools source folder; prints every offending include."""
 import os
