@@ -75,7 +75,7 @@ std::string ToCharsLayout(Number value, const Digits& d) {
 
 template <typename Number>
 std::string Shortest(Number value) {
-  const std::string text = fmt::format("{}", value);
+  std::string text = fmt::format("{}", value);
   if (!std::isfinite(value)) return text;  // "inf", "-inf", "nan", "-nan" as to_chars writes them
   return ToCharsLayout(value, ShortestDigits(text));
 }

@@ -32,7 +32,7 @@ struct Row {
   std::vector<Expected> findings;     // all findings of that kind, in order
   std::array<int, 3> status;          // with --fail-on error, warning, note
   std::vector<std::string> options = {};
-  std::string summary = "";           // the whole summary line, when given
+  std::string summary{};              // the whole summary line, when given
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -44,7 +44,8 @@ NodeFile Pair() { return NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 0, {0}
 NodeFile Crowd(int32_t count) {
   NodeFile file;
   for (int32_t slot = 0; slot < count; slot++) {
-    file.Node(slot, static_cast<float>(10 * (slot % 12)), static_cast<float>(10 * (slot / 12)), 0);
+    const int32_t column = slot % 12, row = slot / 12;
+    file.Node(slot, static_cast<float>(10 * column), static_cast<float>(10 * row), 0);
   }
   return file;
 }

@@ -50,7 +50,7 @@ std::vector<std::string> KindsOf(const std::string& text) {
     const std::size_t end = text.find('\n', begin);
     const std::string line = text.substr(begin, end - begin);
     const std::size_t open = line.rfind(" [");
-    if (open != std::string::npos && line.find("]", open) != std::string::npos)
+    if (open != std::string::npos && line.find(']', open) != std::string::npos)
       kinds.push_back(line.substr(open + 2, line.find(']', open) - open - 2) +
                       (line.ends_with(" (accepted)") ? " (accepted)" : ""));
     begin = end == std::string::npos ? text.size() : end + 1;
@@ -310,6 +310,7 @@ TEST(CheckBaseline, RoundTripReportsOnlyNewFindings) {
 // two hex digits, which the reader undoes; a UTF-8 name is written as it is.
 TEST(CheckBaseline, NamesRoundTripByteForByte) {
   const std::vector<std::string> names = {
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): "\x9f" "e" ends the escape before the e
       "plain.tzk", "gr\xc3\xb6\xc3\x9f" "e.tzk", "caf\xe9.tzk", "caf\xe8.tzk", "\xc0\x80.tzk", "\xed\xa0\x80.tzk",
       "\xf4\x90\x80\x80.tzk", "\xf0\x9f\x97\xba.tzk", "cut\xe2\x82", std::string("nul\0.tzk", 8), "\x80\xbf\xff"};
   for (const std::string& name : names) {

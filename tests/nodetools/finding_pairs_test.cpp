@@ -17,8 +17,10 @@ namespace {
 // one crowded meredian cell.
 NodeFile Crowd(int32_t count, int32_t first = 0, float x = 0) {
   NodeFile file;
-  for (int32_t i = 0; i < count; i++)
-    file.Node(first + i, x + static_cast<float>(10 * (i % 12)), static_cast<float>(10 * (i / 12)), 0);
+  for (int32_t i = 0; i < count; i++) {
+    const int32_t column = i % 12, row = i / 12;
+    file.Node(first + i, x + static_cast<float>(10 * column), static_cast<float>(10 * row), 0);
+  }
   return file;
 }
 

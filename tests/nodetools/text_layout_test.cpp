@@ -102,7 +102,10 @@ TEST(TextLayout, NotesFoldIntoOneLinePerKindUnlessAskedFor) {
 TEST(TextLayout, NoLineIsLongerThan200Bytes) {
   TempDir dir;
   NodeFile file;
-  for (int32_t i = 0; i < 130; i++) file.Node(2 * i, static_cast<float>(10 * (i % 12)), static_cast<float>(10 * (i / 12)));
+  for (int32_t i = 0; i < 130; i++) {
+    const int32_t column = i % 12, row = i / 12;
+    file.Node(2 * i, static_cast<float>(10 * column), static_cast<float>(10 * row));
+  }
   for (int32_t i = 0; i <= 100; i++) {
     if (i < 100) file.Node(1000 + i, 5000.0f + 50 * static_cast<float>(i), 0, 0, {1001 + i});
     else file.Node(1000 + i, 5000.0f + 50 * static_cast<float>(i), 0, 0);
