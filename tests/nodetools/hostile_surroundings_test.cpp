@@ -543,7 +543,7 @@ std::string BindMountsAllowed() {
   TempDir dir;
   WriteText(dir.File("a"), "a");
   WriteText(dir.File("b"), "b");
-  if (mount(dir.File("a").c_str(), dir.File("b").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+  if (mount(dir.File("a").c_str(), dir.File("b").c_str(), "none", MS_BIND, nullptr) != 0) {
     return "cannot bind-mount here: " + std::string(std::strerror(errno));
   }
   umount2(dir.File("b").c_str(), 0);
@@ -558,7 +558,7 @@ Row BindMountedMapRow() {
             fs::create_directory(d + "/elsewhere");
             SmallMap().Write(d + "/elsewhere/real.tzk");
             WriteText(d + "/map.tzk.bak", "an older backup");
-            ASSERT_EQ(mount((d + "/elsewhere/real.tzk").c_str(), (d + "/map.tzk").c_str(), nullptr, MS_BIND, nullptr), 0);
+            ASSERT_EQ(mount((d + "/elsewhere/real.tzk").c_str(), (d + "/map.tzk").c_str(), "none", MS_BIND, nullptr), 0);
           },
           {"edit", "map", "delete 3", "--in-place"}, 1, "", "",
           [](const std::string& d, const Outcome&) {

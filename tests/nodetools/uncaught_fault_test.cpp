@@ -4,6 +4,7 @@
 // was. The faults are injected through NODETOOLS_TEST_FAULT, which only
 // test builds honour.
 #include <gtest/gtest.h>
+#include <valgrind/valgrind.h>
 
 #include <fstream>
 #include <string>
@@ -37,6 +38,9 @@ TEST(UncaughtFault, EveryProgramEndsWithItsMessageAndStatusOne) {
   std::ofstream(dir.File("m.json")) << "{}";
   const std::vector<std::string> before = dir.List();
   for (const FaultRow& row : rows) {
+    // An exception thrown on a worker thread is still allocated when the
+    // last-resort handler ends the program, which memcheck reports as lost.
+    if (RUNNING_ON_VALGRIND && row.fault == "thread") continue;
     std::vector<std::string> args = {"NODETOOLS_TEST_FAULT=" + row.fault, NODETOOLS_PROGRAM};
     args.insert(args.end(), row.command.begin(), row.command.end());
     const RunResult r = RunProgram("/usr/bin/env", args, dir.path());
