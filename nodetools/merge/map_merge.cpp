@@ -290,16 +290,16 @@ MapMerge MergeMaps(const NodeImage& base, const NodeImage& ours, const NodeImage
   MapMerge merge;
   merge.merged = ours;
   const NodeImage theirs = MoveTheirsAside(base, ours, theirs_as_given, merge.renumbered);
-  UnusedSlots unused;
+  GoneSlots gone;
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
-    unused.ours[static_cast<std::size_t>(slot)] = ours.Record(slot).Unused();
-    unused.theirs[static_cast<std::size_t>(slot)] = theirs.Record(slot).Unused();
+    gone.ours[static_cast<std::size_t>(slot)] = Gone(base, ours, slot);
+    gone.theirs[static_cast<std::size_t>(slot)] = Gone(base, theirs, slot);
   }
   std::map<int32_t, MergeConflict> conflicts;
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
     const NodeRecord b = base.Record(slot), o = ours.Record(slot), t = theirs.Record(slot);
     Count(merge, o != b, t != b);
-    SlotMerge slot_merge = MergeSlot(b, o, t, unused);
+    SlotMerge slot_merge = MergeSlot(b, o, t, gone);
     if (slot_merge.record != o) merge.merged.SetRecord(slot, slot_merge.record);
     if (!slot_merge.conflicts.empty()) {
       conflicts[slot] = {slot, Joined(slot_merge.conflicts), DescribeChange(b, o), DescribeChange(b, t)};

@@ -51,11 +51,12 @@ std::vector<int32_t> JoinedList(const std::vector<int32_t>& base, const std::vec
 
 // Whether the side changed nothing but the links its own deletions and
 // merges changed: each link it added stands for one to a node it deleted.
-bool OnlyFollowsDeletions(const NodeRecord& base, const NodeRecord& side, const std::bitset<NODE_SLOTS>& unused) {
+bool OnlyFollowsDeletions(const NodeRecord& base, const NodeRecord& side,
+                          const std::bitset<NODE_SLOTS>& gone_by_side) {
   if (side.origin != base.origin || side.bits != base.bits) return false;
   std::size_t gone = 0;
   for (int32_t target : Missing(LinksOf(base), LinksOf(side))) {
-    if (target >= 0 && target < NODE_SLOTS && unused[static_cast<std::size_t>(target)]) gone++;
+    if (target >= 0 && target < NODE_SLOTS && gone_by_side[static_cast<std::size_t>(target)]) gone++;
   }
   return Missing(LinksOf(side), LinksOf(base)).size() <= gone;
 }
@@ -95,7 +96,7 @@ std::vector<int32_t> LinksOf(const NodeRecord& node) {
 }
 
 SlotMerge MergeSlot(const NodeRecord& base, const NodeRecord& ours, const NodeRecord& theirs,
-                    const UnusedSlots& unused) {
+                    const GoneSlots& gone) {
   if (auto one_side = ThreeWay(base, ours, theirs)) return {*one_side, {}};
   if (ours.Unused() && theirs.Unused()) return {ours, {}};  // both deleted it, or left it unused
   if (base.Unused()) {
@@ -104,11 +105,11 @@ SlotMerge MergeSlot(const NodeRecord& base, const NodeRecord& ours, const NodeRe
     return {ours, {"both added a node, and no slot is free for theirs'"}};
   }
   if (ours.Unused()) {
-    if (OnlyFollowsDeletions(base, theirs, unused.theirs)) return {ours, {}};
+    if (OnlyFollowsDeletions(base, theirs, gone.theirs)) return {ours, {}};
     return {ours, {"deleted on one side, changed on the other"}};
   }
   if (theirs.Unused()) {
-    if (OnlyFollowsDeletions(base, ours, unused.ours)) return {theirs, {}};
+    if (OnlyFollowsDeletions(base, ours, gone.ours)) return {theirs, {}};
     return {ours, {"deleted on one side, changed on the other"}};
   }
   return JoinFields(base, ours, theirs);

@@ -26,13 +26,14 @@ struct SlotMerge {
 // A slot deleted on one side and changed on the other is a conflict,
 // unless the change only removed links, or replaced links to nodes that
 // side deleted (as `merge A B` turns links to B into links to A): the
-// deletion then loses nothing that was asked for. `unused` tells which
-// slots each side's file leaves unused.
-struct UnusedSlots {
+// deletion then loses nothing that was asked for. `gone` tells which
+// nodes of the base each side deleted, whether it left the slot unused or
+// an `add` filled it again.
+struct GoneSlots {
   std::bitset<NODE_SLOTS> ours, theirs;
 };
 SlotMerge MergeSlot(const NodeRecord& base, const NodeRecord& ours, const NodeRecord& theirs,
-                    const UnusedSlots& unused);
+                    const GoneSlots& gone);
 
 // The targets of a node's list, or none for an unused record (whose stored
 // entries are stale).
