@@ -82,6 +82,17 @@ class TempDir {
 
 std::string ReadFile(const std::string& path);
 
+// The lines of `text`, without their line feeds.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t begin = 0; begin < text.size();) {
+    const std::size_t end = text.find('\n', begin);
+    lines.push_back(text.substr(begin, end - begin));
+    begin = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
 // Fills the node table from a test node file, as the loader does after
 // reading a complete file. Inline, so that only tests that call it need
 // the node data module's code.

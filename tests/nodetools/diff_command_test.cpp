@@ -17,16 +17,6 @@ RunResult Diff(const TempDir& dir, const std::vector<std::string>& args) {
   return RunProgram(NODETOOLS_PROGRAM, all, dir.path());
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t begin = 0; begin < text.size();) {
-    const std::size_t end = text.find('\n', begin);
-    lines.push_back(text.substr(begin, end - begin));
-    begin = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
-
 // 0 <-> 1 <-> 2 <-> 0 two-way, 3 -> 0 one-way, 3's second entry to the empty slot 9.
 NodeFile Before() {
   return NodeFile()

@@ -36,16 +36,6 @@ std::string WithoutSummary(const std::string& text) {
   return last == std::string::npos ? "" : text.substr(0, last + 1);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t begin = 0; begin < text.size();) {
-    const std::size_t end = text.find('\n', begin);
-    lines.push_back(text.substr(begin, end - begin));
-    begin = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
-
 TEST(TextLayout, PieceDetailsGoOnHelpAndNoteLines) {
   TempDir dir;
   TrapNearItsEntrance().Write(dir.File("map.tzk"));
