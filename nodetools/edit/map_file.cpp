@@ -54,13 +54,13 @@ bool IsSymbolicLink(const std::string& path) {
 
 // A file of several names (hard links) is not replaced in place: the new
 // file would take one name only, and writers through the other names would
-// neither share its lock nor see the change.
-// Its own backup name is no other name: the old file stays under it.
+// neither share its lock nor see the change. Its own backup name does not
+// count: the old file stays under it.
 std::optional<std::string> OtherNames(const std::string& path, bool backup) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) return std::nullopt;
-  const nlink_t others = status.st_nlink - (backup && SameFile(path, path + ".bak") ? 1 : 0);
-  if (others <= 1) return std::nullopt;
+  const nlink_t names = status.st_nlink - (backup && SameFile(path, path + ".bak") ? 1 : 0);
+  if (names <= 1) return std::nullopt;
   return QuotedName(path) + " has " + std::to_string(status.st_nlink) +
          " names (hard links), which a write in place would part; nothing written (write the result elsewhere with -o)";
 }
