@@ -61,8 +61,8 @@ MapReport CheckBytes(const std::string& path, const unsigned char* bytes, std::s
   return report;
 }
 
-MapReport UnreadableReport(const std::string& path, const CheckOptions& options) {
-  return DamagedReport(path, CannotOpenMessage(path), options);
+MapReport UnreadableReport(const std::string& path, const std::string& reason, const CheckOptions& options) {
+  return DamagedReport(path, "cannot read " + path + ": " + reason, options);
 }
 
 }  // namespace nodetools

@@ -17,6 +17,7 @@ MapReport CheckFile(const std::string& path, const CheckOptions& options);
 MapReport CheckBytes(const std::string& path, const unsigned char* bytes, std::size_t size,
                      const CheckOptions& options);
 // The damaged report of a file whose reading failed part way (standard input).
-MapReport UnreadableReport(const std::string& path, const CheckOptions& options);
+// "cannot read PATH: REASON".
+MapReport UnreadableReport(const std::string& path, const std::string& reason, const CheckOptions& options);
 
 }  // namespace nodetools

@@ -22,6 +22,7 @@
 #include "format/quoted_name.h"
 #include "format/text_format.h"
 #include "output/output_file.h"
+#include "platform/regular_file.h"
 #include "platform/usable_threads.h"
 #include "report/baseline.h"
 #include "report/github_report.h"
@@ -150,11 +151,12 @@ std::variant<RunPlan, std::string> Plan(const CheckSettings& settings) {
 // A node file from standard input. What follows a whole node file is not
 // read, as the loader ignores what follows it in a file.
 MapReport CheckStandardInput(const CheckOptions& options) {
-  std::string bytes(NODE_FILE_BYTES, '\0');
-  std::size_t size = 0, read = 0;
-  while (size < bytes.size() && (read = std::fread(bytes.data() + size, 1, bytes.size() - size, stdin)) > 0) size += read;
-  if (std::ferror(stdin)) return UnreadableReport(STDIN_NAME, options);
-  return CheckBytes(STDIN_NAME, reinterpret_cast<const unsigned char*>(bytes.data()), size, options);
+  const auto read = ReadFileOrPipe("-", NODE_FILE_BYTES);
+  if (const auto* refusal = std::get_if<FileRefusal>(&read)) {
+    return UnreadableReport(STDIN_NAME, RefusalReason(*refusal, NODE_FILE_BYTES), options);
+  }
+  const std::string& bytes = std::get<FilePrefix>(read).bytes;
+  return CheckBytes(STDIN_NAME, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), options);
 }
 
 std::string TotalsLine(const RunTotals& t) {

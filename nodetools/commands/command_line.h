@@ -97,7 +97,7 @@ inline void InjectTestFault(CLI::App& app) {
 
 // Parses argv into `app` (running the chosen subcommand) and returns the
 // exit status: the subcommand's, 0 after help or the version (1 when it
-// could not be written), 1 on a usage error, and 1 with a message naming
+// could not be written), 1 on a usage error ("nodetools CMD: what"), and 1 with a message naming
 // the command when the command ends by an exception (out of memory, a
 // library's error), which would otherwise abort the program.
 inline int RunCommandLine(CLI::App& app, int argc, char** argv, const int& exit_status) {
@@ -105,6 +105,10 @@ inline int RunCommandLine(CLI::App& app, int argc, char** argv, const int& exit_
 #ifdef NODETOOLS_TEST_FAULTS
   InjectTestFault(app);
 #endif
+  // A usage error names the command as every other message does.
+  app.failure_message([](const CLI::App* root, const CLI::Error& error) {
+    return CommandName(*root) + ": " + CLI::FailureMessage::simple(root, error);
+  });
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {  // help or the version: fails when the text did not get out

@@ -44,6 +44,8 @@ bool Introduces(const FindingChanges& findings, Severity fail_on) {
 
 int RunDiff(const DiffSettings& settings) {
   const std::string old_file = NodeFileName(settings.old_path), new_file = NodeFileName(settings.new_path);
+  // Standard input holds one map; the second read would find it empty.
+  if (old_file == "-" && new_file == "-") return Fail("standard input can be only one of OLD and NEW");
   LoadedMap old_loaded = LoadNodeGraph(old_file);
   LoadedMap new_loaded = LoadNodeGraph(new_file);
   bool refused = false;

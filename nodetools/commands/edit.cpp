@@ -11,6 +11,7 @@
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "edit/node_edits.h"
+#include "edit/map_change.h"
 #include "edit/map_file.h"
 #include "format/quoted_name.h"
 
@@ -66,9 +67,10 @@ int RunEdit(const EditSettings& settings) {
   if (auto missing = MissingDestination(settings.change)) return Fail(*missing);
   const std::string file = NodeFileName(settings.map);
   const MapDestination destination = DestinationOf(settings.change);
-  auto lock = LockToChange(file, destination);
-  if (auto* held = std::get_if<std::string>(&lock)) return Fail(*held);
-  auto read = ReadMapToChange(file);
+  auto begun = MapChange::Begin("edit", file, destination);
+  if (auto* failure = std::get_if<std::string>(&begun)) return Fail(*failure);
+  const MapChange& change = std::get<MapChange>(begun);
+  auto read = change.Read(file);
   if (auto* refusal = std::get_if<std::string>(&read)) return Fail(*refusal);
   const MapSource& source = std::get<MapSource>(read);
   auto lines = OperationLines(settings);
@@ -91,8 +93,7 @@ int RunEdit(const EditSettings& settings) {
   }
   for (int32_t slot : run.added) std::printf("added slot %d\n", static_cast<int>(slot));
   if (!PrintedBeforeWriting("edit")) return 1;
-  const auto& held = std::get<std::optional<MapLock>>(lock);
-  if (auto failure = WriteChangedMap(source, image.Bytes(), destination, held ? &*held : nullptr)) return Fail(*failure);
+  if (auto failure = change.Write(source, image.Bytes(), destination)) return Fail(*failure);
   if (settings.change.in_place) std::fprintf(stderr, "nodetools edit: %s\n", InPlaceText(settings, source).c_str());
   return 0;
 }

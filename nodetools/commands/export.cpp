@@ -33,6 +33,7 @@ struct ExportSettings {
   std::string map;
   std::string format;
   std::string output;  // empty: standard output (not for csv)
+  bool textconv = false;  // as git's textconv: a file that is no node file is described, not refused
 };
 
 int Fail(const std::string& message) { return nodetools::Fail("export", message); }
@@ -149,11 +150,26 @@ std::string FormatsHelp() {
   return help;
 }
 
+// What a blob that is no node file is, in one line (git shows it in the
+// diff and goes on): cut short, or of another version word.
+std::optional<std::string> NotANodeFile(const std::string& bytes) {
+  if (bytes.size() < NODE_FILE_BYTES) {
+    return "not a node file: " + std::to_string(bytes.size()) + " bytes, a whole one is " +
+           std::to_string(NODE_FILE_BYTES) + "\n";
+  }
+  const uint32_t version = ReadU32LE(reinterpret_cast<const unsigned char*>(bytes.data()));
+  if (version == 1) return std::nullopt;
+  return "not a node file: version word " + std::to_string(version) + ", a node file's is 1\n";
+}
+
 int RunExport(const ExportSettings& settings) {
   const std::string file = NodeFileName(settings.map);
   auto read = ReadWholeFile(file, LARGEST_MAP);
   if (auto* failure = std::get_if<std::string>(&read)) return Fail(*failure);
   const std::string& bytes = std::get<FileContents>(read).bytes;
+  if (settings.textconv) {
+    if (auto line = NotANodeFile(bytes)) return WriteText(settings, *line);
+  }
   // Any version word: the JSON carries it, whatever it is.
   if (bytes.size() < NODE_FILE_BYTES) {
     return Fail(QuotedName(file) + " is not a complete node file: " + std::to_string(bytes.size()) + " bytes, expected " +
@@ -180,6 +196,8 @@ void AddExportCommand(CLI::App& app, int& exit_status) {
   command->add_option("--format", settings->format, FormatsHelp())->required()->check(CLI::IsMember(FormatNames()));
   command->add_option("-o,--output", settings->output, "File to write (none or -: standard output; csv: the folder for nodes.csv and links.csv)")
       ->type_name("OUT");
+  command->add_flag("--textconv", settings->textconv,
+                    "As git's textconv: a file that is no node file gives one line saying what it is, exit status 0");
   command->footer("The JSON is described in docs/export.md; nodetools import turns it back into the same file.\n");
   command->callback([settings, &exit_status] {
     if (settings->output == "-") settings->output.clear();  // "-o -" is standard output, as the default

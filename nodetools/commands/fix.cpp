@@ -16,6 +16,7 @@
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "commands/threshold_options.h"
+#include "edit/map_change.h"
 #include "edit/map_file.h"
 #include "edit/map_fixes.h"
 #include "format/quoted_name.h"
@@ -230,10 +231,11 @@ int RunFix(const FixSettings& settings) {
   if (!settings.dry_run) {
     if (auto missing = MissingDestination(settings.change)) return Fail(*missing);
   }
-  using Lock = std::variant<std::optional<MapLock>, std::string>;
-  const Lock lock = settings.dry_run ? Lock(std::optional<MapLock>()) : LockToChange(file, destination);
-  if (auto* held = std::get_if<std::string>(&lock)) return Fail(*held);
-  auto read = ReadMapToChange(file);
+  // A dry run locks nothing (no file to write).
+  auto begun = MapChange::Begin("fix", file, settings.dry_run ? MapDestination{} : destination);
+  if (auto* failure = std::get_if<std::string>(&begun)) return Fail(*failure);
+  const MapChange& change = std::get<MapChange>(begun);
+  auto read = change.Read(file);
   if (auto* refusal = std::get_if<std::string>(&read)) return Fail(*refusal);
   const MapSource& source = std::get<MapSource>(read);
   auto map_settings = SettingsForMap(source.path, settings.thresholds);
@@ -254,8 +256,7 @@ int RunFix(const FixSettings& settings) {
   else PrintText(settings, run, source.path);
   if (!writes) return FinishOutput();
   if (!PrintedBeforeWriting("fix")) return 1;
-  const auto& held = std::get<std::optional<MapLock>>(lock);
-  if (auto failure = WriteChangedMap(source, image.Bytes(), destination, held ? &*held : nullptr)) return Fail(*failure);
+  if (auto failure = change.Write(source, image.Bytes(), destination)) return Fail(*failure);
   return 0;
 }
 

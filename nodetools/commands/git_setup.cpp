@@ -96,8 +96,10 @@ GitRun RunGit(std::vector<std::string> arguments) {
   return run;
 }
 
-std::string WithoutLineEnd(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+// git's output without the one end it gives a value: a path may itself
+// end in a newline or a carriage return.
+std::string WithoutEnd(std::string text, char end) {
+  if (!text.empty() && text.back() == end) text.pop_back();
   return text;
 }
 
@@ -110,9 +112,12 @@ std::string ShellQuoted(const std::string& word) {
 
 // The attributes file git reads for the user: core.attributesFile, or
 // $XDG_CONFIG_HOME/git/attributes, or ~/.config/git/attributes.
+// Only the user's own config counts: a repository's core.attributesFile is
+// that repository's.
 std::variant<fs::path, std::string> UserAttributesFile() {
-  const GitRun set = RunGit({"config", "--type=path", "--get", "core.attributesFile"});
-  if (set.status == 0 && !WithoutLineEnd(set.output).empty()) return fs::path(WithoutLineEnd(set.output));
+  const GitRun set = RunGit({"config", "--global", "-z", "--type=path", "--get", "core.attributesFile"});
+  const std::string value = WithoutEnd(set.output, '\0');
+  if (set.status == 0 && !value.empty()) return fs::path(value);
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg != nullptr && *xdg != '\0') return fs::path(xdg) / "git" / "attributes";
   const char* home = std::getenv("HOME");
@@ -123,10 +128,11 @@ std::variant<fs::path, std::string> UserAttributesFile() {
 // The repository's .gitattributes at the top of its work tree.
 std::variant<fs::path, std::string> RepositoryAttributesFile() {
   const GitRun top = RunGit({"rev-parse", "--show-toplevel"});
-  if (top.status != 0 || WithoutLineEnd(top.output).empty()) {
+  const std::string folder = WithoutEnd(top.output, '\n');
+  if (top.status != 0 || folder.empty()) {
     return std::string("not in a git work tree (--global sets up git for the user instead)");
   }
-  return fs::path(WithoutLineEnd(top.output)) / ".gitattributes";
+  return fs::path(folder) / ".gitattributes";
 }
 
 bool HoldsLine(const std::string& text, const std::string& line) {
@@ -142,6 +148,15 @@ bool HoldsLine(const std::string& text, const std::string& line) {
     begin = end + 1;
   }
   return false;
+}
+
+// A symbolic link is not written through: its target may be anywhere (out
+// of the work tree, another user's file).
+std::optional<std::string> LinkRefusal(const fs::path& file) {
+  std::error_code error;
+  if (!fs::is_symlink(fs::symlink_status(file, error))) return std::nullopt;
+  return QuotedName(file.string()) + " is a symbolic link; nothing set up (add the line " + ATTRIBUTES_LINE +
+         " to the file it leads to yourself, or replace the link with a file)";
 }
 
 // Adds the attributes line to the file unless it holds it already, and
@@ -174,10 +189,11 @@ int RunGitSetup(const GitSetupSettings& settings) {
   if (error) return Fail("cannot find this program's own path: " + error.message());
   auto attributes = settings.global ? UserAttributesFile() : RepositoryAttributesFile();
   if (auto* problem = std::get_if<std::string>(&attributes)) return Fail(*problem);
+  if (auto refusal = LinkRefusal(std::get<fs::path>(attributes))) return Fail(*refusal);
   const std::string program = ShellQuoted(self.string());
   const std::string scope = settings.global ? "--global" : "--local";
   const std::vector<std::pair<std::string, std::string>> values{
-      {"diff.tzk.textconv", program + " export --format text"},
+      {"diff.tzk.textconv", program + " export --format text --textconv"},
       {"merge.tzk.name", "nodetools merge of node files by slot"},
       {"merge.tzk.driver", program + " merge %O %A %B -o %A --path %P"}};
   for (const auto& [key, value] : values) {

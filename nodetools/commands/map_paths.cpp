@@ -53,6 +53,7 @@ void AddDirectory(const std::string& directory, MapPaths& result) {
 }  // namespace
 
 std::string NodeFileName(const std::string& argument) {
+  if (argument == "-") return argument;  // standard input
   std::error_code error;
   if (fs::exists(argument, error) || HasNodeSuffix(argument)) return argument;
   return argument + ".tzk";

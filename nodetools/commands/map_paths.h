@@ -17,7 +17,8 @@ struct MapPaths {
 // not followed).
 MapPaths ExpandMapPaths(const std::vector<std::string>& arguments);
 
-// The node file one name stands for (no directory expansion).
+// The node file one name stands for (no directory expansion); "-" stays
+// "-", standard input for the commands that read it.
 std::string NodeFileName(const std::string& argument);
 
 }  // namespace nodetools

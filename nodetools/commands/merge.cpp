@@ -11,11 +11,13 @@
 #include "commands/command_support.h"
 #include "commands/commands.h"
 #include "commands/map_paths.h"
+#include "edit/map_change.h"
 #include "edit/map_file.h"
 #include "format/quoted_name.h"
 #include "format/text_format.h"
 #include "merge/map_merge.h"
 #include "output/output_file.h"
+#include "output/path_names.h"
 #include "stdout_check.h"
 
 namespace nodetools {
@@ -34,15 +36,19 @@ int Fail(const std::string& message) { return nodetools::Fail("merge", message);
 // Where the merge goes: over ours itself (git's way: -o %A), or a new file
 // that is none of the inputs.
 std::optional<std::string> WriteMerge(const MapSource& ours, const std::vector<const MapSource*>& others,
-                                      const std::string& bytes, const std::string& output, const MapLock* held) {
+                                      const std::string& bytes, const std::string& output, const MapChange& change) {
   if (SameFile(ours.path, output)) {
     if (bytes == ours.bytes) return std::nullopt;  // nothing to change
-    return WriteChangedMap(ours, bytes, {"", true, false}, held);
+    // -o names ours: a symbolic link is followed, as -o follows one.
+    MapSource target = ours;
+    int error = 0;
+    target.path = FollowLinks(ours.path, error);
+    return change.Write(target, bytes, {"", true, false});
   }
   for (const MapSource* other : others) {
     if (SameFile(other->path, output)) return "will not write over the input " + QuotedName(other->path);
   }
-  return WriteChangedMap(ours, bytes, {output, false, false}, held);
+  return change.Write(ours, bytes, {output, false, false});
 }
 
 std::string ConflictLine(const MergeConflict& conflict) {
@@ -96,16 +102,16 @@ void PrintJson(const MapMerge& merge) {
   std::printf("%s\n", document.dump().c_str());
 }
 
-int MergeUnder(const MergeSettings& settings, const MapLock* lock) {
+int MergeUnder(const MergeSettings& settings, const MapChange& change) {
   std::vector<MapSource> sources;
   for (const std::string* name : {&settings.base, &settings.ours, &settings.theirs}) {
-    auto read = ReadMapToChange(NodeFileName(*name));
+    auto read = change.Read(NodeFileName(*name));
     if (auto* refusal = std::get_if<std::string>(&read)) return Fail(*refusal);
     sources.push_back(std::move(std::get<MapSource>(read)));
   }
   const MapSource &base = sources[0], &ours = sources[1], &theirs = sources[2];
   const MapMerge merge = MergeMaps(NodeImage(base.bytes), NodeImage(ours.bytes), NodeImage(theirs.bytes));
-  if (auto failure = WriteMerge(ours, {&base, &theirs}, merge.merged.Bytes(), settings.output, lock)) {
+  if (auto failure = WriteMerge(ours, {&base, &theirs}, merge.merged.Bytes(), settings.output, change)) {
     return Fail(*failure);
   }
   if (settings.json) {
@@ -121,14 +127,13 @@ int MergeUnder(const MergeSettings& settings, const MapLock* lock) {
 
 int RunMerge(const MergeSettings& settings) {
   if (auto dash = DashOutput(settings.output)) return Fail(*dash);
-  if (settings.path.empty()) return MergeUnder(settings, nullptr);
   // git merges into a temporary file (%A), then writes the work tree's file
   // (%P): while another writer holds that file's lock, the merge waits, then
-  // fails (git keeps ours and reports a conflict).
-  auto taken = LockToChange(settings.path, {"", true, false});
-  if (auto* refusal = std::get_if<std::string>(&taken)) return Fail(*refusal);
-  const std::optional<MapLock>& lock = std::get<std::optional<MapLock>>(taken);
-  return MergeUnder(settings, lock ? &*lock : nullptr);
+  // fails (git keeps ours and reports a conflict). Without --path, nothing
+  // is locked before the write.
+  auto begun = MapChange::Begin("merge", settings.path, {"", true, false});
+  if (auto* refusal = std::get_if<std::string>(&begun)) return Fail(*refusal);
+  return MergeUnder(settings, std::get<MapChange>(begun));
 }
 
 }  // namespace

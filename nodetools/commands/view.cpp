@@ -13,6 +13,7 @@
 #include "commands/threshold_options.h"
 #include "edit/map_file.h"
 #include "format/quoted_name.h"
+#include "model/node_file_read.h"
 #include "output/output_file.h"
 #include "report/review.h"
 #include "view/view_page.h"
@@ -35,11 +36,13 @@ int RunView(const ViewSettings& settings) {
   const std::string file = NodeFileName(settings.path);
   // The page carries the file's every byte (up to 1 MiB after the records), so
   // that its Save gives what `nodetools edit` writes; else the graph's records.
-  const auto whole = ReadWholeFile(file, NODE_FILE_BYTES + (std::size_t{1} << 20));
-  const auto* contents = std::get_if<FileContents>(&whole);
-  const std::string* bytes = contents ? &contents->bytes : nullptr;
-  LoadedMap loaded = bytes ? DecodeNodeGraph(file, reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size())
-                           : LoadNodeGraph(file);
+  // Read once: a pipe cannot be read again.
+  const auto read = ReadNodeFile(file, NODE_FILE_BYTES + (std::size_t{1} << 20));
+  if (const auto* refusal = std::get_if<std::string>(&read)) return Fail(QuoteNameIn(*refusal, file));
+  const FilePrefix& prefix = std::get<FilePrefix>(read);
+  const std::string* bytes = prefix.whole ? &prefix.bytes : nullptr;
+  LoadedMap loaded =
+      DecodeNodeGraph(file, reinterpret_cast<const unsigned char*>(prefix.bytes.data()), prefix.bytes.size());
   if (const auto* refusal = std::get_if<std::string>(&loaded)) return Fail(QuoteNameIn(*refusal, file));
   const NodeGraph& graph = std::get<NodeGraph>(loaded);
   const auto start = StartFromOption("view", graph, settings.from);

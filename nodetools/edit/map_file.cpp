@@ -21,15 +21,7 @@ constexpr std::size_t LARGEST_MAP = NODE_FILE_BYTES + (std::size_t{64} << 20);
 
 // The one-line message of a refusal, naming the file.
 std::string RefusalMessage(const std::string& path, const FileRefusal& refusal, std::size_t limit) {
-  switch (refusal.reason) {
-    case FileRefusal::Reason::not_regular:
-      return QuotedName(path) + " is not a regular file";
-    case FileRefusal::Reason::too_large:
-      return QuotedName(path) + " is larger than " + std::to_string(limit) + " bytes";
-    case FileRefusal::Reason::unreadable:
-      break;
-  }
-  return "cannot read " + QuotedName(path) + ": " + std::strerror(refusal.error);
+  return "cannot read " + QuotedName(path) + ": " + RefusalReason(refusal, limit);
 }
 
 // The file's bytes and identity, or the message refusing it.
@@ -58,6 +50,19 @@ std::optional<std::string> Unchanged(const MapSource& source) {
 bool IsSymbolicLink(const std::string& path) {
   struct stat status {};
   return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// A file of several names (hard links) is not replaced in place: the new
+// file would take one name only, and writers through the other names would
+// neither share its lock nor see the change. Its own backup name does not
+// count: the old file stays under it.
+std::optional<std::string> OtherNames(const std::string& path, bool backup) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  const nlink_t names = status.st_nlink - (backup && SameFile(path, path + ".bak") ? 1 : 0);
+  if (names <= 1) return std::nullopt;
+  return QuotedName(path) + " has " + std::to_string(status.st_nlink) +
+         " names (hard links), which a write in place would part; nothing written (write the result elsewhere with -o)";
 }
 
 // The message of a lock not taken, naming the file to be written.
@@ -151,6 +156,9 @@ std::optional<std::string> WriteChangedMap(const MapSource& source, const std::s
   }
   if (destination.in_place && IsSymbolicLink(source.path)) {
     return QuotedName(source.path) + " is a symbolic link; write the result elsewhere with -o";
+  }
+  if (destination.in_place) {
+    if (auto names = OtherNames(source.path, destination.backup)) return *names;
   }
   const std::string& target = destination.in_place ? source.path : destination.output;
   std::optional<MapLock> taken;

@@ -3,7 +3,8 @@
 // accident, one writer of a file at a time (its lock, output/map_lock.h),
 // not when the input changed meanwhile, read back before the rename, the
 // old file kept as a backup when replaced in place. Every command that
-// writes a node file writes it through WriteChangedMap or WriteNewMap.
+// writes a node file writes it through WriteChangedMap (in the sequence of
+// edit/map_change.h) or WriteNewMap.
 #pragma once
 
 #include <optional>
@@ -44,7 +45,8 @@ struct MapDestination {
 std::variant<std::optional<MapLock>, std::string> LockToChange(const std::string& map, const MapDestination& destination);
 
 // Writes `bytes` (a complete node file) for `source` to the destination;
-// the message when nothing was written. Under the destination's lock
+// the message when nothing was written. In place, a symbolic link or a file
+// of more than one name (hard links) is refused. Under the destination's lock
 // (`held`, when it is that lock, else taken here) the source is read again
 // and must be as it was read.
 std::optional<std::string> WriteChangedMap(const MapSource& source, const std::string& bytes,

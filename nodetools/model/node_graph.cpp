@@ -71,10 +71,10 @@ LoadedMap DecodeNodeGraph(const std::string& path, const unsigned char* bytes, s
 }
 
 LoadedMap LoadNodeGraph(const std::string& path) {
-  auto buffer = std::make_unique<std::array<unsigned char, NODE_FILE_BYTES>>();
-  const std::variant<std::size_t, std::string> read = ReadNodeFile(path, buffer->data());
+  const auto read = ReadNodeFile(path);
   if (const auto* refusal = std::get_if<std::string>(&read)) return *refusal;
-  return DecodeNodeGraph(path, buffer->data(), std::get<std::size_t>(read));
+  const std::string& bytes = std::get<FilePrefix>(read).bytes;
+  return DecodeNodeGraph(path, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 std::vector<int32_t> BreadthFirstDepths(const NodeGraph& graph, int32_t start) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,7 +148,13 @@ MapLock::~MapLock() {
 
 bool MapLock::Covers(const std::string& path) const {
   if (name_.empty()) return NeedsNoLock(path);
-  return LockNameFor(path) == name_;
+  return LockKey(LockNameFor(path)) == LockKey(name_);
+}
+
+std::string LockKey(const std::string& lock) {
+  char folder[PATH_MAX];
+  if (realpath(Folder(lock).c_str(), folder) == nullptr) return lock;
+  return std::string(folder) + "/" + std::filesystem::path(lock).filename().string();
 }
 
 }  // namespace nodetools

@@ -40,7 +40,8 @@ class MapLock {
 
   // The lock file; empty when nothing is held.
   const std::string& Name() const { return name_; }
-  // Whether this is the lock that writing `path` takes.
+  // Whether this is the lock that writing `path` takes, however `path`
+  // is spelt (another relative or an absolute name, a symbolic link).
   bool Covers(const std::string& path) const;
 
  private:
@@ -53,5 +54,9 @@ class MapLock {
 // The lock file of `path`: beside the file its links lead to, "NAME.lock"
 // (a name too long for that is cut and given a hash of the whole name).
 std::string LockNameFor(const std::string& path);
+
+// One name for every spelling of a lock ("m.tzk.lock", "./m.tzk.lock", an
+// absolute name, a name through a linked folder): its folder resolved.
+std::string LockKey(const std::string& lock);
 
 }  // namespace nodetools

@@ -1,5 +1,7 @@
 // Reading a whole regular file without waiting: a FIFO or a device named
 // where a file is expected must not hang a run, and is refused instead.
+// The commands that only read a map also take a pipe: standard input ("-"),
+// a FIFO or a process substitution (`<(git show REV:map.tzk)`).
 #pragma once
 
 #include <sys/types.h>
@@ -34,5 +36,19 @@ struct FileRefusal {
 
 // The bytes of the regular file at `path`, if it holds at most `limit`.
 std::variant<FileContents, FileRefusal> ReadRegularFile(const std::string& path, std::size_t limit);
+
+// The first bytes of a map that is only read, and whether they are all.
+struct FilePrefix {
+  std::string bytes;  // at most the limit asked for
+  bool whole = true;  // false when more followed
+};
+
+// Up to `limit` bytes of `path`: "-" is standard input; a regular file, a
+// pipe or a FIFO is read (a FIFO with no writer reads as empty, at once);
+// a folder, device or socket is refused as not_regular.
+std::variant<FilePrefix, FileRefusal> ReadFileOrPipe(const std::string& path, std::size_t limit);
+
+// The reason of a refusal, for "cannot read NAME: REASON".
+std::string RefusalReason(const FileRefusal& refusal, std::size_t limit);
 
 }  // namespace nodetools

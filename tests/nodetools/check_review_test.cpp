@@ -476,7 +476,7 @@ TEST(CheckInput, StandardInputAndFilesNamedTwice) {
   // Standard input that cannot be read (a directory) says so rather than "truncated: 0 bytes".
   const RunResult unreadable = RunProgram("/bin/sh", {"-c", program + " check -q - < maps"}, dir.path());
   EXPECT_EQ(unreadable.status, 1);
-  EXPECT_EQ(unreadable.out, "<stdin>: error: damaged-file: Cannot open file <stdin> [damaged-file]\n"
+  EXPECT_EQ(unreadable.out, "<stdin>: error: damaged-file: cannot read <stdin>: Is a directory [damaged-file]\n"
                             "<stdin>: not checked: 1 error, 0 warnings, 0 notes\n");
 
   fs::remove(dir.File("nodetools.toml"));

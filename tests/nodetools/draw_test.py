@@ -262,7 +262,7 @@ class DrawTest(unittest.TestCase):
         self.write("map.png", node_file(PROBE_MAP))
         os.mkdir(self.path("taken.png"))
         cases = [
-            (["missing"], "Cannot open file missing.tzk"),
+            (["missing"], "cannot read missing.tzk: No such file or directory"),
             (["short"], "Node file short.tzk is truncated: 100 bytes, expected 327684"),
             (["v2"], "Node file v2.tzk has version 2, expected 1"),
             (["map", "-o", "out.jpg"], "cannot tell the format of out.jpg: use .png, .svg or .pdf"),

@@ -136,8 +136,9 @@ TEST(GraphModel, LoadRefusesWhatTheProgramsRefuse) {
   NodeFile().Version(7).Write(dir.File("v7.tzk"));
   NodeFile().Node(3, 1, 2, 3).Trailing("extra").Write(dir.File("long.tzk"));
   const std::vector<std::pair<std::string, std::string>> refused = {
-      {dir.File("missing.tzk"), "Cannot open file " + dir.File("missing.tzk")},
-      {dir.path(), "Node file " + dir.path() + " is not a regular file"},
+      {dir.File("missing.tzk"), "cannot read " + dir.File("missing.tzk") + ": No such file or directory"},
+      {dir.path(), "cannot read " + dir.path() + ": Is a directory"},
+      {"/dev/null", "cannot read /dev/null: not a regular file"},
       {dir.File("short.tzk"), "Node file " + dir.File("short.tzk") + " is truncated: 80 bytes, expected 327684"},
       {dir.File("v7.tzk"), "Node file " + dir.File("v7.tzk") + " has version 7, expected 1"},
   };

@@ -373,7 +373,8 @@ std::vector<Row> InputRows() {
     MakeFifo(d + "/maps/b.tzk");
     SmallMap().Write(d + "/maps/c.tzk");
   };
-  const std::string fifo_refused = "Node file maps/b.tzk is not a regular file";
+  // A FIFO with no writer reads as empty, at once.
+  const std::string fifo_refused = "Node file maps/b.tzk is truncated: 0 bytes, expected 327684";
   const std::string quoted = "\"x\\ny.tzk\"";
   return {
       {"FifoAmongMapsCheckedOneByOne", maps_with_a_fifo, {"check", "--jobs", "1", "maps"}, 1,
@@ -385,12 +386,12 @@ std::vector<Row> InputRows() {
       {"FifoAmongMapsCheckedInParallel", maps_with_a_fifo, {"check", "--quiet", "--jobs", "8", "maps"}, 1,
        "maps/b.tzk: not checked", ""},
       {"FifoAsTheMapOfDraw", [](const std::string& d) { MakeFifo(d + "/pipe.tzk"); }, {"draw", "pipe"}, 1, "", "",
-       nullptr, Launch::plain, Output::captured, 0, "nodetools draw: Node file pipe.tzk is not a regular file\n"},
+       nullptr, Launch::plain, Output::captured, 0, "nodetools draw: Node file pipe.tzk is truncated: 0 bytes, expected 327684\n"},
       {"FifoAsTheBaselineOfCheck", [](const std::string& d) { MakeFifo(d + "/base.json"); },
        {"check", "map.tzk", "--baseline", "base.json"}, 1, "", "", nullptr, Launch::plain, Output::captured, 0,
        "nodetools check: the baseline base.json is not a regular file\n"},
       {"FifoAsTheMapOfView", [](const std::string& d) { MakeFifo(d + "/pipe.tzk"); }, {"view", "pipe.tzk"}, 1, "", "",
-       nullptr, Launch::plain, Output::captured, 0, "nodetools view: Node file pipe.tzk is not a regular file\n"},
+       nullptr, Launch::plain, Output::captured, 0, "nodetools view: Node file pipe.tzk is truncated: 0 bytes, expected 327684\n"},
       {"UnreadableSubfolder",
        [](const std::string& d) {
          for (const char* sub : {"/perm/a", "/perm/b", "/perm/c/d"}) fs::create_directories(d + sub);
@@ -416,11 +417,11 @@ std::vector<Row> InputRows() {
        [](const std::string& d) { SmallMap().Node(3, 310, 300, 10, {2}).Write(d + "/x\ny.tzk"); },
        {"diff", "map", "x\ny.tzk"}, 0, " map.tzk → " + quoted + ": 1 node moved", ""},
       {"MissingNameWithANewlineInRoute", nullptr, {"route", "x\ny.tzk", "0", "1"}, 1, "",
-       "nodetools route: Cannot open file " + quoted},
+       "nodetools route: cannot read " + quoted + ": No such file or directory"},
       {"MissingNameWithANewlineInDiff", nullptr, {"diff", "map", "x\ny.tzk"}, 1, "",
-       "nodetools diff: Cannot open file " + quoted},
+       "nodetools diff: cannot read " + quoted + ": No such file or directory"},
       {"MissingNameWithANewline", nullptr, {"check", "x\ny.tzk"}, 1,
-       quoted + ": error: damaged-file: Cannot open file " + quoted + " [damaged-file]\n", ""},
+       quoted + ": error: damaged-file: cannot read " + quoted + ": No such file or directory [damaged-file]\n", ""},
       {"FromFarOutOfRange", nullptr, {"draw", "map", "--from", "99999999999999999999"}, 1, "", "", nullptr,
        Launch::plain, Output::captured, 0,
        "nodetools draw: slot 99999999999999999999 is outside the table (0-4095)\n"},

@@ -3,7 +3,7 @@
 its own folder or of a lower layer, and no two modules (a header with its
 source file) include each other, directly or round a longer loop.
 
-  model, output, platform -> format -> checks -> report, render, view, diff, edit, exchange -> config, merge
+  platform -> model, output -> format -> checks -> report, render, view, diff, edit, exchange -> config, merge
   -> wasm -> commands -> main.cpp
 
 Run with the nodetools source folder; prints every offending include."""
@@ -13,7 +13,8 @@ import sys
 
 # Folders of one layer share a number; siblings may not include each other.
 LAYERS = {
-    "model": 0, "output": 0, "platform": 0,
+    "platform": -1,
+    "model": 0, "output": 0,
     "format": 1,
     "checks": 2,
     "report": 3, "render": 3, "view": 3, "diff": 3, "edit": 3, "exchange": 3,

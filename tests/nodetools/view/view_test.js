@@ -317,7 +317,7 @@ test('refused inputs: the message of check, exit status 1, no page', () => {
   fs.writeFileSync(path.join(dir, 'v2.tzk'), version2);
   fs.writeFileSync(path.join(dir, 'good.tzk'), demoBytes);
   const cases = [
-    [['missing'], 'nodetools view: Cannot open file missing.tzk\n'],
+    [['missing'], 'nodetools view: cannot read missing.tzk: No such file or directory\n'],
     [['short.tzk'], 'nodetools view: Node file short.tzk is truncated: 1000 bytes, expected 327684\n'],
     [['v2.tzk'], 'nodetools view: Node file v2.tzk has version 2, expected 1\n'],
     [['--from', '4000', 'good.tzk'], null],
