@@ -16,7 +16,8 @@ namespace {
 bool HasNodeSuffix(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 4, 4, ".tzk") == 0; }
 
 // The entries of one folder: node files into `found`, subfolders (not links
-// to them) into `folders`; false, with the message, when it cannot be read.
+// to them) into `folders`, a `*.tzk` that is no regular file (after links)
+// into the errors; false, with the message, when the folder cannot be read.
 bool ReadFolder(const fs::path& folder, std::vector<std::string>& found, std::vector<fs::path>& folders,
                 MapPaths& result) {
   std::error_code error;
@@ -26,7 +27,13 @@ bool ReadFolder(const fs::path& folder, std::vector<std::string>& found, std::ve
     std::error_code ignored;
     const bool is_folder = entry.is_directory(ignored);
     if (is_folder && !entry.is_symlink(ignored)) folders.push_back(entry.path());
-    if (!is_folder && HasNodeSuffix(entry.path().filename().string())) found.push_back(entry.path().string());
+    if (is_folder || !HasNodeSuffix(entry.path().filename().string())) continue;
+    // Only a map named on the command line may be a pipe: a FIFO met in a
+    // folder could hold the whole run waiting for a writer that never writes.
+    if (entry.is_regular_file(ignored))
+      found.push_back(entry.path().string());
+    else
+      result.errors.push_back("cannot read " + entry.path().string() + ": not a regular file");
   }
   if (!error) return true;
   result.errors.push_back("cannot read directory " + QuotedName(folder.string()) + ": " + error.message());

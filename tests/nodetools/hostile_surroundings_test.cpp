@@ -373,18 +373,17 @@ std::vector<Row> InputRows() {
     MakeFifo(d + "/maps/b.tzk");
     SmallMap().Write(d + "/maps/c.tzk");
   };
-  // A FIFO with no writer reads as empty, at once.
-  const std::string fifo_refused = "Node file maps/b.tzk is truncated: 0 bytes, expected 327684";
+  // A FIFO met in a folder is refused, never opened: a writer that never
+  // writes would hold the run.
   const std::string quoted = "\"x\\ny.tzk\"";
   return {
       {"FifoAmongMapsCheckedOneByOne", maps_with_a_fifo, {"check", "--jobs", "1", "maps"}, 1,
-       "maps/a.tzk: 4 nodes", "",
-       [fifo_refused](const std::string&, const Outcome& run) {
-         EXPECT_NE(run.out.find(fifo_refused), std::string::npos) << run.out;
+       "maps/a.tzk: 4 nodes", "nodetools check: cannot read maps/b.tzk: not a regular file\n",
+       [](const std::string&, const Outcome& run) {
          EXPECT_NE(run.out.find("maps/c.tzk: 4 nodes"), std::string::npos) << run.out;
        }},
       {"FifoAmongMapsCheckedInParallel", maps_with_a_fifo, {"check", "--quiet", "--jobs", "8", "maps"}, 1,
-       "maps/b.tzk: not checked", ""},
+       "maps/c.tzk: 4 nodes", "nodetools check: cannot read maps/b.tzk: not a regular file\n"},
       {"FifoAsTheMapOfDraw", [](const std::string& d) { MakeFifo(d + "/pipe.tzk"); }, {"draw", "pipe"}, 1, "", "",
        nullptr, Launch::plain, Output::captured, 0, "nodetools draw: Node file pipe.tzk is truncated: 0 bytes, expected 327684\n"},
       {"FifoAsTheBaselineOfCheck", [](const std::string& d) { MakeFifo(d + "/base.json"); },
