@@ -10,6 +10,7 @@ namespace nodetools {
 
 namespace {
 
+// clang-format off
 constexpr std::array KINDS = std::to_array<KindInfo>({
     {Kind::damaged_file, "damaged-file", Severity::error, Mark::none, Identity::slots, FixAction::none, {},
      "the file cannot be opened or is refused (the same texts as Varkel and Tumbrin); the other files are still "
@@ -118,6 +119,7 @@ constexpr std::array KINDS = std::to_array<KindInfo>({
      "lists it: usually a node meant to extend a path whose link was never added. Link it to that neighbour, "
      "or delete it."},
 });
+// clang-format on
 
 constexpr bool RowsInKindOrder() {
   for (std::size_t i = 0; i < KINDS.size(); i++) {
