@@ -83,7 +83,7 @@ struct KindInfo {
   Mark mark;
   Identity identity;
   FixAction fix;
-  std::optional<Rgb> tint;  // under the nodes of a kind marked as an area; only such a kind has one
+  std::optional<Rgb> tint;       // under the nodes of a kind marked as an area; only such a kind has one
   std::string_view summary;      // one line
   std::string_view explanation;  // a paragraph, unwrapped
 };
