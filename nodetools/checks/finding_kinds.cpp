@@ -10,47 +10,52 @@ namespace nodetools {
 
 namespace {
 
+// clang-format off
 constexpr std::array KINDS = std::to_array<KindInfo>({
-    {Kind::damaged_file, "damaged-file", Severity::error, Mark::none, Identity::slots,
+    {Kind::damaged_file, "damaged-file", Severity::error, Mark::none, Identity::slots, FixAction::none, {},
      "the file cannot be opened or is refused (the same texts as Varkel and Tumbrin); the other files are still "
      "checked",
      "The bot refuses the whole file and plays the map without navigation: it cannot be opened, is shorter "
      "than a full node table or has another version word. Nothing else in it is checked; the other files of "
      "the run still are. Restore the file from a good copy, or write it again with the editor that made it."},
     {Kind::link_out_of_table, "link-out-of-table", Severity::error, Mark::node, Identity::slots,
+     FixAction::remove_entry, {},
      "a link entry of 4096 or more",
      "The entry names a slot past the end of the node table; a bot following it reads outside the table. "
      "The entry is usually corrupted data. Remove it, or point it at the node that was meant."},
     {Kind::link_to_empty_slot, "link-to-empty-slot", Severity::error, Mark::node, Identity::slots,
+     FixAction::remove_entry, {},
      "a link entry naming a slot that holds no node",
      "The entry leads to a slot that holds no node, often one that was deleted without its links: a bot that "
      "takes the link heads for the map's origin or stops. Remove the entry, or link to the node that replaced "
      "the deleted one."},
-    {Kind::bad_position, "bad-position", Severity::error, Mark::none, Identity::slots,
+    {Kind::bad_position, "bad-position", Severity::error, Mark::none, Identity::slots, FixAction::none, {},
      "a coordinate that is NaN or infinite",
      "The node has no place in the world: every distance to it is undefined, so the bot can neither find it "
      "as the nearest node nor measure a path through it. Pictures leave it out. Give it a real position, or "
      "delete it together with the links to it."},
-    {Kind::self_link, "self-link", Severity::warning, Mark::node, Identity::slots,
+    {Kind::self_link, "self-link", Severity::warning, Mark::node, Identity::slots, FixAction::remove_entry, {},
      "a node linking to itself",
      "A link from a node to itself leads nowhere; it takes one of the node's 16 link entries and a bot may "
      "choose it and stand still. Remove the entry."},
     {Kind::duplicate_link, "duplicate-link", Severity::warning, Mark::node, Identity::link_ends,
+     FixAction::remove_entry, {},
      "the same target twice or more in one link list",
      "Repeated links add no way to go but take link entries, and make the bot pick that neighbour more often "
      "than the others. Keep one entry per target."},
-    {Kind::isolated, "isolated", Severity::warning, Mark::node, Identity::slots,
+    {Kind::isolated, "isolated", Severity::warning, Mark::node, Identity::slots, FixAction::add_links, {},
      "no edge out and none in (left out of the pieces)",
      "No link leads to the node and none leaves it: a bot never walks through it, and one that starts on it "
      "cannot move. The finding gives a link both ways to the nearest node of the main area that a bot can walk "
      "(within the length, climb and fall limits), or says that none is within them. Link it to its neighbours, "
      "or delete it if it is a leftover."},
-    {Kind::dead_end, "dead-end", Severity::warning, Mark::node, Identity::slots,
+    {Kind::dead_end, "dead-end", Severity::warning, Mark::node, Identity::slots, FixAction::add_links, {},
      "edges in, none out, outside every piece (a dead end inside a piece is listed in the piece's finding)",
      "A bot that arrives here cannot go on: it waits or turns back off the graph. The finding gives a walkable "
      "link out to the nearest node that leads back to it. Add a link out, usually back to where the links in "
      "come from, unless the node is meant as an end (a camping spot) and the bot leaves it by other means."},
     {Kind::trap_area, "trap-area", Severity::warning, Mark::area, Identity::area,
+     FixAction::add_links, TRAP_AREA_COLOUR,
      "a piece outside the main area that bots enter from it and cannot leave",
      "Bots walk in from the main area (the largest part they can travel both ways, ties to the one holding the "
      "lowest slot) and never find a way back: they end on its dead ends or circle inside it. The finding "
@@ -60,56 +65,61 @@ constexpr std::array KINDS = std::to_array<KindInfo>({
      "walkable link leads out. Add them, or accept the finding where a one-way drop is intended and another way "
      "back exists outside the graph."},
     {Kind::unreached_area, "unreached-area", Severity::warning, Mark::area, Identity::area,
+     FixAction::add_links, UNREACHED_AREA_COLOUR,
      "a piece outside the main area that reaches it but that bots in the main area never get to",
      "Bots that start here (a spawn point) can walk into the main area, but none there can walk back in: the "
      "piece is used once at most. Often a link into it was forgotten or made one-way by mistake. The finding "
      "lists the walkable links to add: into the parts the main area cannot reach, each from the nearest node it "
      "reaches, or the nearest link and the limit it breaks."},
     {Kind::detached_area, "detached-area", Severity::warning, Mark::area, Identity::area,
+     FixAction::add_links, DETACHED_AREA_COLOUR,
      "a piece outside the main area with no way to or from it",
      "No link joins the piece to the main area in either direction: bots in the main area never enter it and "
      "bots starting in it never leave it. Often a part of the map (a rooftop, a new room) was linked inside "
      "but never to the rest. The finding lists the walkable links to add, at least one each way, or the nearest "
      "link and the limit it breaks."},
     {Kind::mixed_area, "mixed-area", Severity::warning, Mark::area, Identity::area,
+     FixAction::add_links, MIXED_AREA_COLOUR,
      "a piece outside the main area with nodes that trap bots, that bots never reach, or neither",
      "The piece has nodes of more than one sort: some the main area reaches but that cannot return, some that "
      "reach it but that it cannot reach, some joined to it neither way; the counts say how many of each. Bots "
      "get stuck in the first sort and never get to the others. The finding lists walkable links that join "
      "every node of the piece to the main area both ways, or what no walkable link can join."},
-    {Kind::stacked_nodes, "stacked-nodes", Severity::warning, Mark::node, Identity::group,
+    {Kind::stacked_nodes, "stacked-nodes", Severity::warning, Mark::node, Identity::group, FixAction::merge_nodes, {},
      "nodes closer than --min-spacing (default 8) in 3D: one finding per group joined by such pairs",
      "Nodes this close are usually copies placed by mistake: the bot takes the nearest one and may miss the "
      "links of the others, and its steps between them are too short to move. Merge each group into one node "
      "that keeps every link, or raise --min-spacing where close nodes are intended (ladders)."},
-    {Kind::long_link, "long-link", Severity::warning, Mark::link, Identity::link_ends,
+    {Kind::long_link, "long-link", Severity::warning, Mark::link, Identity::link_ends, FixAction::none, {},
      "a linked pair (a two-way pair once) longer in 3D than --max-link, by default four times the map's "
      "median link",
      "A link much longer than the map's usual one often joins the wrong nodes (a slot number mistyped) or "
      "crosses walls and gaps a bot cannot walk. Check it in a picture (`nodetools draw --mark`); add nodes "
      "along the way, or link the nodes that were meant."},
-    {Kind::crowded_cell, "crowded-cell", Severity::warning, Mark::cell, Identity::cell,
+    {Kind::crowded_cell, "crowded-cell", Severity::warning, Mark::cell, Identity::cell, FixAction::none, {},
      "a meredian cell holding 120 nodes or more, over all used slots",
      "The bot keeps a list of at most 120 nodes per meredian cell (256 x 256 units): a full cell has no room "
      "left, and nodes past the limit are not found when the bot looks for the nearest node there. Spread the "
      "nodes over the neighbouring cells or remove some."},
-    {Kind::one_way_path, "one-way-path", Severity::note, Mark::none, Identity::links,
+    {Kind::one_way_path, "one-way-path", Severity::note, Mark::none, Identity::links, FixAction::follows_links, {},
      "consecutive one-way links in one direction, as one finding with its slots in order",
      "A bot can go along the path but not back along it: a drop, a jump pad, a ladder down, or a link back "
      "forgotten at each step. The finding gives its slots in order, its length in links and how far it rises "
      "or falls between its ends. Where bots should return, add the links back; an intended drop is better "
      "accepted than changed. Each one-way link lies on exactly one such path."},
     {Kind::consecutive_isolated, "consecutive-isolated", Severity::note, Mark::node, Identity::slots,
+     FixAction::none, {},
      "Tumbrin's first pair scan: two adjacent slots, neither with any link entry",
      "Two nodes created one after the other and both left without links, as the analysis report lists them: "
      "often a waypoint placed twice or a path started and abandoned. Link them into the graph or delete them."},
-    {Kind::isolated_near_next, "isolated-near-next", Severity::note, Mark::node, Identity::slots,
+    {Kind::isolated_near_next, "isolated-near-next", Severity::note, Mark::node, Identity::slots, FixAction::none, {},
      "Tumbrin's second and third scans: a slot without link entries within 90 units of the slot before or "
      "after it (one finding per pair)",
      "A node without links lies close to the node created just before or after it, as the analysis report "
      "lists it: usually a node meant to extend a path whose link was never added. Link it to that neighbour, "
      "or delete it."},
 });
+// clang-format on
 
 constexpr bool RowsInKindOrder() {
   for (std::size_t i = 0; i < KINDS.size(); i++) {
@@ -126,6 +136,14 @@ constexpr bool SeveritiesInOrder() {
   return true;
 }
 static_assert(SeveritiesInOrder(), "the registry lists errors, then warnings, then notes");
+
+constexpr bool AreasTinted() {
+  for (const KindInfo& info : KINDS) {
+    if ((info.mark == Mark::area) != info.tint.has_value()) return false;
+  }
+  return true;
+}
+static_assert(AreasTinted(), "every kind marked as an area has its tint, and no other kind has one");
 
 constexpr std::array<int32_t, KINDS.size()> NAME_RANKS = [] {
   std::array<std::size_t, KINDS.size()> order{};

@@ -1,14 +1,17 @@
 // The registry of finding kinds: every kind `check` can report, with its
-// name, default severity, how pictures and the page mark it, a one-line
-// summary and a paragraph on what it means for a bot and what to do. Every
-// other place (the checks, the reports, the legend, the page, the docs
-// test) takes these from here.
+// name, default severity, how pictures and the page mark it (an area with
+// its own tint), what `fix` does about it, a one-line summary and a
+// paragraph on what it means for a bot and what to do. Every other place
+// (the checks, the reports, the legend, the page, fix, the docs test) takes
+// these from here.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
+
+#include "format/palette.h"
 
 namespace nodetools {
 
@@ -42,6 +45,15 @@ enum class Identity {
 
 std::string_view IdentityName(Identity identity);
 
+// What `nodetools fix` does about a finding of the kind.
+enum class FixAction {
+  none,           // nothing: a person decides
+  remove_entry,   // removes the link entry (always)
+  merge_nodes,    // merges the nodes into the lowest slot (--merge-stacked)
+  add_links,      // adds the finding's suggested links (--bridges)
+  follows_links,  // none of its own, but the links --bridges adds change it
+};
+
 // One value per row of the registry, in the same order.
 enum class Kind : uint8_t {
   damaged_file,
@@ -70,6 +82,8 @@ struct KindInfo {
   Severity severity;  // by default
   Mark mark;
   Identity identity;
+  FixAction fix;
+  std::optional<Rgb> tint;       // under the nodes of a kind marked as an area; only such a kind has one
   std::string_view summary;      // one line
   std::string_view explanation;  // a paragraph, unwrapped
 };

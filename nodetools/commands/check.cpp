@@ -182,6 +182,7 @@ std::string SarifSeparator() { return ",\n"; }
 std::string NoSeparator() { return ""; }
 std::string NoHead(const CheckSettings&) { return ""; }
 
+// clang-format off
 const std::array<ReportFormat, 4> REPORT_FORMATS = {{
     {"text", "",
      NoHead,
@@ -212,6 +213,7 @@ const std::array<ReportFormat, 4> REPORT_FORMATS = {{
      NoSeparator, false,
      [](const RunTotals&, bool) { return std::string(); }},
 }};
+// clang-format on
 
 // The option's check has let only the rows' names through.
 const ReportFormat& FormatNamed(const std::string& name) {

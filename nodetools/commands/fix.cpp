@@ -79,19 +79,11 @@ std::vector<Bridge> BridgesOf(const MapReport& report, std::optional<int32_t> on
   return bridges;
 }
 
-// The kinds a mend changes as it should: pieces shrink or go, isolated
-// nodes and dead ends go, and each one-way link added is a one-way path.
+// The kinds the bridges change as they should: the findings they mend
+// shrink or go, and each one-way link added is a one-way path.
 bool MendChanges(Kind kind) {
-  switch (kind) {
-    case Kind::trap_area:
-    case Kind::unreached_area:
-    case Kind::detached_area:
-    case Kind::mixed_area:
-    case Kind::isolated:
-    case Kind::dead_end:
-    case Kind::one_way_path: return true;
-    default: return false;
-  }
+  const FixAction fix = InfoOf(kind).fix;
+  return fix == FixAction::add_links || fix == FixAction::follows_links;
 }
 
 using FindingIds = std::set<std::tuple<Kind, std::vector<int32_t>>>;

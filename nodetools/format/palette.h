@@ -42,19 +42,6 @@ inline constexpr Rgb MIXED_AREA_COLOUR = FromBytes(212, 236, 198);      // #d4ec
 inline constexpr Rgb SUGGESTED_LINK_COLOUR = FromBytes(17, 119, 51);    // #117733: a link to add, dashed
 inline constexpr Rgb ROUTE_COLOUR = FromBytes(0, 114, 178);  // #0072b2: draw --route
 
-// The tint under each kind of area outside the main area: light, apart
-// from each other and from the marks drawn over them.
-struct AreaColour {
-  std::string_view kind;  // the finding kind's name
-  Rgb colour;
-};
-inline constexpr std::array<AreaColour, 4> AREA_KIND_COLOURS{{
-    {"trap-area", TRAP_AREA_COLOUR},
-    {"unreached-area", UNREACHED_AREA_COLOUR},
-    {"detached-area", DETACHED_AREA_COLOUR},
-    {"mixed-area", MIXED_AREA_COLOUR},
-}};
-
 struct NamedColour {
   std::string_view name;
   Rgb colour;

@@ -134,8 +134,9 @@ void AddMarkRows(const MapReport& report, std::vector<Row>& rows) {
   for (const KindInfo& info : FindingKinds()) {
     const std::optional<Symbol> symbol = SymbolOfMark(info.mark);
     if (!symbol) continue;
-    rows.push_back({RowKind::key, KindWords(info.name) + " (" + std::to_string(CountKind(report, info.kind)) + ")",
-                    *symbol, AreaColour(info.kind)});
+    Row row{RowKind::key, KindWords(info.name) + " (" + std::to_string(CountKind(report, info.kind)) + ")", *symbol};
+    if (info.tint) row.tint = *info.tint;
+    rows.push_back(std::move(row));
   }
   rows.push_back({RowKind::key, "suggested link (" + std::to_string(SuggestedLinkCount(report)) + ")",
                   Symbol::suggested_link});

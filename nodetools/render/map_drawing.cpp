@@ -254,7 +254,7 @@ void DrawUnderlays(cairo_t* cr, const Scene& scene, const Frame& frame, const St
         const Point p = At(frame, graph.Position(slot));
         if (visible.Holds(p, 4 * style.dot)) AddDot(cr, p.x, p.y, 4 * style.dot);
       }
-      SetColour(cr, AreaColour(finding.kind));
+      SetColour(cr, *InfoOf(finding.kind).tint);
       cairo_fill(cr);
     } else if (mark == Mark::cell && !finding.slots.empty()) {
       int32_t x = 0, y = 0;

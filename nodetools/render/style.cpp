@@ -26,15 +26,6 @@ Style Style::Of(const Frame& frame, const Scene& scene, const Fonts& fonts) {
 
 void SetColour(cairo_t* cr, const Rgb& colour) { cairo_set_source_rgb(cr, colour.r, colour.g, colour.b); }
 
-Rgb AreaColour(Kind kind) {
-  switch (kind) {
-    case Kind::unreached_area: return UNREACHED_AREA_COLOUR;
-    case Kind::detached_area: return DETACHED_AREA_COLOUR;
-    case Kind::mixed_area: return MIXED_AREA_COLOUR;
-    default: return TRAP_AREA_COLOUR;
-  }
-}
-
 void AddText(cairo_t* cr, double x, double y, const std::string& text) {
   cairo_move_to(cr, x, y);
   cairo_text_path(cr, text.c_str());

@@ -48,8 +48,6 @@ struct Style {
 };
 
 void SetColour(cairo_t* cr, const Rgb& colour);
-// The tint under an area of `kind` (one of the kinds marked as areas).
-Rgb AreaColour(Kind kind);
 
 // Adds `text` to the path with its baseline starting at (x, y). Text is
 // filled as outlines: Cairo's glyph compositing may take another path when

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "bit_cast.h"
+#include "checks/finding_kinds.h"
 #include "format/palette.h"
 #include "format/text_format.h"
 #include "node_image.h"
@@ -33,7 +34,9 @@ json Colours() {
   for (int32_t i = 0; i < DEPTH_RAMP_SAMPLES; i++) ramp.push_back(CssColour(DepthColour(i, DEPTH_RAMP_SAMPLES - 1)));
   colours["depth"] = std::move(ramp);
   json areas = json::object();
-  for (const AreaColour& area : AREA_KIND_COLOURS) areas[std::string(area.kind)] = CssColour(area.colour);
+  for (const KindInfo& info : FindingKinds()) {
+    if (info.tint) areas[std::string(info.name)] = CssColour(*info.tint);
+  }
   colours["areas"] = std::move(areas);
   return colours;
 }

@@ -56,6 +56,7 @@ std::vector<int32_t> SlotsBelow(int32_t count) {
   return slots;
 }
 
+// clang-format off
 std::vector<Row> Rows() {
   return {
       {"CleanMap", Pair(), "", {}, {0, 0, 0}, {},
@@ -263,6 +264,7 @@ std::vector<Row> Rows() {
        {0, 2, 2}, {}, "map.tzk: 1 node, 0 links: 0 errors, 1 warning, 0 notes; no link to measure"},
   };
 }
+// clang-format on
 
 class CheckFindings : public testing::TestWithParam<Row> {};
 

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Keeps the checklists of docs/design.md true as the tree changes: every
-file they name exists, every function or type they name is in the file named
-with it, and every test they name is a test of the suite.
+"""Keeps the checklists of docs/design.md and the contributor's guide
+(CONTRIBUTING.md) true as the tree changes: every file they name exists,
+every function or type they name is in the file named with it, and every
+test they name is a test of the suite.
 
 Run with the source root; prints every stale reference."""
 import os
@@ -58,12 +59,14 @@ def stale_references(root, text):
 
 def main():
     root = sys.argv[1]
-    with open(os.path.join(root, "docs", "design.md"), encoding="utf-8") as f:
-        text = f.read()
-    problems = stale_references(root, text)
-    for problem in problems:
-        print("docs/design.md " + problem)
-    return 1 if problems else 0
+    stale = False
+    for document in ("docs/design.md", "CONTRIBUTING.md"):
+        with open(os.path.join(root, document), encoding="utf-8") as f:
+            problems = stale_references(root, f.read())
+        for problem in problems:
+            print(document + " " + problem)
+        stale = stale or bool(problems)
+    return 1 if stale else 0
 
 
 if __name__ == "__main__":

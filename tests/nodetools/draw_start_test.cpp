@@ -1,8 +1,13 @@
 // The start option shared by draw and view (slots, nearest positions, the
-// refusals) and the palette (viridis ends, order, distinct special colours).
+// refusals) and the palette (viridis ends, order, distinct special colours,
+// a tint of its own for each kind of area).
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
+#include "checks/finding_kinds.h"
 #include "commands/start_option.h"
 #include "format/palette.h"
 #include "node_file.h"
@@ -97,6 +102,17 @@ TEST(Palette, SpecialColoursStayAwayFromViridis) {
       const double distance = std::hypot(c.r - special.r, c.g - special.g, c.b - special.b);
       EXPECT_GT(distance, 0.3) << CssColour(special) << " near depth " << depth;
     }
+  }
+}
+
+// Each kind of area is told apart by its tint alone.
+TEST(Palette, EachAreaKindHasATintOfItsOwn) {
+  std::vector<std::string> tints;
+  for (const KindInfo& info : FindingKinds()) {
+    if (!info.tint) continue;
+    const std::string tint = CssColour(*info.tint);
+    EXPECT_EQ(std::count(tints.begin(), tints.end(), tint), 0) << info.name << " takes the tint " << tint;
+    tints.push_back(tint);
   }
 }
 
