@@ -38,6 +38,7 @@ function FindingSelection({ map, core, panel, panes, info, remark, summary }) {
   function showFindings() {
     const chosen = doc.findings[state.selectedFinding];
     doc.findings = core().findings();
+    doc.marks = core().marks();
     doc.checked = true;
     // The finding chosen keeps its place in the new list (found by its kind
     // and slots), or is no longer chosen when the edit made it go.

@@ -1,56 +1,58 @@
-// nodetools view: the marks of the findings shown, as the registry says: a
-// ring of its severity at the node it is reported at (every node of a
-// note), a tint under an area in its kind's colour, a wide line under a
-// link; the links findings suggest, dashed; and the key of the tints and
-// dashes (element #mark-legend).
-// Uses: a MapState (map_state.js), the kinds (findings_panel.js), the colours.
-function MapMarks(map, colours, kinds, severityRank, legend) {
-  let worstOn = new Uint8Array(0), tints = [], markedLinks = [], suggestedLinks = [];
-  const markColours = [colours.error, colours.warning, colours.note];
+// nodetools view: the marks of the findings shown, as the core marks them
+// (the rules draw --mark follows): a ring of its severity at the nodes the
+// core names, a tint under an area in its kind's colour, the outline of a
+// meredian cell, a wide line under a link; the links findings suggest,
+// dashed; and the key of the tints and dashes (element #mark-legend).
+// Uses: a MapState (map_state.js, its findings and their marks from the
+// core), the colours, the order of the severities.
+function MapMarks(map, colours, severityRank, legend) {
+  let worstOn = new Uint8Array(0), tints = [], cells = [], markedLinks = [], suggestedLinks = [];
+  const markColours = Object.keys(severityRank).map((severity) => colours[severity]);
   const tintOf = (kind) => (colours.areas && colours.areas[kind]) || colours.area;
 
   // Node indices change when nodes come and go: the marks wait for the findings.
   function fitModel() {
     const count = map.doc.model.count;
-    if (worstOn.length !== count) { worstOn = new Uint8Array(count).fill(3); tints = []; markedLinks = []; suggestedLinks = []; }
+    if (worstOn.length !== count) { worstOn = new Uint8Array(count).fill(3); tints = []; cells = []; markedLinks = []; suggestedLinks = []; }
+  }
+
+  // The links a finding suggests, each pair of nodes once: both ways along
+  // one line are drawn once, so that the dashes stay apart.
+  function addSuggested(finding, drawnPairs) {
+    for (const [from, to] of finding.suggested) {
+      const a = map.indexOf(from), b = map.indexOf(to), pair = Math.min(a, b) * 4096 + Math.max(a, b);
+      if (a >= 0 && b >= 0 && !drawnPairs.has(pair)) { drawnPairs.add(pair); suggestedLinks.push([a, b]); }
+    }
+    return finding.suggested.length;
   }
 
   // The marks of the findings `shown` lets through.
   function remark(shown) {
-    const indexOf = map.indexOf;
-    worstOn = new Uint8Array(map.doc.model.count).fill(3);
-    const tinted = new Map(), markOf = new Map(), tintCounts = new Map();
+    const { doc, indexOf } = map, marks = doc.marks;
+    worstOn = new Uint8Array(doc.model.count).fill(3);
+    const tinted = new Map(), tintCounts = new Map(), drawnPairs = new Set();
+    cells = [];
     markedLinks = [];
     suggestedLinks = [];
     let suggestions = 0;
-    const drawnPairs = new Set();
-    for (const finding of map.doc.findings) {
-      if (!markOf.has(finding.kind)) markOf.set(finding.kind, kinds.mark(finding.kind));
-      const mark = markOf.get(finding.kind);
-      if (!shown(finding)) continue;
-      for (const [from, to] of finding.suggested) {
-        const a = indexOf(from), b = indexOf(to), pair = Math.min(a, b) * 4096 + Math.max(a, b);
-        // Both ways along one line are drawn once, so that the dashes stay apart.
-        if (a >= 0 && b >= 0 && !drawnPairs.has(pair)) { drawnPairs.add(pair); suggestedLinks.push([a, b]); }
-        suggestions++;
-      }
-      if (mark === 'none' || mark === 'cell' || finding.slots.length === 0) continue;
-      const rank = severityRank[finding.severity], slots = finding.slots;
-      if (mark === 'area') {
+    doc.findings.forEach((finding, f) => {
+      if (!shown(finding)) return;
+      suggestions += addSuggested(finding, drawnPairs);
+      const shape = marks ? marks.shape(f) : 'none', rank = severityRank[finding.severity];
+      if (shape === 'none') return;
+      const nodes = Array.from(marks.slots(f), indexOf).filter((i) => i >= 0);
+      if (shape === 'tint') {
         if (!tinted.has(finding.kind)) tinted.set(finding.kind, []);
-        const nodes = tinted.get(finding.kind);
-        for (const slot of slots) if (indexOf(slot) >= 0) nodes.push(indexOf(slot));
+        tinted.get(finding.kind).push(...nodes);
         tintCounts.set(finding.kind, (tintCounts.get(finding.kind) || 0) + 1);
-      } else if (mark === 'link' && slots.length === 2 && indexOf(slots[0]) >= 0 && indexOf(slots[1]) >= 0) {
-        markedLinks.push([indexOf(slots[0]), indexOf(slots[1]), rank]);
+      } else if (shape === 'cell') {
+        cells.push({ box: marks.cell(f), rank });
+      } else if (shape === 'link') {
+        if (nodes.length === 2) markedLinks.push([nodes[0], nodes[1], rank]);
       } else {
-        // A note rings every node it names, a warning or an error the first.
-        for (let k = 0; k < (rank === 2 ? slots.length : 1); k++) {
-          const i = indexOf(slots[k]);
-          if (i >= 0 && rank < worstOn[i]) worstOn[i] = rank;
-        }
+        for (const i of nodes) if (rank < worstOn[i]) worstOn[i] = rank;
       }
-    }
+    });
     tints = [...tinted].map(([kind, nodes]) => ({ kind, colour: tintOf(kind), nodes: Int32Array.from(nodes) }));
     showMarkLegend(tintCounts, suggestions);
   }
@@ -74,7 +76,7 @@ function MapMarks(map, colours, kinds, severityRank, legend) {
 
   return {
     fitModel, remark, markColours,
-    get worstOn() { return worstOn; }, get tints() { return tints; }, get markedLinks() { return markedLinks; },
-    get suggestedLinks() { return suggestedLinks; },
+    get worstOn() { return worstOn; }, get tints() { return tints; }, get cells() { return cells; },
+    get markedLinks() { return markedLinks; }, get suggestedLinks() { return suggestedLinks; },
   };
 }

@@ -1,10 +1,10 @@
 // nodetools view: the map as the page holds it: the model (from the core's
 // graph, or from the page data while the core loads), its bounds, the
-// findings of the last check, and what is chosen on it (the node depths are
+// findings of the last check with their marks, and what is chosen on it (the node depths are
 // counted from, the route's end, the nodes highlighted, the height window).
 // Uses: MapModel (map_model.js); the core (core.js) for depths and routes.
 function MapState(data) {
-  const doc = { model: null, findings: [], checked: false };
+  const doc = { model: null, findings: [], marks: null, checked: false };  // marks: core.marks() of the findings
   const state = {
     start: -1,               // slot chosen: depths from it (or towards it), -1 for none
     towards: false,          // "reaches here": depths of the links to the chosen node

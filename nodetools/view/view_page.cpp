@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "bit_cast.h"
+#include "edit/edit_operations.h"
 #include "format/palette.h"
 #include "format/text_format.h"
 #include "node_image.h"
@@ -36,6 +37,13 @@ json Colours() {
   for (const AreaColour& area : AREA_KIND_COLOURS) areas[std::string(area.kind)] = CssColour(area.colour);
   colours["areas"] = std::move(areas);
   return colours;
+}
+
+// The severities, in their order (the most severe first).
+json Severities() {
+  json names = json::array();
+  for (Severity severity : {Severity::error, Severity::warning, Severity::note}) names.push_back(SeverityName(severity));
+  return names;
 }
 
 json Nodes(const NodeGraph& graph) {
@@ -86,6 +94,45 @@ std::string Base64(std::string_view bytes) {
   return text;
 }
 
+// The edit tools of the page, in the order it lists them: the operation,
+// its label and what the pointer does with it.
+struct PageTool {
+  EditKind kind;
+  std::string_view label;
+  std::string_view title;
+};
+// clang-format off
+constexpr PageTool PAGE_TOOLS[] = {
+    {EditKind::link, "link →", "Drag from a node to another: a one-way link"},
+    {EditKind::link_both, "link ↔", "Drag from a node to another: links both ways"},
+    {EditKind::unlink, "unlink →", "Drag from a node to another: removes its links to it"},
+    {EditKind::unlink_both, "unlink ↔", "Drag from a node to another: removes the links both ways"},
+    {EditKind::move, "move", "Drag a node to its new place"},
+    {EditKind::add, "add", "Click an empty place: a new node"},
+    {EditKind::delete_node, "delete", "Click a node: deletes it and every link to it"},
+    {EditKind::merge, "merge", "Drag a node onto another: the dragged one goes, its links move to the other"},
+};
+// clang-format on
+
+// An operation that names a node and another, or a node and its new place,
+// is a drag from that node; the others are clicks.
+bool DraggedFromNode(EditKind kind) {
+  const int slots = EditKindSlots(kind);
+  return slots == 2 || (slots == 1 && EditKindTakesPosition(kind));
+}
+
+// The radio buttons of the edit tools, the first chosen; a drag tool marked data-drag.
+std::string ToolsHtml() {
+  std::string html;
+  for (const PageTool& tool : PAGE_TOOLS) {
+    if (!html.empty()) html += "\n        ";
+    html += "<label title=\"" + std::string(tool.title) + "\"><input type=\"radio\" name=\"tool\" value=\"" +
+            std::string(EditKindName(tool.kind)) + "\"" + (html.empty() ? " checked" : "") +
+            (DraggedFromNode(tool.kind) ? " data-drag" : "") + "> " + std::string(tool.label) + "</label>";
+  }
+  return html;
+}
+
 // Appends `text` with each placeholder of the template replaced once, in
 // order, so that nothing inserted is looked at again.
 std::string FillTemplate(std::string_view page, std::initializer_list<std::pair<std::string_view, std::string_view>> parts) {
@@ -113,6 +160,7 @@ json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int
           {"path", graph.Path()},
           {"summary", summary},
           {"colours", Colours()},
+          {"severities", Severities()},
           {"nodes", Nodes(graph)},
           {"settings", settings},
           {"file", Base64(file_bytes.empty() ? GraphImage(graph) : file_bytes)},
@@ -160,7 +208,9 @@ std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optio
   // The core's WebAssembly as base64 in an element of its own, which the
   // browser does not run: the page compiles it, no request made.
   const std::string core_wasm = Base64(VIEW_CORE_WASM);
-  return FillTemplate(VIEW_TEMPLATE, {{"@TITLE@", title}, {"@STYLE@", VIEW_STYLE}, {"@DATA@", script_data},
+  const std::string tools = ToolsHtml();
+  return FillTemplate(VIEW_TEMPLATE, {{"@TITLE@", title}, {"@STYLE@", VIEW_STYLE}, {"@TOOLS@", tools},
+                                      {"@DATA@", script_data},
                                       {"@CORE_WASM@", core_wasm}, {"@CORE_SCRIPT@", VIEW_CORE_SCRIPT},
                                       {"@SCRIPT@", VIEW_SCRIPT}});
 }

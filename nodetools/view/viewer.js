@@ -19,10 +19,11 @@
     let core = null;  // once loaded
     const colours = data.colours;
     const map = MapState(data), { doc, state, indexOf } = map;
-    const severityRank = { error: 0, warning: 1, note: 2 };
+    // The severities in the core's order, the most severe first.
+    const severityRank = Object.fromEntries(data.severities.map((severity, rank) => [severity, rank]));
     const kinds = Kinds([]);
     const colouring = MapColours(map, colours);
-    const marks = MapMarks(map, colours, kinds, severityRank, $('mark-legend'));
+    const marks = MapMarks(map, colours, severityRank, $('mark-legend'));
     let input = null, panel = null, edits = null;
 
     // ---- the panes, drawn from this scene
@@ -30,13 +31,16 @@
       get model() { return doc.model; }, get bounds() { return map.bounds; }, state, colours, markColours: marks.markColours,
       get segRuns() { return colouring.segRuns; }, get segOrder() { return colouring.segOrder; },
       get nodeRuns() { return colouring.nodeRuns; }, get nodeOrder() { return colouring.nodeOrder; },
-      get worstOn() { return marks.worstOn; }, get tints() { return marks.tints; }, get markedLinks() { return marks.markedLinks; },
+      get worstOn() { return marks.worstOn; }, get tints() { return marks.tints; }, get cells() { return marks.cells; },
+      get markedLinks() { return marks.markedLinks; },
       get suggestedLinks() { return marks.suggestedLinks; }, get drag() { return input ? input.drag() : null; }, indexOf,
     };
     const drawn = MapPanes($('canvas'), $('side-canvas'), scene);
     const { panes, top, side, visible, axes, toScreen, requestDraw, fit, frameRecord } = drawn;
 
-    const floatText = MapModel.floatText;
+    // Coordinates as the tools write them, from the core; before it is
+    // loaded the model holds the page data's numbers, written so already.
+    const floatText = (value) => (core ? core.floatText(value) : Object.is(value, -0) ? '-0' : String(value));
     const info = NodeInfo(map, floatText);
     const legend = MapLegend(map, colours, floatText, info.units);
     function rebuild() {
@@ -97,7 +101,8 @@
     });
     const tools = EditTools({
       map, panes: drawn, edits: () => edits, floatText,
-      dragTools: new Set(['link', 'link-both', 'unlink', 'unlink-both', 'move', 'merge']),
+      // The tools dragged from a node, as the command marked them in the page.
+      dragTools: new Set(Array.from(document.querySelectorAll('input[name="tool"][data-drag]'), (input) => input.value)),
     });
 
     // ---- pointer and keys: a click chooses nodes or edits
@@ -151,7 +156,7 @@
     checked.catch((error) => info.setStatus('the page\'s core did not start: ' + error));
 
     window.nodeView = TestHook({
-      core: () => core, doc, state, panes, top, side, visible, axes, toScreen, frameRecord, indexOf, panel, edits, checked,
+      core: () => core, doc, state, marks, panes, top, side, visible, axes, toScreen, frameRecord, indexOf, panel, edits, checked,
       tooltip: info.tooltip, $, lastRefresh: () => lastRefresh,
     });
   }

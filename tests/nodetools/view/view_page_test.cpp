@@ -5,6 +5,7 @@
 
 #include "checks/check_map.h"
 #include "checks/findings.h"
+#include "edit/edit_operations.h"
 #include "node_file.h"
 #include "view/view_page.h"
 
@@ -73,6 +74,20 @@ TEST(PageData, NodesLinksSettingsAndStart) {
   EXPECT_EQ(data["settings"], nlohmann::json::object());  // the core checks with the defaults
   EXPECT_EQ(data["from"], 2);
   EXPECT_EQ(data["colours"]["depth"].size(), static_cast<std::size_t>(DEPTH_RAMP_SAMPLES));
+  EXPECT_EQ(data["severities"], nlohmann::json({"error", "warning", "note"}));
+}
+
+// Every edit operation is a tool of the page, under its own name; those
+// dragged from a node are marked so.
+TEST(ViewPage, OffersEveryEditOperationAsATool) {
+  const NodeGraph graph = Graph("m.tzk", NodeFile().Node(0, 0, 0, 0, {}));
+  const std::string page = ViewPage(graph, CheckGraph(graph, {}), std::nullopt);
+  for (std::string_view name : EditKindNames()) {
+    EXPECT_NE(page.find("name=\"tool\" value=\"" + std::string(name) + "\""), std::string::npos) << name;
+  }
+  EXPECT_NE(page.find("value=\"merge\" data-drag>"), std::string::npos);
+  EXPECT_NE(page.find("value=\"add\">"), std::string::npos);
+  EXPECT_EQ(page.find("@TOOLS@"), std::string::npos);
 }
 
 // The page edits the file it carries: the bytes given, trailing ones
