@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "bit_cast.h"
-#include "edit/edit_operations.h"
 #include "format/palette.h"
 #include "format/text_format.h"
 #include "node_image.h"
@@ -94,32 +93,28 @@ std::string Base64(std::string_view bytes) {
   return text;
 }
 
-// The edit tools of the page, in the order it lists them: the operation,
-// its label and what the pointer does with it.
+// The edit tools of the page, in the order it lists them: the operation as
+// the edit grammar names it, its label, its title, and whether it is a drag
+// from a node (else a click). ViewPage.OffersEveryEditOperationAsATool holds
+// the rows to the grammar (edit/ is not below this layer).
 struct PageTool {
-  EditKind kind;
+  std::string_view operation;
   std::string_view label;
   std::string_view title;
+  bool drag;
 };
 // clang-format off
 constexpr PageTool PAGE_TOOLS[] = {
-    {EditKind::link, "link →", "Drag from a node to another: a one-way link"},
-    {EditKind::link_both, "link ↔", "Drag from a node to another: links both ways"},
-    {EditKind::unlink, "unlink →", "Drag from a node to another: removes its links to it"},
-    {EditKind::unlink_both, "unlink ↔", "Drag from a node to another: removes the links both ways"},
-    {EditKind::move, "move", "Drag a node to its new place"},
-    {EditKind::add, "add", "Click an empty place: a new node"},
-    {EditKind::delete_node, "delete", "Click a node: deletes it and every link to it"},
-    {EditKind::merge, "merge", "Drag a node onto another: the dragged one goes, its links move to the other"},
+    {"link", "link →", "Drag from a node to another: a one-way link", true},
+    {"link-both", "link ↔", "Drag from a node to another: links both ways", true},
+    {"unlink", "unlink →", "Drag from a node to another: removes its links to it", true},
+    {"unlink-both", "unlink ↔", "Drag from a node to another: removes the links both ways", true},
+    {"move", "move", "Drag a node to its new place", true},
+    {"add", "add", "Click an empty place: a new node", false},
+    {"delete", "delete", "Click a node: deletes it and every link to it", false},
+    {"merge", "merge", "Drag a node onto another: the dragged one goes, its links move to the other", true},
 };
 // clang-format on
-
-// An operation that names a node and another, or a node and its new place,
-// is a drag from that node; the others are clicks.
-bool DraggedFromNode(EditKind kind) {
-  const int slots = EditKindSlots(kind);
-  return slots == 2 || (slots == 1 && EditKindTakesPosition(kind));
-}
 
 // The radio buttons of the edit tools, the first chosen; a drag tool marked data-drag.
 std::string ToolsHtml() {
@@ -127,8 +122,8 @@ std::string ToolsHtml() {
   for (const PageTool& tool : PAGE_TOOLS) {
     if (!html.empty()) html += "\n        ";
     html += "<label title=\"" + std::string(tool.title) + "\"><input type=\"radio\" name=\"tool\" value=\"" +
-            std::string(EditKindName(tool.kind)) + "\"" + (html.empty() ? " checked" : "") +
-            (DraggedFromNode(tool.kind) ? " data-drag" : "") + "> " + std::string(tool.label) + "</label>";
+            std::string(tool.operation) + "\"" + (html.empty() ? " checked" : "") +
+            (tool.drag ? " data-drag" : "") + "> " + std::string(tool.label) + "</label>";
   }
   return html;
 }
