@@ -11,4 +11,4 @@ set(NODETOOLS_CORE_SOURCES
   ${nodetools_check_sources}
   edit/edit_operations.cpp edit/node_edits.cpp
   report/review.cpp report/finding_pairs.cpp report/json_report.cpp
-  wasm/page_settings.cpp wasm/page_core.cpp)
+  wasm/page_settings.cpp wasm/page_core.cpp wasm/finding_marks.cpp)

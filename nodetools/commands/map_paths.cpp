@@ -16,7 +16,7 @@ namespace {
 bool HasNodeSuffix(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 4, 4, ".tzk") == 0; }
 
 // The entries of one folder: node files into `found`, subfolders (not links
-// to them) into `folders`, a `*.tzk` that is no regular file (after links)
+// to them) into `folders`, a `*.tzk` that is a FIFO (after links)
 // into the errors; false, with the message, when the folder cannot be read.
 bool ReadFolder(const fs::path& folder, std::vector<std::string>& found, std::vector<fs::path>& folders,
                 MapPaths& result) {
@@ -30,10 +30,10 @@ bool ReadFolder(const fs::path& folder, std::vector<std::string>& found, std::ve
     if (is_folder || !HasNodeSuffix(entry.path().filename().string())) continue;
     // Only a map named on the command line may be a pipe: a FIFO met in a
     // folder could hold the whole run waiting for a writer that never writes.
-    if (entry.is_regular_file(ignored))
-      found.push_back(entry.path().string());
-    else
+    if (entry.is_fifo(ignored))
       result.errors.push_back("cannot read " + entry.path().string() + ": not a regular file");
+    else
+      found.push_back(entry.path().string());
   }
   if (!error) return true;
   result.errors.push_back("cannot read directory " + QuotedName(folder.string()) + ": " + error.message());

@@ -165,6 +165,16 @@ std::vector<std::string_view> EditKindNames() {
   return names;
 }
 
+namespace {
+const KindSyntax& SyntaxOf(EditKind kind) {
+  return *std::find_if(std::begin(SYNTAX), std::end(SYNTAX), [&](const KindSyntax& row) { return row.kind == kind; });
+}
+}  // namespace
+
+std::string_view EditKindName(EditKind kind) { return SyntaxOf(kind).name; }
+int EditKindSlots(EditKind kind) { return SyntaxOf(kind).slots; }
+bool EditKindTakesPosition(EditKind kind) { return SyntaxOf(kind).position; }
+
 bool IsEditKindName(std::string_view word) {
   for (const KindSyntax& syntax : SYNTAX) {
     if (word == syntax.name) return true;

@@ -35,5 +35,10 @@ std::string OperationLine(const EditOperation& operation);
 bool IsEditKindName(std::string_view word);
 // Every operation's name, in the grammar's order.
 std::vector<std::string_view> EditKindNames();
+// An operation's name as the grammar writes it, the slots it names and
+// whether a position follows them.
+std::string_view EditKindName(EditKind kind);
+int EditKindSlots(EditKind kind);
+bool EditKindTakesPosition(EditKind kind);
 
 }  // namespace nodetools

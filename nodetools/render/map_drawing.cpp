@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "meredian.h"
+#include "model/meredian_cells.h"
 #include "render/clip.h"
 #include "render/route_layer.h"
 #include "render/span_filler.h"
@@ -17,10 +18,6 @@
 namespace nodetools {
 
 namespace {
-
-// The world coordinate where meredian cell `cell` begins: positions are
-// rounded before they are divided into cells.
-double CellStart(int32_t cell) { return 256.0 * cell - 8192.0 - 0.5; }
 
 Point At(const Frame& frame, const Vector& p) { return {frame.X(p.x), frame.Y(p.y)}; }
 
@@ -212,7 +209,7 @@ void DrawGridLines(cairo_t* cr, const Frame& frame, const Style& style) {
   cairo_set_line_width(cr, 0.8 * style.unit);
   SetColour(cr, FAINT_COLOUR);
   for (int32_t cell = 0; cell <= MEREDIAN_GRID; cell++) {
-    const double x = frame.X(CellStart(cell)), y = frame.Y(CellStart(cell));
+    const double x = frame.X(MeredianCellStart(cell)), y = frame.Y(MeredianCellStart(cell));
     if (x >= 0 && x <= frame.map_width) {
       cairo_move_to(cr, x, 0);
       cairo_line_to(cr, x, frame.height);
@@ -232,8 +229,8 @@ void DrawGridNumbers(cairo_t* cr, const Frame& frame, const Style& style) {
   const int32_t every = GridLabelStep(frame, style);
   for (int32_t cell = 0; cell < MEREDIAN_GRID; cell += every) {
     const std::string number = std::to_string(cell);
-    const double x = frame.X(CellStart(cell)) + 3 * style.unit;
-    const double y = frame.Y(CellStart(cell)) - 3 * style.unit;
+    const double x = frame.X(MeredianCellStart(cell)) + 3 * style.unit;
+    const double y = frame.Y(MeredianCellStart(cell)) - 3 * style.unit;
     if (x >= 0 && x < frame.map_width - style.label) AddText(cr, x, style.label + 2 * style.unit, number);
     if (y > 2 * style.label && y <= frame.height) AddText(cr, 3 * style.unit, y, number);
   }
@@ -259,8 +256,8 @@ void DrawUnderlays(cairo_t* cr, const Scene& scene, const Frame& frame, const St
     } else if (mark == Mark::cell && !finding.slots.empty()) {
       int32_t x = 0, y = 0;
       VectorToMeredian(graph.Position(finding.slots.front()), x, y);
-      const double left = frame.X(CellStart(x)), right = frame.X(CellStart(x + 1));
-      const double top = frame.Y(CellStart(y + 1)), bottom = frame.Y(CellStart(y));
+      const double left = frame.X(MeredianCellStart(x)), right = frame.X(MeredianCellStart(x + 1));
+      const double top = frame.Y(MeredianCellStart(y + 1)), bottom = frame.Y(MeredianCellStart(y));
       cairo_rectangle(cr, left, top, right - left, bottom - top);
       const double dash[] = {6 * style.unit, 4 * style.unit};
       cairo_set_dash(cr, dash, 2, 0);

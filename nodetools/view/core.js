@@ -4,10 +4,6 @@
 // rule, finding, kind and route the page shows comes from it.
 // Uses: NodeCore; the page data's file, path and settings.
 const PageCore = (function () {
-  // The tables and texts the core answers with (nodetools/wasm/core_exports.cpp).
-  const TABLE = { kind: 0, severity: 1, slotBegin: 2, slots: 3, linkBegin: 4, links: 5, nodeSlot: 6, outBegin: 7, out: 8, depth: 9, route: 10 };
-  const TEXT = { finding: 0, findings: 1, kinds: 2, summary: 3 };
-  const SEVERITIES = ['error', 'warning', 'note'];
   const NONE = Object.freeze([]);
   const encoder = new TextEncoder(), decoder = new TextDecoder();
 
@@ -39,6 +35,10 @@ const PageCore = (function () {
       const at = M._core_text_data(core);
       return decoder.decode(M.HEAPU8.subarray(at, at + M._core_text_size(core)));
     };
+    // The numbers of the core's tables and texts, its severities and mark shapes (nodetools/wasm/core_host.h).
+    M._core_names(core);
+    const { tables: TABLE, texts: TEXT, severities: SEVERITIES, markTables: MARK_TABLE, markShapes } = JSON.parse(lastText());
+    const SHAPES = Object.keys(markShapes).sort((a, b) => markShapes[a] - markShapes[b]);
     const text = (which, index = 0) => { M._core_text(core, which, index); return lastText(); };
     const positions = (axis) => {
       const at = M._core_positions(core, axis) >> 2;
@@ -104,6 +104,30 @@ const PageCore = (function () {
         }
         return list;
       },
+      // How the findings of the last check are marked, by their index f:
+      // shape(f) ('ring', 'tint', 'cell', 'link' or 'none'), slots(f) (the
+      // slots marked), cell(f) (a cell's box [left, bottom, right, top]).
+      marks() {
+        M._core_marks(core);
+        const markTable = (which) => {
+          const size = M._core_mark_table_size(core, which), at = M._core_mark_table(core, which) >> 2;
+          return M.HEAP32.slice(at, at + size);
+        };
+        const shape = markTable(MARK_TABLE.shape), begin = markTable(MARK_TABLE.slotBegin), slots = markTable(MARK_TABLE.slots);
+        const boxesAt = M._core_cell_boxes(core) >> 2, boxes = M.HEAPF32.slice(boxesAt, boxesAt + M._core_cell_boxes_size(core));
+        // The cells' boxes are in the order of the findings marked with one.
+        const boxOf = new Int32Array(shape.length).fill(-1);
+        let cells = 0;
+        shape.forEach((s, f) => { if (SHAPES[s] === 'cell') boxOf[f] = cells++; });
+        return {
+          count: shape.length,
+          shape: (f) => SHAPES[shape[f]],
+          slots: (f) => slots.subarray(begin[f], begin[f + 1]),
+          cell: (f) => Array.from(boxes.subarray(4 * boxOf[f], 4 * boxOf[f] + 4)),
+        };
+      },
+      // A coordinate as the tools write it: the fewest digits that read back as the same float.
+      floatText(value) { M._core_float_text(core, value); return lastText(); },
       // Finding `index` of the last check as `check --json` writes it; all of them.
       findingJson: (index) => JSON.parse(text(TEXT.finding, index)),
       findingsJson: () => JSON.parse(text(TEXT.findings)),

@@ -43,7 +43,7 @@ if(NOT script_close EQUAL -1 OR NOT style_close EQUAL -1 OR NOT core_close EQUAL
   message(FATAL_ERROR "${SCRIPTS}, ${CORE_SCRIPT} or ${STYLE} holds a closing </script or </style tag")
 endif()
 file(READ "${TEMPLATE}" template_text)
-foreach(placeholder @TITLE@ @STYLE@ @DATA@ @CORE_WASM@ @CORE_SCRIPT@ @SCRIPT@)
+foreach(placeholder @TITLE@ @STYLE@ @TOOLS@ @DATA@ @CORE_WASM@ @CORE_SCRIPT@ @SCRIPT@)
   string(FIND "${template_text}" "${placeholder}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${TEMPLATE} lacks the placeholder ${placeholder}")

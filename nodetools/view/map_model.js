@@ -1,7 +1,6 @@
 // nodetools view: the map as the page draws it, from the graph the core
 // gives (before it is loaded, from the page data): nodes by index (slots increasing), their stored float positions,
-// the links out and in, and one segment per linked pair; and the text of a
-// stored coordinate. Uses: the core's graph tables (core.js), through the viewer.
+// the links out and in, and one segment per linked pair. Uses: the core's graph tables (core.js), through the viewer.
 const MapModel = (function () {
   // Compressed adjacency: the edges of node i are list[start[i]..start[i+1]).
   function compress(lists, count) {
@@ -67,17 +66,5 @@ const MapModel = (function () {
     Object.assign(model, { back, segA, segB, segBoth, segments });
   }
 
-  // The text of a stored coordinate that reads back as exactly this float:
-  // the fewest significant digits that do ("-0" for -0, which === takes for 0).
-  function floatText(value) {
-    if (!Number.isFinite(value)) return String(value);
-    if (Object.is(value, -0)) return '-0';
-    for (let digits = 1; digits <= 9; digits++) {
-      const text = Number(value.toPrecision(digits)).toString();
-      if (Math.fround(Number(text)) === value) return text;
-    }
-    return value.toString();
-  }
-
-  return Object.freeze({ build, fromPageData, floatText });
+  return Object.freeze({ build, fromPageData });
 })();

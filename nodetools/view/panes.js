@@ -1,14 +1,16 @@
 // nodetools view: the map panes, a top view (x-y) and a side view (x-z or
 // y-z), each a canvas with its own pan and zoom, drawn from the scene the
 // viewer keeps: links and nodes in runs of one colour, the marks of the
-// findings (areas tinted in their kind's colour, suggested links dashed),
-// the chosen nodes, the route and an edit drag. A scene whose full frame is
-// slow is panned, zoomed and dragged on over its last full frame.
+// findings (areas tinted in their kind's colour, cells outlined, suggested
+// links dashed), the chosen nodes, the route and an edit drag. A scene
+// whose full frame is slow is panned, zoomed and dragged on over its last
+// full frame.
 // Uses: the scene the viewer (viewer.js) passes.
 
 // `scene` gives: model, bounds, state, colours, markColours, the colour runs
 // (segRuns, segOrder, nodeRuns, nodeOrder), the marks (worstOn, tints: a
-// list of {colour, nodes}, markedLinks, suggestedLinks), drag, indexOf.
+// list of {colour, nodes}, cells: a list of {box, rank}, markedLinks,
+// suggestedLinks), drag, indexOf.
 function MapPanes(topCanvas, sideCanvas, scene) {
   // ---- panes: the top view (x-y) and the side view (x-z or y-z)
   const panes = [Pane('top', topCanvas, 'xy'), Pane('side', sideCanvas, 'xz')];
@@ -198,6 +200,19 @@ function MapPanes(topCanvas, sideCanvas, scene) {
     ctx.stroke();
   }
   // The height window as two lines across the side view.
+  // Dashed outlines of the meredian cells findings are about, in the top view.
+  function drawCells(pane) {
+    if (pane.axis !== 'xy') return;
+    const ctx = pane.ctx;
+    ctx.lineWidth = 2;
+    ctx.setLineDash([6, 4]);
+    for (const { box: [left, bottom, right, top], rank } of scene.cells) {
+      const [x0, y0] = toScreen(pane, left, top), [x1, y1] = toScreen(pane, right, bottom);
+      ctx.strokeStyle = scene.markColours[rank];
+      ctx.strokeRect(x0, y0, x1 - x0, y1 - y0);
+    }
+    ctx.setLineDash([]);
+  }
   function drawHeightWindow(pane) {
     if (pane.axis === 'xy' || !(scene.bounds.z[0] < scene.bounds.z[1])) return;
     const ctx = pane.ctx;
@@ -248,6 +263,7 @@ function MapPanes(topCanvas, sideCanvas, scene) {
     project(pane);
     drawHeightWindow(pane);
     for (const tint of scene.tints) fillSquares(pane, tint.nodes, 0, tint.nodes.length, nodeSize(pane) + 10, tint.colour);
+    if (scene.cells.length > 0) drawCells(pane);
     if (scene.markedLinks.length > 0) drawMarkedLinks(pane);
     drawSegments(pane);
     if (scene.state.route) drawRoute(pane);

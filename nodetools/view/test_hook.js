@@ -2,9 +2,9 @@
 // inspect() (a read-only view of its state), screenPosition(), apply()
 // (one edit as the mouse would do it), applyFinding(), fileBytes() and
 // findings() (the objects of `check --json` for the bytes Save would give).
-// Uses: from the viewer: the core (a getter: null while it loads), its document and state, the panes, the
-// findings panel and the edit controller.
-function TestHook({ core, doc, state, panes, top, side, visible, axes, toScreen, frameRecord, indexOf, panel, edits, checked, tooltip, $, lastRefresh }) {
+// Uses: from the viewer: the core (a getter: null while it loads), its
+// document, state and marks, the panes, the findings panel and the edit controller.
+function TestHook({ core, doc, state, marks, panes, top, side, visible, axes, toScreen, frameRecord, indexOf, panel, edits, checked, tooltip, $, lastRefresh }) {
   let firstCheckDone = false;
   checked.then(() => { firstCheckDone = true; });
   // Resolves once what the last event asked for is drawn.
@@ -50,6 +50,8 @@ function TestHook({ core, doc, state, panes, top, side, visible, axes, toScreen,
         lastEditParts: lastRefresh(),
         findings: doc.findings.length,
         kindsShown: panel.kindsShown(),
+        // The meredian cells outlined: [left, bottom, right, top] each.
+        cells: marks.cells.map((cell) => cell.box),
       };
     },
     // Where a node is drawn in a pane ('top' or 'side'), in the page's CSS

@@ -41,6 +41,13 @@ json Colours() {
   return colours;
 }
 
+// The severities, in their order (the most severe first).
+json Severities() {
+  json names = json::array();
+  for (Severity severity : {Severity::error, Severity::warning, Severity::note}) names.push_back(SeverityName(severity));
+  return names;
+}
+
 json Nodes(const NodeGraph& graph) {
   json slot = json::array(), x = json::array(), y = json::array(), z = json::array(), out = json::array();
   for (int32_t s : graph.Nodes()) {
@@ -89,6 +96,41 @@ std::string Base64(std::string_view bytes) {
   return text;
 }
 
+// The edit tools of the page, in the order it lists them: the operation as
+// the edit grammar names it, its label, its title, and whether it is a drag
+// from a node (else a click). ViewPage.OffersEveryEditOperationAsATool holds
+// the rows to the grammar (edit/ is not below this layer).
+struct PageTool {
+  std::string_view operation;
+  std::string_view label;
+  std::string_view title;
+  bool drag;
+};
+// clang-format off
+constexpr PageTool PAGE_TOOLS[] = {
+    {"link", "link →", "Drag from a node to another: a one-way link", true},
+    {"link-both", "link ↔", "Drag from a node to another: links both ways", true},
+    {"unlink", "unlink →", "Drag from a node to another: removes its links to it", true},
+    {"unlink-both", "unlink ↔", "Drag from a node to another: removes the links both ways", true},
+    {"move", "move", "Drag a node to its new place", true},
+    {"add", "add", "Click an empty place: a new node", false},
+    {"delete", "delete", "Click a node: deletes it and every link to it", false},
+    {"merge", "merge", "Drag a node onto another: the dragged one goes, its links move to the other", true},
+};
+// clang-format on
+
+// The radio buttons of the edit tools, the first chosen; a drag tool marked data-drag.
+std::string ToolsHtml() {
+  std::string html;
+  for (const PageTool& tool : PAGE_TOOLS) {
+    if (!html.empty()) html += "\n        ";
+    html += "<label title=\"" + std::string(tool.title) + "\"><input type=\"radio\" name=\"tool\" value=\"" +
+            std::string(tool.operation) + "\"" + (html.empty() ? " checked" : "") +
+            (tool.drag ? " data-drag" : "") + "> " + std::string(tool.label) + "</label>";
+  }
+  return html;
+}
+
 // Appends `text` with each placeholder of the template replaced once, in
 // order, so that nothing inserted is looked at again.
 std::string FillTemplate(std::string_view page, std::initializer_list<std::pair<std::string_view, std::string_view>> parts) {
@@ -116,6 +158,7 @@ json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int
           {"path", graph.Path()},
           {"summary", summary},
           {"colours", Colours()},
+          {"severities", Severities()},
           {"nodes", Nodes(graph)},
           {"settings", settings},
           {"file", Base64(file_bytes.empty() ? GraphImage(graph) : file_bytes)},
@@ -163,7 +206,9 @@ std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optio
   // The core's WebAssembly as base64 in an element of its own, which the
   // browser does not run: the page compiles it, no request made.
   const std::string core_wasm = Base64(VIEW_CORE_WASM);
-  return FillTemplate(VIEW_TEMPLATE, {{"@TITLE@", title}, {"@STYLE@", VIEW_STYLE}, {"@DATA@", script_data},
+  const std::string tools = ToolsHtml();
+  return FillTemplate(VIEW_TEMPLATE, {{"@TITLE@", title}, {"@STYLE@", VIEW_STYLE}, {"@TOOLS@", tools},
+                                      {"@DATA@", script_data},
                                       {"@CORE_WASM@", core_wasm}, {"@CORE_SCRIPT@", VIEW_CORE_SCRIPT},
                                       {"@SCRIPT@", VIEW_SCRIPT}});
 }

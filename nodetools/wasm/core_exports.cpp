@@ -10,20 +10,10 @@
 #include <vector>
 
 #include "model/routes.h"
-#include "wasm/page_core.h"
+#include "wasm/core_host.h"
 
 namespace nodetools {
 namespace {
-
-// The core and what its last answers left for the page to read.
-struct CoreHost {
-  PageCore core;
-  std::string text;
-  std::vector<int32_t> depth;        // per node of the graph tables: links from (or to) the chosen node, -1 none
-  std::vector<int32_t> route;        // the slots of the last route
-  double route_length = 0;
-  std::vector<int32_t> none;         // the answer to a table not named
-};
 
 std::string JsonAnswer(const PageEdit& edit) {
   nlohmann::json answer = {{"done", edit.done}};
@@ -46,12 +36,6 @@ std::vector<std::string> LinesOf(std::string_view text) {
   return lines;
 }
 
-// Which table core_table answers with.
-enum Table : int32_t {
-  FINDING_KIND, FINDING_SEVERITY, FINDING_SLOT_BEGIN, FINDING_SLOTS, FINDING_LINK_BEGIN, FINDING_LINKS,
-  NODE_SLOT, NODE_OUT_BEGIN, NODE_OUT, DEPTH, ROUTE,
-};
-
 const std::vector<int32_t>& TableOf(const CoreHost& host, int32_t which) {
   const FindingTables& f = host.core.Findings();
   const GraphTables& g = host.core.Graph();
@@ -70,9 +54,6 @@ const std::vector<int32_t>& TableOf(const CoreHost& host, int32_t which) {
     default: return host.none;
   }
 }
-
-// Which text core_text answers with.
-enum Text : int32_t { FINDING_JSON, FINDINGS_JSON, KINDS_JSON, SUMMARY_JSON };
 
 std::string SummaryJson(const MapReport& report) {
   const nlohmann::json summary = {{"nodes", report.nodes},
@@ -98,10 +79,9 @@ EMSCRIPTEN_KEEPALIVE void core_release(void* memory) { delete[] static_cast<char
 EMSCRIPTEN_KEEPALIVE CoreHost* core_create(const char* path, int32_t path_size, const char* file, int32_t file_size,
                                            const char* settings, int32_t settings_size) {
   const auto parsed = nlohmann::json::parse(settings, settings + settings_size, nullptr, false);
-  return new CoreHost{nodetools::PageCore(std::string(path, static_cast<std::size_t>(path_size)),
+  return new CoreHost(nodetools::PageCore(std::string(path, static_cast<std::size_t>(path_size)),
                                           std::string(file, static_cast<std::size_t>(file_size)),
-                                          nodetools::PageSettingsFromJson(parsed)),
-                      {}, {}, {}, 0, {}};
+                                          nodetools::PageSettingsFromJson(parsed)));
 }
 
 EMSCRIPTEN_KEEPALIVE void core_destroy(CoreHost* host) { delete host; }

@@ -1,8 +1,9 @@
 // Browser tests of finding a problem on the page of `nodetools view`: the
 // route between two nodes against `nodetools route`, "reaches here" against
 // `nodetools reach --to`, findings switched off by kind and severity (their
-// rings go, in pixels) and opened whole a page at a time, the side view of a
-// vertical trail, colouring by height.
+// rings go, in pixels) and opened whole a page at a time, a crowded cell
+// outlined as draw --mark outlines it, the side view of a vertical trail,
+// colouring by height.
 // Environment: NODETOOLS, MAKE_DEMO_MAP, VIEW_TEST_MAPS (programs), VIEW_WORK_DIR.
 'use strict';
 const { test, before, after } = require('node:test');
@@ -28,6 +29,14 @@ function verticalTrail(file) {
   writeNodeFile(file, nodes);
 }
 
+// 120 nodes 20 units apart (slots 0-119, a chain both ways) inside the
+// meredian cell from -0.5 to 255.5 on both axes.
+function crowdedCell(file) {
+  const nodes = {};
+  for (let k = 0; k < 120; k++) nodes[k] = [10 + 20 * (k % 12), 10 + 20 * Math.floor(k / 12), 0, [k - 1, k + 1].filter((n) => n >= 0 && n < 120)];
+  writeNodeFile(file, nodes);
+}
+
 before(async () => {
   fs.rmSync(WORK, { recursive: true, force: true });
   fs.mkdirSync(WORK, { recursive: true });
@@ -35,6 +44,7 @@ before(async () => {
   maps.mesh = prepare('mesh', (file) => run(process.env.VIEW_TEST_MAPS, ['mesh', file]));
   maps.random = prepare('random', (file) => run(process.env.VIEW_TEST_MAPS, ['random', file]));
   maps.trail = prepare('trail', verticalTrail);
+  maps.crowded = prepare('crowded', crowdedCell);
   browser = await startBrowser();
 });
 
@@ -140,6 +150,24 @@ test('switching a kind or a severity off removes its rings and its list', async 
     await settle(page);
     assert.ok(await ringPixels(page, slot, data.colours.warning) > 4, selector + ' on: no ring');
   }
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('a crowded cell is outlined in its severity\'s colour while its findings are shown', async () => {
+  const { page, problems } = await openPage(browser, maps.crowded.html);
+  const data = await pageData(page);
+  await page.keyboard.press('-');
+  await settle(page);
+  assert.deepEqual((await inspect(page)).cells, [[-0.5, -0.5, 255.5, 255.5]]);
+  // The cell's left edge, halfway up, placed from two nodes' positions on screen.
+  const a = await screenPosition(page, 0), b = await screenPosition(page, 119);
+  const edge = { x: a.x - (10.5 * (b.x - a.x)) / 220, y: a.y + (90 * (b.y - a.y)) / 180 };
+  const outline = async () => near(await pixelsAround(page, edge, 6), data.colours.warning);
+  assert.ok(await outline() > 2, 'no outline drawn');
+  await page.click('.severities label[data-severity="warning"] input');
+  await settle(page);
+  assert.equal(await outline(), 0, 'warnings off: the outline stays');
   assert.deepEqual(problems, []);
   await page.close();
 });

@@ -1,12 +1,14 @@
 // Tests of the page's core as the native build compiles it (the browser
 // tests run the WebAssembly build of the same code): what an edit line
-// answers, undo by replay, and the settings the command writes into the page
-// read back as the rules and limits it was given.
+// answers, undo by replay, the settings the command writes into the page
+// read back as the rules and limits it was given, and how each finding is
+// marked.
 #include <gtest/gtest.h>
 
 #include "checks/check_map.h"
 #include "node_file.h"
 #include "report/review.h"
+#include "wasm/finding_marks.h"
 #include "wasm/page_core.h"
 #include "wasm/page_settings.h"
 
@@ -95,6 +97,43 @@ TEST(PageSettings, ReadBackAsWrittenWithTheAcceptEntriesOfThisMap) {
   EXPECT_FALSE(read.rules.accept[1].slots.has_value());
   // What is not set stays unset: the core works the long-link limit out from the map.
   EXPECT_FALSE(PageSettingsFromJson(PageSettingsJson({}, {}, "m.tzk")).options.max_link.has_value());
+}
+
+// A finding marks what draw --mark marks: a note rings every node it names,
+// a warning or an error the first; an area tints all; a cell is outlined
+// around its first node's position; a link needs its two ends.
+TEST(FindingMarks, AsDrawMarksThem) {
+  const Vector here{300, -10, 5}, there{0, 0, 0};
+  const struct {
+    Kind kind;
+    Severity severity;
+    std::vector<int32_t> slots;
+    MarkShape shape;
+    std::vector<int32_t> marked;
+  } rows[] = {
+      {Kind::dead_end, Severity::warning, {4, 5}, MarkShape::ring, {4}},
+      {Kind::isolated_near_next, Severity::note, {4, 5, 6}, MarkShape::ring, {4, 5, 6}},
+      {Kind::trap_area, Severity::warning, {1, 2, 3}, MarkShape::tint, {1, 2, 3}},
+      {Kind::crowded_cell, Severity::warning, {7, 8}, MarkShape::cell, {7}},
+      {Kind::long_link, Severity::warning, {2, 9}, MarkShape::link, {2, 9}},
+      {Kind::long_link, Severity::warning, {2}, MarkShape::none, {}},
+      {Kind::one_way_path, Severity::note, {1, 2}, MarkShape::none, {}},
+      {Kind::dead_end, Severity::error, {}, MarkShape::none, {}},
+  };
+  MapReport report;
+  for (const auto& row : rows) {
+    report.findings.push_back(Finding{row.kind, row.severity, row.slots, std::vector<Vector>(row.slots.size(), here), "", {}});
+  }
+  report.findings[4].positions = {here, there};
+  const FindingMarks marks = MarksOf(report);
+  ASSERT_EQ(marks.shape.size(), std::size(rows));
+  for (std::size_t f = 0; f < std::size(rows); f++) {
+    EXPECT_EQ(marks.shape[f], static_cast<int32_t>(rows[f].shape)) << f;
+    const std::vector<int32_t> marked(marks.slots.begin() + marks.slot_begin[f], marks.slots.begin() + marks.slot_begin[f + 1]);
+    EXPECT_EQ(marked, rows[f].marked) << f;
+  }
+  // (300, -10) lies in cell (33, 31): x from 256 * 33 - 8192.5, y from 256 * 31 - 8192.5.
+  EXPECT_EQ(marks.cell_boxes, (std::vector<float>{255.5f, -256.5f, 511.5f, -0.5f}));
 }
 
 }  // namespace

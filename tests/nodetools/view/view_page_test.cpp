@@ -5,6 +5,7 @@
 
 #include "checks/check_map.h"
 #include "checks/findings.h"
+#include "edit/edit_operations.h"
 #include "node_file.h"
 #include "view/view_page.h"
 
@@ -73,6 +74,29 @@ TEST(PageData, NodesLinksSettingsAndStart) {
   EXPECT_EQ(data["settings"], nlohmann::json::object());  // the core checks with the defaults
   EXPECT_EQ(data["from"], 2);
   EXPECT_EQ(data["colours"]["depth"].size(), static_cast<std::size_t>(DEPTH_RAMP_SAMPLES));
+  EXPECT_EQ(data["severities"], nlohmann::json({"error", "warning", "note"}));
+}
+
+// Every edit operation of the grammar, and no other, is a tool of the page,
+// in its own name; a drag from a node when it names two nodes, or a node and
+// its new place, else a click.
+TEST(ViewPage, OffersEveryEditOperationAsATool) {
+  const NodeGraph graph = Graph("m.tzk", NodeFile().Node(0, 0, 0, 0, {}));
+  const std::string page = ViewPage(graph, CheckGraph(graph, {}), std::nullopt);
+  std::size_t tools = 0;
+  const std::string radio = "<input type=\"radio\" name=\"tool\"";
+  for (std::size_t at = page.find(radio); at != std::string::npos; at = page.find(radio, at + 1)) tools++;
+  for (EditKind kind : {EditKind::link, EditKind::link_both, EditKind::unlink, EditKind::unlink_both, EditKind::delete_node,
+                        EditKind::add, EditKind::move, EditKind::merge}) {
+    const std::string name(EditKindName(kind));
+    const bool drag = EditKindSlots(kind) == 2 || (EditKindSlots(kind) == 1 && EditKindTakesPosition(kind));
+    const std::size_t at = page.find("name=\"tool\" value=\"" + name + "\"");
+    ASSERT_NE(at, std::string::npos) << name;
+    const std::string tag = page.substr(at, page.find('>', at) - at);
+    EXPECT_EQ(tag.find(" data-drag") != std::string::npos, drag) << tag;
+  }
+  EXPECT_EQ(tools, EditKindNames().size());
+  EXPECT_EQ(page.find("@TOOLS@"), std::string::npos);
 }
 
 // The page edits the file it carries: the bytes given, trailing ones
