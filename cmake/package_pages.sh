@@ -7,6 +7,7 @@
 # Usage: package_pages.sh PREFIX RELEASE SOURCE_DIR
 set -euo pipefail
 prefix=$1 release=$2 source=$3
+command -v help2man >/dev/null || { echo "the package's manual pages need help2man: apt-get install help2man" >&2; exit 1; }
 nodetools=$prefix/bin/nodetools
 man=$prefix/share/man/man1
 completions=$prefix/share/bash-completion/completions
