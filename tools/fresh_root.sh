@@ -7,7 +7,8 @@
 # package is made there and installed with apt-get into a second fresh root,
 # which has no build package, and its programs are run. Each step's time is
 # printed. Run as root (chroot, mounts); the roots lie in FOLDER, outside the
-# source tree so that nothing that walks the tree finds them.
+# source tree so that nothing that walks the tree finds them; they are
+# removed when every step passed, and the logs of the steps stay there.
 # Usage: tools/fresh_root.sh [FOLDER]   (default: /tmp/nodetools-fresh-root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -96,3 +97,7 @@ timed run-package in_root "$plain_root" bash -c 'cd /tmp && set -e
   Varkel demo && test -s demo.bmp
   Tumbrin demo
   test -s /usr/share/man/man1/nodetools-check.1.gz'
+
+# The roots take gigabytes: gone once everything passed (the logs stay).
+unmount
+rm -rf --one-file-system "$build_root" "$plain_root"
