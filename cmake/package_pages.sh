@@ -19,9 +19,10 @@ mkdir -p "$man" "$completions" "$doc"
 # The commands and their summaries, as `nodetools --help` lists them.
 "$nodetools" --help | sed -n '/^Subcommands:/,$p' | sed -n 's/^  \([a-z-]*\)  *\(.*\)/\1\t\2/p' >"$work/commands"
 
-page() {  # NAME SUMMARY PROGRAM: NAME.1.gz from PROGRAM --help
+page() {  # NAME SUMMARY PROGRAM [SEE_ALSO]: NAME.1.gz from PROGRAM --help
+  printf '[SEE ALSO]\n%s\n' "${4:-the docs in /usr/share/doc/nodetools}" >"$work/$1.see-also"
   help2man --no-info --no-discard-stderr --version-string="$release" --source="nodetools $release" \
-    --name="$2" --output="$work/$1.1" "$3"
+    --name="$2" --include="$work/$1.see-also" --output="$work/$1.1" "$3"
   gzip -9n <"$work/$1.1" >"$man/$1.1.gz"
 }
 
@@ -33,10 +34,13 @@ wrapper() {  # NAME COMMAND...: a program NAME whose --help is COMMAND's
 }
 
 wrapper nodetools "$nodetools"
-page nodetools "$("$nodetools" --help | head -1 | sed 's/^nodetools: //')" "$work/nodetools"
+command_pages=$(cut -f1 "$work/commands" | sed 's/.*/.BR nodetools-&(1),/')
+page nodetools "$("$nodetools" --help | head -1 | sed 's/^nodetools: //')" "$work/nodetools" \
+  "$command_pages"$'\n'"the docs in /usr/share/doc/nodetools"
 while IFS=$'\t' read -r command summary; do
   wrapper "nodetools-$command" "$nodetools" "$command"
-  page "nodetools-$command" "$summary" "$work/nodetools-$command"
+  page "nodetools-$command" "$summary" "$work/nodetools-$command" \
+    $'.BR nodetools (1),\nthe docs in /usr/share/doc/nodetools'
 done <"$work/commands"
 
 # Varkel and Tumbrin print their usage when started without a map.
