@@ -10,7 +10,7 @@ int main(int argc, char** argv) try {
   CLI::App app{nodetools::NODETOOLS_SUMMARY, "nodetools"};
   app.require_subcommand(1);
   int exit_status = 0;
-  nodetools::AddDrawCommand(app, exit_status);
+  nodetools::AddDrawCommand(*app.add_subcommand("draw", nodetools::DRAW_SUMMARY), exit_status);
   return nodetools::RunCommandLine(app, argc, argv, exit_status);
 } catch (...) {  // before the command line runs, as in nodetools
   nodetools::EndOnUncaughtException();

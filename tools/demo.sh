@@ -3,9 +3,12 @@
 # build/demo/demo.tzk and runs each program on it: Tumbrin; Varkel plainly and
 # from the start position the generator prints (the hub of the centre hall);
 # nodetools check, a nodetools draw picture with the findings marked, and the
-# nodetools view page. Everything lands in build/demo/.
+# nodetools view page. Everything lands in build/demo/. First it installs the
+# Debian packages the build needs (tools/packages.txt, group build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/packages.sh
+need_packages tools/demo.sh build
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target Varkel Tumbrin nodetools make_demo_map >/dev/null
 mkdir -p build/demo

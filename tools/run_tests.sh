@@ -2,11 +2,15 @@
 # Builds the programs and the whole test suite from a configure preset of
 # CMakePresets.json (default: "default"), then runs it with CTest. A build
 # directory given replaces the preset's; the options after it go to CMake.
+# First it installs the Debian packages the build and the tests need
+# (tools/packages.txt, groups build and test).
 # Usage: tools/run_tests.sh [--preset NAME] [build-dir] [extra cmake options...]
 #   e.g. tools/run_tests.sh --preset sanitize
 #        tools/run_tests.sh build-ci -DNODETOOLS_WERROR=ON
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/packages.sh
+need_packages tools/run_tests.sh build test
 preset=default
 if [ "${1:-}" = --preset ]; then
   preset=${2:?usage: tools/run_tests.sh [--preset NAME] [build-dir] [cmake options...]}

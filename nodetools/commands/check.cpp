@@ -327,9 +327,9 @@ CLI::Option* AddSelectors(CLI::App& check, const std::string& name, std::vector<
 
 }  // namespace
 
-void AddCheckCommand(CLI::App& app, int& exit_status) {
+void AddCheckCommand(CLI::App& subcommand, int& exit_status) {
   auto settings = std::make_shared<CheckSettings>();
-  CLI::App* check = app.add_subcommand("check", "Find every defect of node files and say where it is");
+  CLI::App* check = &subcommand;
   CLI::Option* paths = check->add_option(
       "PATH", settings->paths, "Node files (.tzk may be left out), directories searched for *.tzk, or - for standard input");
   check->add_flag("--list-kinds", settings->list_kinds, "List every kind of finding with its severity and summary")

@@ -91,9 +91,9 @@ CLI::Validator Tolerance() {
 
 }  // namespace
 
-void AddDiffCommand(CLI::App& app, int& exit_status) {
+void AddDiffCommand(CLI::App& subcommand, int& exit_status) {
   auto settings = std::make_shared<DiffSettings>();
-  CLI::App* diff = app.add_subcommand("diff", "Show what changed between two versions of a node file");
+  CLI::App* diff = &subcommand;
   diff->add_option("OLD", settings->old_path, "The node file before (.tzk may be left out)")->required();
   diff->add_option("NEW", settings->new_path, "The node file after")->required();
   diff->add_flag("--json", settings->json, "Write one JSON document");

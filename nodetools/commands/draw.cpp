@@ -146,9 +146,9 @@ int RunDraw(const DrawSettings& settings) {
 
 }  // namespace
 
-void AddDrawCommand(CLI::App& app, int& exit_status) {
+void AddDrawCommand(CLI::App& subcommand, int& exit_status) {
   auto settings = std::make_shared<DrawSettings>();
-  CLI::App* draw = app.add_subcommand("draw", DRAW_SUMMARY);
+  CLI::App* draw = &subcommand;
   draw->add_option("PATH", settings->path, "Node file (.tzk may be left out)")->required();
   draw->add_option("-o,--output", settings->output,
                    "Picture to write: .png, .svg or .pdf (default: the map's name with .png, here)");

@@ -52,8 +52,8 @@ int RunDrawProgram(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-void AddDrawLauncher(CLI::App& app, int& exit_status) {
-  CLI::App* draw = app.add_subcommand("draw", DRAW_SUMMARY);
+void AddDrawLauncher(CLI::App& subcommand, int& exit_status) {
+  CLI::App* draw = &subcommand;
   // Every argument, --help too, goes to the drawing program unread.
   draw->set_help_flag();
   draw->prefix_command();

@@ -100,9 +100,9 @@ int RunEdit(const EditSettings& settings) {
 
 }  // namespace
 
-void AddEditCommand(CLI::App& app, int& exit_status) {
+void AddEditCommand(CLI::App& subcommand, int& exit_status) {
   auto settings = std::make_shared<EditSettings>();
-  CLI::App* edit = app.add_subcommand("edit", "Link, unlink, delete, add, move and merge nodes of a node file");
+  CLI::App* edit = &subcommand;
   edit->add_option("MAP", settings->map, "Node file (.tzk may be left out)")->required();
   edit->add_option("OPS", settings->operations, "Operations, one an argument (e.g. 'link 12 40')");
   edit->add_option("--ops", settings->ops_file, "Read the operations from FILE, one a line ('-': standard input)")

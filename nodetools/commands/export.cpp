@@ -189,9 +189,9 @@ int RunExport(const ExportSettings& settings) {
 
 }  // namespace
 
-void AddExportCommand(CLI::App& app, int& exit_status) {
+void AddExportCommand(CLI::App& subcommand, int& exit_status) {
   auto settings = std::make_shared<ExportSettings>();
-  CLI::App* command = app.add_subcommand("export", "Write a node file as JSON, GraphML, DOT, CSV or text lines");
+  CLI::App* command = &subcommand;
   command->add_option("MAP", settings->map, "Node file (.tzk may be left out)")->required();
   command->add_option("--format", settings->format, FormatsHelp())->required()->check(CLI::IsMember(FormatNames()));
   command->add_option("-o,--output", settings->output, "File to write (none or -: standard output; csv: the folder for nodes.csv and links.csv)")

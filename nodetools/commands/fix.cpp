@@ -254,9 +254,9 @@ int RunFix(const FixSettings& settings) {
 
 }  // namespace
 
-void AddFixCommand(CLI::App& app, int& exit_status) {
+void AddFixCommand(CLI::App& subcommand, int& exit_status) {
   auto settings = std::make_shared<FixSettings>();
-  CLI::App* fix = app.add_subcommand("fix", "Remove the entries of a node file that cannot be links; merge stacked nodes, add bridges");
+  CLI::App* fix = &subcommand;
   fix->add_option("MAP", settings->map, "Node file (.tzk may be left out)")->required();
   AddChangeOptions(*fix, settings->change);
   fix->add_flag("--dry-run", settings->dry_run, "Print what would change; write nothing");

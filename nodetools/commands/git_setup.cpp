@@ -206,10 +206,9 @@ int RunGitSetup(const GitSetupSettings& settings) {
 
 }  // namespace
 
-void AddGitSetupCommand(CLI::App& app, int& exit_status) {
+void AddGitSetupCommand(CLI::App& subcommand, int& exit_status) {
   auto settings = std::make_shared<GitSetupSettings>();
-  CLI::App* command =
-      app.add_subcommand("git-setup", "Make git diff node files as text and merge them by slot (run in a repository)");
+  CLI::App* command = &subcommand;
   command->add_flag("--global", settings->global, "Set up git for the user (~/.gitconfig and the user's attributes file)");
   command->footer("Sets diff.tzk.textconv, merge.tzk.name and merge.tzk.driver, and adds\n"
                   "'*.tzk diff=tzk merge=tzk' to .gitattributes once. See docs/git.md.\n");

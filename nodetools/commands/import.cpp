@@ -50,9 +50,9 @@ int RunImport(const ImportSettings& settings) {
 
 }  // namespace
 
-void AddImportCommand(CLI::App& app, int& exit_status) {
+void AddImportCommand(CLI::App& subcommand, int& exit_status) {
   auto settings = std::make_shared<ImportSettings>();
-  CLI::App* command = app.add_subcommand("import", "Write the node file that a JSON document of export describes");
+  CLI::App* command = &subcommand;
   command->add_option("FILE", settings->input, "JSON document ('-': standard input)")->required();
   command->add_option("-o,--output", settings->output, "Node file to write")->required()->type_name("MAP.tzk");
   command->callback([settings, &exit_status] { exit_status = RunImport(*settings); });

@@ -138,9 +138,9 @@ int RunMerge(const MergeSettings& settings) {
 
 }  // namespace
 
-void AddMergeCommand(CLI::App& app, int& exit_status) {
+void AddMergeCommand(CLI::App& subcommand, int& exit_status) {
   auto settings = std::make_shared<MergeSettings>();
-  CLI::App* command = app.add_subcommand("merge", "Merge two versions of a node file by slot (git's merge driver)");
+  CLI::App* command = &subcommand;
   command->add_option("BASE", settings->base, "The common ancestor")->required();
   command->add_option("OURS", settings->ours, "Our version (git's %A)")->required();
   command->add_option("THEIRS", settings->theirs, "Their version")->required();

@@ -103,9 +103,9 @@ int RunReach(const ReachSettings& settings) {
 
 }  // namespace
 
-void AddReachCommand(CLI::App& app, int& exit_status) {
+void AddReachCommand(CLI::App& subcommand, int& exit_status) {
   auto settings = std::make_shared<ReachSettings>();
-  CLI::App* reach = app.add_subcommand("reach", "List the nodes a bot at one node reaches, with links and length");
+  CLI::App* reach = &subcommand;
   reach->add_option("MAP", settings->path, "Node file (.tzk may be left out)")->required();
   reach->add_option("FROM", settings->from, "The node: SLOT, or X,Y or X,Y,Z for the nearest node")->required();
   reach->add_flag("--to", settings->to, "List instead the nodes from which a bot reaches FROM");

@@ -82,9 +82,9 @@ int RunRoute(const RouteSettings& settings) {
 
 }  // namespace
 
-void AddRouteCommand(CLI::App& app, int& exit_status) {
+void AddRouteCommand(CLI::App& subcommand, int& exit_status) {
   auto settings = std::make_shared<RouteSettings>();
-  CLI::App* route = app.add_subcommand("route", "Find the shortest route along links between two nodes");
+  CLI::App* route = &subcommand;
   route->add_option("MAP", settings->path, "Node file (.tzk may be left out)")->required();
   route->add_option("FROM", settings->from, "Where the route starts: SLOT, or X,Y or X,Y,Z for the nearest node")
       ->required();

@@ -63,9 +63,9 @@ int RunView(const ViewSettings& settings) {
 
 }  // namespace
 
-void AddViewCommand(CLI::App& app, int& exit_status) {
+void AddViewCommand(CLI::App& subcommand, int& exit_status) {
   auto settings = std::make_shared<ViewSettings>();
-  CLI::App* view = app.add_subcommand("view", "Write one self-contained HTML page to explore a node file");
+  CLI::App* view = &subcommand;
   view->add_option("PATH", settings->path, "Node file (.tzk may be left out)")->required();
   view->add_option("-o,--output", settings->output, "Page to write (default: the map's name with .html, here)");
   view->add_option("--from", settings->from, "Open with breadth-first depths from SLOT or the node nearest X,Y[,Z]");
