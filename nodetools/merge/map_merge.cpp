@@ -373,6 +373,10 @@ MapMerge MergeMaps(const NodeImage& base, const NodeImage& ours, const NodeImage
   std::map<int32_t, int32_t> theirs_moved;
   for (const Renumbering& moved : merge.renumbered) theirs_moved[moved.from] = moved.to;
   const ModelVerdict verdict = JudgeMerge(base, ours, theirs_as_given, theirs_moved);
+  // Where both orders apply under some reading and every order gives one
+  // graph, the slot rules' doubts (a slot deleted on one side and refilled
+  // on the other) are settled.
+  if (verdict.clean && verdict.both_orders_apply) conflicts.clear();
   if (verdict.clean && conflicts.empty()) TakeGraph(merge.merged, verdict.graph, ours, theirs);
   if (!verdict.clean) {
     for (const ModelConflict& conflict : verdict.conflicts) {

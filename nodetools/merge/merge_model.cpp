@@ -18,7 +18,8 @@ constexpr int OURS = 1, THEIRS = 2;
 // and one edit of difference is too little to tell two readings apart.
 constexpr int READING_MARGIN = 1;
 constexpr std::size_t MOST_HEIRS = 4;             // merge readings tried for one deleted node
-constexpr std::size_t MOST_READING_PAIRS = 32;  // tried in full; beyond, one element at a time
+constexpr std::size_t MOST_READING_PAIRS = 32;
+constexpr std::size_t MOST_ELEMENTS_COUNTED_WHOLE = 16;  // tried in full; beyond, one element at a time
 
 bool InTable(int64_t slot) { return slot >= 0 && slot < NODE_SLOTS; }
 
@@ -96,10 +97,14 @@ std::vector<int32_t> HeirCandidates(const FileLinks& base, const FileLinks& side
   const auto consider = [&](int32_t slot) {
     if (InTable(slot) && slot != gone && side.Used(slot) && !Holds(candidates, slot)) candidates.push_back(slot);
   };
+  // A slot the side may have refilled holds a new node under the old number.
+  const auto moved = [&](int32_t slot) {
+    return InTable(slot) && base.image->Record(slot).origin != side.image->Record(slot).origin;
+  };
   for (int32_t holder : base.Holders(gone)) {
     if (!side.Used(holder)) continue;
     for (int32_t target : side.Links(holder)) {
-      if (!Holds(base.Links(holder), target)) consider(target);
+      if (!Holds(base.Links(holder), target) || moved(target)) consider(target);
     }
   }
   for (int32_t target : base.Links(gone)) {
@@ -138,6 +143,18 @@ int Differing(const std::vector<int32_t>& from, const std::vector<int32_t>& to, 
   return count;
 }
 
+// Whether an add could have filled the slot after the base's node there
+// went: the node stands elsewhere (an add at the very same position is not
+// told from a node kept), and no slot below it is free in both files (an
+// add takes the lowest free slot).
+bool CouldRefill(const FileLinks& base, const FileLinks& side, int32_t slot) {
+  if (base.image->Record(slot).origin == side.image->Record(slot).origin) return false;
+  for (int32_t below = 0; below < slot; below++) {
+    if (!base.Used(below) && !side.Used(below)) return false;
+  }
+  return true;
+}
+
 // The edits that keep the node and change it, against deleting it and
 // adding another node in its slot.
 std::vector<Option> ChangedOptions(const FileLinks& base, const FileLinks& side, int32_t slot) {
@@ -150,6 +167,7 @@ std::vector<Option> ChangedOptions(const FileLinks& base, const FileLinks& side,
                    Differing(kept_holders, side.Holders(slot), side);
   const int refill = 2 + (s.bits != 0) + static_cast<int>(side.Links(slot).size() + side.Holders(slot).size());
   std::vector<Option> options{{false, -1, same}};
+  if (!CouldRefill(base, side, slot)) return options;
   for (const Option& gone : GoneOptions(base, side, slot, true, refill)) options.push_back(gone);
   return options;
 }
@@ -167,7 +185,7 @@ Side ReadSide(int which, const FileLinks& base, const NodeImage& image) {
     } else {
       continue;
     }
-    options = Plausible(std::move(options));
+    std::stable_sort(options.begin(), options.end(), [](const Option& a, const Option& b) { return a.cost < b.cost; });
     const bool gone = now.Unused();
     if (options.size() > 1 || options[0].refill || options[0].heir >= 0) side.elements.push_back({slot, gone, options});
   }
@@ -290,6 +308,35 @@ std::optional<SideReading> EditsOf(const Side& side, const Choice& choice, const
   reading.result.gone = graph.gone;
   if (!FixUps(graph, reading.result, reading.edits)) return std::nullopt;
   return reading;
+}
+
+// Keeps each element's plausible readings. With few elements, a reading's
+// cost is the length of the whole list it gives (the others read their
+// likeliest way), so that two merges do not both count the links one of
+// them explains; with many, each element's own count stands.
+void KeepPlausible(Side& side, const FileLinks& base, const ModelGraph& base_graph) {
+  if (side.elements.size() <= MOST_ELEMENTS_COUNTED_WHOLE) {
+    const Choice likeliest(side.elements.size(), 0);
+    std::vector<std::vector<Option>> counted(side.elements.size());
+    for (std::size_t n = 0; n < side.elements.size(); n++) {
+      for (std::size_t option = 0; option < side.elements[n].options.size(); option++) {
+        Choice choice = likeliest;
+        choice[n] = option;
+        const auto reading = EditsOf(side, choice, base, base_graph);
+        if (!reading) continue;
+        Option counted_option = side.elements[n].options[option];
+        counted_option.cost = static_cast<int>(reading->edits.size());
+        counted[n].push_back(counted_option);
+      }
+    }
+    for (std::size_t n = 0; n < side.elements.size(); n++) {
+      if (!counted[n].empty()) side.elements[n].options = std::move(counted[n]);
+    }
+  }
+  for (Element& element : side.elements) element.options = Plausible(std::move(element.options));
+  std::erase_if(side.elements, [](const Element& element) {
+    return element.options.size() == 1 && !element.options[0].refill && element.options[0].heir < 0;
+  });
 }
 
 struct Placement {
@@ -439,14 +486,18 @@ ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image
                         const std::map<int32_t, int32_t>& theirs_moved) {
   const FileLinks base(base_image);
   const ModelGraph base_graph = GraphOf(base, [](int32_t slot) { return NodeId{slot}; });
-  const Side ours = ReadSide(OURS, base, ours_image);
+  Side ours_read = ReadSide(OURS, base, ours_image);
+  KeepPlausible(ours_read, base, base_graph);
+  const Side& ours = ours_read;
   Side theirs_read = ReadSide(THEIRS, base, theirs_image);
+  KeepPlausible(theirs_read, base, base_graph);
   TieTheirsToOurs(ours, theirs_read, base);
   const Side& theirs = theirs_read;
   const Placement placement{&theirs_moved};
   std::map<int32_t, std::string> conflicts;
   std::optional<PlacedGraph> agreed;
   std::vector<int32_t> differing, clashes;
+  bool both_orders = false;
   const auto note = [&](const PlacedGraph& graph, const std::function<void()>& blame) {
     if (!agreed) {
       agreed = graph;
@@ -473,6 +524,7 @@ ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image
     if (!ours_edits || !theirs_edits) continue;
     const Order ours_first = Apply(*ours_edits, *theirs_edits, THEIRS, placement, clashes);
     const Order theirs_first = Apply(*theirs_edits, *ours_edits, OURS, placement, clashes);
+    both_orders = both_orders || (ours_first.graph && theirs_first.graph);
     if (!ours_first.graph && !theirs_first.graph) {
       RefusedConflict(conflicts, ours_first, placement);
       RefusedConflict(conflicts, theirs_first, placement);
@@ -502,6 +554,7 @@ ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image
   }
   ModelVerdict verdict;
   verdict.clean = conflicts.empty() && agreed.has_value();
+  verdict.both_orders_apply = both_orders;
   if (verdict.clean) verdict.graph = std::move(*agreed);
   for (auto& [slot, reason] : conflicts) verdict.conflicts.push_back({slot, std::move(reason)});
   return verdict;

@@ -13,11 +13,10 @@ bool Exists(const ModelGraph& graph, NodeId node) { return graph.nodes.count(nod
 
 bool IsRaw(NodeId node) { return node >= RAW_TARGET; }
 
-// Whether a removed node was removed the same way: no clash.
-bool AlreadyGone(const ModelGraph& graph, NodeId node, NodeId heir) {
-  const auto gone = graph.gone.find(node);
-  return gone != graph.gone.end() && gone->second == heir;
-}
+// Removing a node already removed (deleted, or merged into any node)
+// changes nothing more: no clash. What else the second removal would have
+// done (a merge's links) shows in the other order.
+bool AlreadyGone(const ModelGraph& graph, NodeId node) { return graph.gone.count(node) != 0; }
 
 void RemoveNode(ModelGraph& graph, NodeId node, NodeId heir) {
   const std::set<NodeId> targets = graph.nodes[node].links;
@@ -30,7 +29,7 @@ void RemoveNode(ModelGraph& graph, NodeId node, NodeId heir) {
 }
 
 bool Remove(ModelGraph& graph, NodeId node) {
-  if (!Exists(graph, node)) return AlreadyGone(graph, node, NO_HEIR);
+  if (!Exists(graph, node)) return AlreadyGone(graph, node);
   RemoveNode(graph, node, NO_HEIR);
   return true;
 }
@@ -38,7 +37,7 @@ bool Remove(ModelGraph& graph, NodeId node) {
 // As edit's merge: A's links without B, then B's (B read as A) that are
 // neither A nor there already; every other node linking to B links to A.
 bool Merge(ModelGraph& graph, NodeId a, NodeId b) {
-  if (!Exists(graph, b)) return Exists(graph, a) && AlreadyGone(graph, b, a);
+  if (!Exists(graph, b)) return Exists(graph, a) && AlreadyGone(graph, b);
   if (!Exists(graph, a) || a == b) return false;
   std::set<NodeId> merged = graph.nodes[a].links;
   merged.erase(b);

@@ -1,8 +1,7 @@
 // A graph of nodes named by identity, and the edits of `nodetools edit` on
 // it as the merge reads them from a side's file. An edit applies when every
-// node it names still exists and no list grows past 16 targets; deleting a
-// node that is already deleted, or merging it again into the node it went
-// into, changes nothing.
+// node it names still exists and no list grows past 16 targets; deleting
+// or merging away a node that is already removed changes nothing.
 #pragma once
 
 #include <array>

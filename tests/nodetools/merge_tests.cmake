@@ -18,3 +18,9 @@ endforeach()
 add_executable(nodetools_merge_tests ${CMAKE_CURRENT_LIST_DIR}/map_merge_test.cpp)
 target_link_libraries(nodetools_merge_tests PRIVATE nodetools_core fatal_exit test_support GTest::gtest_main)
 gtest_discover_tests(nodetools_merge_tests DISCOVERY_TIMEOUT 60)
+
+# The merge held to both sides' edit lists applied in both orders.
+add_executable(nodetools_merge_model_tests ${CMAKE_CURRENT_LIST_DIR}/merge_model_test.cpp)
+target_link_libraries(nodetools_merge_model_tests PRIVATE nodetools_core demo_map fatal_exit test_support
+                                                          GTest::gtest_main)
+gtest_discover_tests(nodetools_merge_model_tests DISCOVERY_TIMEOUT 60)
