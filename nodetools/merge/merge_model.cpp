@@ -18,8 +18,12 @@ constexpr int OURS = 1, THEIRS = 2;
 // and one edit of difference is too little to tell two readings apart.
 constexpr int READING_MARGIN = 1;
 constexpr std::size_t MOST_HEIRS = 4;             // merge readings tried for one deleted node
+// Work is bounded by the size of the map: each reading tried copies the
+// graph, so a full map tries fewer readings (one whose slot is left
+// untried is a conflict) and counts fewer lists whole.
 constexpr std::size_t MOST_READING_PAIRS = 32;
-constexpr std::size_t MOST_ELEMENTS_COUNTED_WHOLE = 16;  // tried in full; beyond, one element at a time
+constexpr std::size_t READING_PAIR_NODES = 60000;  // reading pairs times nodes
+constexpr std::size_t COUNTED_LIST_NODES = 100000;  // lists counted whole times nodes  // tried in full; beyond, one element at a time
 
 bool InTable(int64_t slot) { return slot >= 0 && slot < NODE_SLOTS; }
 
@@ -315,7 +319,9 @@ std::optional<SideReading> EditsOf(const Side& side, const Choice& choice, const
 // likeliest way), so that two merges do not both count the links one of
 // them explains; with many, each element's own count stands.
 void KeepPlausible(Side& side, const FileLinks& base, const ModelGraph& base_graph) {
-  if (side.elements.size() <= MOST_ELEMENTS_COUNTED_WHOLE) {
+  std::size_t lists = 0;
+  for (const Element& element : side.elements) lists += element.options.size();
+  if (lists * (base_graph.nodes.size() + 1) <= COUNTED_LIST_NODES) {
     const Choice likeliest(side.elements.size(), 0);
     std::vector<std::vector<Option>> counted(side.elements.size());
     for (std::size_t n = 0; n < side.elements.size(); n++) {
@@ -334,6 +340,36 @@ void KeepPlausible(Side& side, const FileLinks& base, const ModelGraph& base_gra
     }
   }
   for (Element& element : side.elements) element.options = Plausible(std::move(element.options));
+  std::erase_if(side.elements, [](const Element& element) {
+    return element.options.size() == 1 && !element.options[0].refill && element.options[0].heir < 0;
+  });
+}
+
+// Reads the likeliest way the elements whose readings cannot matter: the
+// other side changed no slot near them (the slot, its links and the nodes linking to it in
+// either file, the nodes it may have been merged into).
+void KeepThoseTheOtherSideMeets(Side& side, const FileLinks& base, const FileLinks& other_file) {
+  const NodeImage& other = *other_file.image;
+  const auto changed = [&](int32_t slot) {
+    return InTable(slot) && other.Record(slot) != base.image->Record(slot);
+  };
+  const auto any_changed = [&](const std::vector<int32_t>& slots) {
+    return std::any_of(slots.begin(), slots.end(), changed);
+  };
+  const auto meets = [&](const Element& element) {
+    const int32_t slot = element.slot;
+    if (changed(slot) || any_changed(base.Links(slot)) || any_changed(base.Holders(slot)) ||
+        any_changed(side.file.Links(slot)) || any_changed(side.file.Holders(slot)) ||
+        any_changed(other_file.Holders(slot))) {
+      return true;
+    }
+    return std::any_of(element.options.begin(), element.options.end(), [&](const Option& option) {
+      return option.heir >= 0 && (changed(option.heir) || any_changed(side.file.Links(option.heir)));
+    });
+  };
+  for (Element& element : side.elements) {
+    if (!meets(element)) element.options.resize(1);  // read the likeliest way
+  }
   std::erase_if(side.elements, [](const Element& element) {
     return element.options.size() == 1 && !element.options[0].refill && element.options[0].heir < 0;
   });
@@ -405,11 +441,11 @@ std::string Readings(const Side& side, const Element& element) {
 
 // Every pair of readings to try: all of them when few, else the likeliest
 // pair and each element's other options on its own.
-std::vector<std::pair<Choice, Choice>> UntiedPairs(const Side& ours, const Side& theirs);
+std::vector<std::pair<Choice, Choice>> UntiedPairs(const Side& ours, const Side& theirs, std::size_t most);
 
-std::vector<std::pair<Choice, Choice>> ReadingPairs(const Side& ours, const Side& theirs) {
+std::vector<std::pair<Choice, Choice>> ReadingPairs(const Side& ours, const Side& theirs, std::size_t most) {
   std::vector<std::pair<Choice, Choice>> pairs;
-  for (auto [ours_choice, theirs_choice] : UntiedPairs(ours, theirs)) {
+  for (auto [ours_choice, theirs_choice] : UntiedPairs(ours, theirs, most)) {
     for (std::size_t n = 0; n < theirs_choice.size(); n++) {
       if (theirs.tied[n] >= 0) theirs_choice[n] = ours_choice[static_cast<std::size_t>(theirs.tied[n])];
     }
@@ -420,14 +456,14 @@ std::vector<std::pair<Choice, Choice>> ReadingPairs(const Side& ours, const Side
   return pairs;
 }
 
-std::vector<std::pair<Choice, Choice>> UntiedPairs(const Side& ours, const Side& theirs) {
+std::vector<std::pair<Choice, Choice>> UntiedPairs(const Side& ours, const Side& theirs, std::size_t most) {
   std::size_t pairs = 1;
   for (const Side* side : {&ours, &theirs}) {
-    for (const Element& element : side->elements) pairs = std::min(pairs * element.options.size(), MOST_READING_PAIRS + 1);
+    for (const Element& element : side->elements) pairs = std::min(pairs * element.options.size(), most + 1);
   }
   const Choice ours_likeliest(ours.elements.size(), 0), theirs_likeliest(theirs.elements.size(), 0);
   std::vector<std::pair<Choice, Choice>> result{{ours_likeliest, theirs_likeliest}};
-  if (pairs <= MOST_READING_PAIRS) {
+  if (pairs <= most) {
     // Counting through every combination, the likeliest pair first.
     std::vector<std::size_t> digits(ours.elements.size() + theirs.elements.size(), 0);
     const auto size_of = [&](std::size_t n) {
@@ -445,6 +481,7 @@ std::vector<std::pair<Choice, Choice>> UntiedPairs(const Side& ours, const Side&
   }
   for (std::size_t n = 0; n < ours.elements.size(); n++) {
     for (std::size_t option = 1; option < ours.elements[n].options.size(); option++) {
+      if (result.size() >= most) return result;
       Choice choice = ours_likeliest;
       choice[n] = option;
       result.push_back({choice, theirs_likeliest});
@@ -452,6 +489,7 @@ std::vector<std::pair<Choice, Choice>> UntiedPairs(const Side& ours, const Side&
   }
   for (std::size_t n = 0; n < theirs.elements.size(); n++) {
     for (std::size_t option = 1; option < theirs.elements[n].options.size(); option++) {
+      if (result.size() >= most) return result;
       Choice choice = theirs_likeliest;
       choice[n] = option;
       result.push_back({ours_likeliest, choice});
@@ -487,9 +525,11 @@ ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image
   const FileLinks base(base_image);
   const ModelGraph base_graph = GraphOf(base, [](int32_t slot) { return NodeId{slot}; });
   Side ours_read = ReadSide(OURS, base, ours_image);
+  Side theirs_read = ReadSide(THEIRS, base, theirs_image);
+  KeepThoseTheOtherSideMeets(ours_read, base, theirs_read.file);
   KeepPlausible(ours_read, base, base_graph);
   const Side& ours = ours_read;
-  Side theirs_read = ReadSide(THEIRS, base, theirs_image);
+  KeepThoseTheOtherSideMeets(theirs_read, base, ours_read.file);
   KeepPlausible(theirs_read, base, base_graph);
   TieTheirsToOurs(ours, theirs_read, base);
   const Side& theirs = theirs_read;
@@ -518,7 +558,22 @@ ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image
     if (found == cache.end()) found = cache.emplace(choice, EditsOf(side, choice, base, base_graph)).first;
     return found->second;
   };
-  for (const auto& [ours_choice, theirs_choice] : ReadingPairs(ours, theirs)) {
+  const std::size_t most =
+      std::clamp<std::size_t>(READING_PAIR_NODES / (base_graph.nodes.size() + 1), 4, MOST_READING_PAIRS);
+  const std::vector<std::pair<Choice, Choice>> pairs = ReadingPairs(ours, theirs, most);
+  // An element none of the pairs reads another way could not be settled.
+  for (const Side* side : {&ours, &theirs}) {
+    for (std::size_t n = 0; n < side->elements.size(); n++) {
+      const bool tried = std::any_of(pairs.begin(), pairs.end(), [&](const auto& pair) {
+        return (side == &ours ? pair.first : pair.second)[n] != 0;
+      });
+      const bool tied = side == &theirs && theirs.tied[n] >= 0;
+      if (!tried && !tied && side->elements[n].options.size() > 1) {
+        AddConflict(conflicts, side->elements[n].slot, Readings(*side, side->elements[n]));
+      }
+    }
+  }
+  for (const auto& [ours_choice, theirs_choice] : pairs) {
     const auto& ours_edits = reading(ours_readings, ours, ours_choice);
     const auto& theirs_edits = reading(theirs_readings, theirs, theirs_choice);
     if (!ours_edits || !theirs_edits) continue;
