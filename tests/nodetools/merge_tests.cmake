@@ -4,6 +4,7 @@
 foreach(method disjoint_edit_lists_merge_as_applied_in_turn one_side_changed_gives_that_side_byte_for_byte
                conflicts_keep_ours_and_name_each_side everything_but_the_conflict_is_merged
                git_setup_is_idempotent_and_keeps_to_its_scope git_merges_disjoint_edits git_two_adds_into_one_free_slot
+               git_both_branches_add_one_new_map
                git_joins_one_link_list_edited_on_both_sides git_conflict_then_resolved_with_edit
                git_log_p_through_the_textconv pre_commit_hook_checks_staged_node_files
                git_merge_waits_for_the_lock_of_the_work_tree_file
