@@ -573,7 +573,9 @@ ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image
       }
     }
   }
-  for (const auto& [ours_choice, theirs_choice] : pairs) {
+  for (const auto& pair : pairs) {
+    const Choice& ours_choice = pair.first;
+    const Choice& theirs_choice = pair.second;
     const auto& ours_edits = reading(ours_readings, ours, ours_choice);
     const auto& theirs_edits = reading(theirs_readings, theirs, theirs_choice);
     if (!ours_edits || !theirs_edits) continue;
@@ -587,10 +589,10 @@ ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image
     }
     // A result unlike the first: blame the readings that differ from the likeliest ones.
     const auto blame = [&] {
-      for (const auto* pair : {&ours_choice, &theirs_choice}) {
-        const Side& side = pair == &ours_choice ? ours : theirs;
-        for (std::size_t n = 0; n < pair->size(); n++) {
-          if ((*pair)[n] != 0) AddConflict(conflicts, side.elements[n].slot, Readings(side, side.elements[n]));
+      for (const Choice* choice : {&ours_choice, &theirs_choice}) {
+        const Side& side = choice == &ours_choice ? ours : theirs;
+        for (std::size_t n = 0; n < choice->size(); n++) {
+          if ((*choice)[n] != 0) AddConflict(conflicts, side.elements[n].slot, Readings(side, side.elements[n]));
         }
       }
     };
