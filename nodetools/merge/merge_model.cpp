@@ -432,7 +432,7 @@ std::string OptionText(const Element& element, const Option& option) {
 }
 
 std::string Readings(const Side& side, const Element& element) {
-  std::string text = SideName(side.side) + "'s file reads more than one way here: ";
+  std::string text = SideName(side.side) + "' file reads more than one way here: ";
   for (std::size_t n = 0; n < element.options.size(); n++) {
     text += (n == 0 ? "" : n + 1 == element.options.size() ? ", or " : ", ") + OptionText(element, element.options[n]);
   }
