@@ -607,7 +607,8 @@ ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image
   }
   for (int32_t slot : clashes) AddConflict(conflicts, slot, "two nodes of the merge would share this slot");
   for (int32_t slot : differing) {
-    AddConflict(conflicts, slot, "the two sides' edits give another node here in one order than in the other");
+    AddConflict(conflicts, slot,
+                "the two sides' edits give this node otherwise in one order or reading than in another");
   }
   ModelVerdict verdict;
   verdict.clean = conflicts.empty() && agreed.has_value();

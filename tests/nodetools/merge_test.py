@@ -292,6 +292,10 @@ class MergeTest(unittest.TestCase):
              "added links to 2"),
             (["link 5 2"], ["delete 2", "add 9 9 9"], 5, "links to slot 2, which theirs deleted", "added links to 2",
              "left it as it was"),
+            # Theirs' slot 5 reads as a node moved, or as one deleted and another added there.
+            (["link 5 3"], ["delete 5", "add 500 50 0", "link 4 5"], 5,
+             "theirs' file reads more than one way here: node 5 moved or relinked, or node 5 deleted and its slot "
+             "filled by an added node", "added links to 3", "moved it to (500, 50, 0), removed links to 6"),
             # Both add into slots 8-11: theirs' nodes there move to 14-17, its links to them follow.
             (["add 0 50 0", "add 0 60 0", "add 0 70 0", "add 0 80 0", "link 6 8", "link 6 9", "link 6 10", "link 6 11"],
              ["add 1 50 0", "add 1 60 0", "add 1 70 0", "add 1 80 0", "add 1 90 0", "add 1 95 0",
