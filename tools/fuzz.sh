@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: tools/fuzz.sh SECONDS [WORKERS]}
 workers=${2:-1}
 build=build-fuzz
-targets=(loader tumbrin varkel nodetools edit import merge)
+targets=(loader tumbrin varkel nodetools edit import merge merge_model)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" >/dev/null
@@ -20,7 +20,10 @@ rm -rf "$build/seeds"
 fuzz/build_corpus.sh "$build" "$build/seeds"
 
 # The slowest seed (the worst-case walk graph) takes under 2 s in this build;
-# a timeout far above that still catches a hang. -close_fd_mask=2 drops the
+# a timeout far above that still catches a hang. A merge ends in well under
+# a second on a full map (a few seconds in this build): the merge targets
+# have a shorter timeout of their own (the later flag wins), so that a
+# merge that loops is a finding quickly. -close_fd_mask=2 drops the
 # tools' own messages on standard error (Varkel's skipped links) but keeps
 # libFuzzer's and the sanitizers' reports.
 options=(-max_total_time="$seconds" -max_len=330000 -timeout=25 -rss_limit_mb=4096
@@ -34,7 +37,9 @@ for target in "${targets[@]}"; do
   rm -rf "$findings"
   mkdir -p "$corpus" "$findings"
   cp "$build/seeds/"* "$corpus/"
-  "$build/fuzz/fuzz_$target" "${options[@]}" -artifact_prefix="$findings/" "$corpus" \
+  timeout=()
+  case $target in merge | merge_model) timeout=(-timeout=10) ;; esac
+  "$build/fuzz/fuzz_$target" "${options[@]}" "${timeout[@]}" -artifact_prefix="$findings/" "$corpus" \
     >"$build/fuzz-$target.log" 2>&1 &
   pids[$target]=$!
 done

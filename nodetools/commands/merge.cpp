@@ -3,6 +3,7 @@
 // clean; 1 with conflicts (the file is still written, ours' version in each
 // conflicting slot) or when nothing could be written.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -32,6 +33,21 @@ struct MergeSettings {
 };
 
 int Fail(const std::string& message) { return nodetools::Fail("merge", message); }
+
+// git passes an empty BASE when both branches added the file.
+bool EmptyFile(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0;
+}
+
+// The base image: an empty BASE is a map with no node (of ours' version
+// word), so the two files merge as two sides' adds.
+NodeImage BaseImage(const MapSource& base, const MapSource& ours) {
+  if (!base.bytes.empty()) return NodeImage(base.bytes);
+  NodeImage empty;
+  empty.SetVersion(NodeImage(ours.bytes).Version());
+  return empty;
+}
 
 // Where the merge goes: over ours itself (git's way: -o %A), or a new file
 // that is none of the inputs.
@@ -105,12 +121,17 @@ void PrintJson(const MapMerge& merge) {
 int MergeUnder(const MergeSettings& settings, const MapChange& change) {
   std::vector<MapSource> sources;
   for (const std::string* name : {&settings.base, &settings.ours, &settings.theirs}) {
-    auto read = change.Read(NodeFileName(*name));
+    const std::string path = NodeFileName(*name);
+    if (name == &settings.base && EmptyFile(path)) {
+      sources.push_back({path, "", {}});
+      continue;
+    }
+    auto read = change.Read(path);
     if (auto* refusal = std::get_if<std::string>(&read)) return Fail(*refusal);
     sources.push_back(std::move(std::get<MapSource>(read)));
   }
   const MapSource &base = sources[0], &ours = sources[1], &theirs = sources[2];
-  const MapMerge merge = MergeMaps(NodeImage(base.bytes), NodeImage(ours.bytes), NodeImage(theirs.bytes));
+  const MapMerge merge = MergeMaps(BaseImage(base, ours), NodeImage(ours.bytes), NodeImage(theirs.bytes));
   if (auto failure = WriteMerge(ours, {&base, &theirs}, merge.merged.Bytes(), settings.output, change)) {
     return Fail(*failure);
   }

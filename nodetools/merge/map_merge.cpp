@@ -8,6 +8,7 @@
 
 #include "edit/node_edits.h"
 #include "format/text_format.h"
+#include "merge/merge_model.h"
 #include "merge/slot_merge.h"
 
 namespace nodetools {
@@ -54,7 +55,7 @@ void RenumberLinks(NodeImage& theirs, const NodeImage& base, const Moves& moves)
 // Theirs as it would be had each of its colliding nodes gone to the lowest
 // slot that is free in all three files; a node with no such slot stays.
 NodeImage MoveTheirsAside(const NodeImage& base, const NodeImage& ours, const NodeImage& theirs,
-                          std::vector<Renumbering>& renumbered) {
+                          std::vector<Renumbering>& renumbered, std::vector<int32_t>& unplaced) {
   NodeImage moved = theirs;
   Moves moves;
   int32_t next_free = 0;
@@ -63,7 +64,10 @@ NodeImage MoveTheirsAside(const NodeImage& base, const NodeImage& ours, const No
            !(base.Record(next_free).Unused() && ours.Record(next_free).Unused() && theirs.Record(next_free).Unused())) {
       next_free++;
     }
-    if (next_free == NODE_SLOTS) break;
+    if (next_free == NODE_SLOTS) {
+      unplaced.push_back(slot);
+      continue;
+    }
     moved.SetRecord(next_free, theirs.Record(slot));
     moved.SetRecord(slot, base.Record(slot));  // theirs no longer touches the slot
     moves[slot] = next_free;
@@ -90,10 +94,15 @@ void Count(MapMerge& merge, bool by_ours, bool by_theirs) {
   }
 }
 
+bool Gone(const NodeImage& base, const NodeImage& side, int32_t slot);
+
 // Why a link that one side added to `target` cannot stay: the node is not
-// in the merged file.
-std::string MissingTarget(int32_t target, const NodeImage& base, const NodeImage& ours) {
-  const bool ours_deleted = !base.Record(target).Unused() && ours.Record(target).Unused();
+// in the merged file, as the other side (else the adding side) deleted it.
+std::string MissingTarget(int32_t target, const NodeImage& base, const NodeImage& ours, const NodeImage& theirs,
+                          bool added_by_ours) {
+  const NodeImage& other = added_by_ours ? theirs : ours;
+  const bool other_deleted = Gone(base, other, target);
+  const bool ours_deleted = added_by_ours != other_deleted;
   const std::string who = base.Record(target).Unused() ? "is not in the merged file"
                           : ours_deleted               ? "ours deleted"
                                                        : "theirs deleted";
@@ -237,6 +246,9 @@ void RefuseLinksToMissingNodes(MapMerge& merge, std::map<int32_t, MergeConflict>
       if (InTable(target)) linked_from[static_cast<std::size_t>(target)].push_back(slot);
     }
   }
+  // A link follows heirs at most this often: heirs that lead round in a
+  // circle end in a conflict.
+  std::vector<int32_t> redirected(NODE_SLOTS, 0);
   while (!pending.empty()) {
     const int32_t slot = pending.back();
     pending.pop_back();
@@ -244,7 +256,7 @@ void RefuseLinksToMissingNodes(MapMerge& merge, std::map<int32_t, MergeConflict>
     const auto target = AddedLinkToMissingNode(merge, base, ours, theirs, slot);
     if (!target) continue;
     const NodeImage& other = &AddedBy(ours, theirs, slot, *target) == &ours ? theirs : ours;
-    if (Gone(base, other, *target)) {
+    if (Gone(base, other, *target) && redirected[static_cast<std::size_t>(slot)]++ < NEIGHBOUR_SLOTS) {
       if (const auto heir = HeirOf(base, other, *target)) {
         RedirectLink(merge.merged, slot, *target, *heir);
         pending.push_back(slot);  // the link to the heir, and its other links, looked at again
@@ -258,13 +270,63 @@ void RefuseLinksToMissingNodes(MapMerge& merge, std::map<int32_t, MergeConflict>
       continue;
     }
     const NodeRecord b = base.Record(slot);
-    conflicts[slot] = {slot, MissingTarget(*target, base, ours), DescribeChange(b, ours.Record(slot)),
+    const bool added_by_ours = &AddedBy(ours, theirs, slot, *target) == &ours;
+    conflicts[slot] = {slot, MissingTarget(*target, base, ours, theirs, added_by_ours), DescribeChange(b, ours.Record(slot)),
                        DescribeChange(b, theirs.Record(slot))};
     merge.merged.SetRecord(slot, ours.Record(slot));
     KeepOursTargets(merge, conflicts, base, ours, theirs, slot);
     if (!merge.merged.Record(slot).Unused()) continue;
     const auto& sources = linked_from[static_cast<std::size_t>(slot)];
     pending.insert(pending.end(), sources.begin(), sources.end());
+  }
+}
+
+// A node theirs added found no free slot (ours added one in its slot, and
+// every slot is used): each slot whose record of theirs links to it is a
+// conflict too, or the link would land on ours' node.
+void RefuseLinksWithoutASlot(MapMerge& merge, std::map<int32_t, MergeConflict>& conflicts, const NodeImage& base,
+                             const NodeImage& ours, const NodeImage& theirs, const std::vector<int32_t>& unplaced) {
+  if (unplaced.empty()) return;
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    const NodeRecord b = base.Record(slot), t = theirs.Record(slot);
+    if (t == b || conflicts.count(slot) != 0) continue;
+    for (int32_t target : LinksOf(t)) {
+      if (!Holds(unplaced, target) || Holds(LinksOf(b), target)) continue;
+      conflicts[slot] = {slot, "links to theirs' node added in slot " + std::to_string(target) + ", for which no slot is free",
+                         DescribeChange(b, ours.Record(slot)), DescribeChange(b, t)};
+      merge.merged.SetRecord(slot, ours.Record(slot));
+      break;
+    }
+  }
+}
+
+// Gives the merged file the graph of the model where it differs: a node's
+// position, bits and list (the entries it keeps in their order, then the
+// new targets), on the record the slot holds.
+void TakeGraph(NodeImage& merged, const PlacedGraph& graph, const NodeImage& ours, const NodeImage& theirs) {
+  const PlacedGraph now = PlacedGraphOf(merged);
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    const auto& want = graph[static_cast<std::size_t>(slot)];
+    if (now[static_cast<std::size_t>(slot)] == want) continue;
+    const NodeRecord o = ours.Record(slot), t = theirs.Record(slot);
+    if (!want) {
+      merged.SetRecord(slot, o.Unused() ? o : t.Unused() ? t : UnusedRecord());
+      continue;
+    }
+    NodeRecord node = !merged.Record(slot).Unused() ? merged.Record(slot) : !o.Unused() ? o : !t.Unused() ? t : UnusedRecord();
+    node.origin = want->origin;
+    node.bits = want->bits;
+    std::vector<int32_t> list;
+    for (int32_t entry : ListOf(node)) {
+      if (std::binary_search(want->links.begin(), want->links.end(), int64_t{entry}) && !Holds(list, entry)) {
+        list.push_back(entry);
+      }
+    }
+    for (int64_t target : want->links) {
+      if (!Holds(list, static_cast<int32_t>(target))) list.push_back(static_cast<int32_t>(target));
+    }
+    if (list != ListOf(node)) WriteList(node, list);
+    merged.SetRecord(slot, node);
   }
 }
 
@@ -289,7 +351,8 @@ void MergeTrailing(MapMerge& merge, const NodeImage& base, const NodeImage& ours
 MapMerge MergeMaps(const NodeImage& base, const NodeImage& ours, const NodeImage& theirs_as_given) {
   MapMerge merge;
   merge.merged = ours;
-  const NodeImage theirs = MoveTheirsAside(base, ours, theirs_as_given, merge.renumbered);
+  std::vector<int32_t> unplaced;
+  const NodeImage theirs = MoveTheirsAside(base, ours, theirs_as_given, merge.renumbered, unplaced);
   GoneSlots gone;
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
     gone.ours[static_cast<std::size_t>(slot)] = Gone(base, ours, slot);
@@ -305,7 +368,26 @@ MapMerge MergeMaps(const NodeImage& base, const NodeImage& ours, const NodeImage
       conflicts[slot] = {slot, Joined(slot_merge.conflicts), DescribeChange(b, o), DescribeChange(b, t)};
     }
   }
+  RefuseLinksWithoutASlot(merge, conflicts, base, ours, theirs, unplaced);
   RefuseLinksToMissingNodes(merge, conflicts, base, ours, theirs);
+  std::map<int32_t, int32_t> theirs_moved;
+  for (const Renumbering& moved : merge.renumbered) theirs_moved[moved.from] = moved.to;
+  const ModelVerdict verdict = JudgeMerge(base, ours, theirs_as_given, theirs_moved);
+  // Where both orders apply under some reading and every order gives one
+  // graph, the slot rules' doubts (a slot deleted on one side and refilled
+  // on the other) are settled.
+  if (verdict.clean && verdict.both_orders_apply) conflicts.clear();
+  if (verdict.clean && conflicts.empty()) TakeGraph(merge.merged, verdict.graph, ours, theirs);
+  if (!verdict.clean) {
+    for (const ModelConflict& conflict : verdict.conflicts) {
+      if (conflicts.count(conflict.slot) != 0) continue;
+      const NodeRecord b = base.Record(conflict.slot);
+      conflicts[conflict.slot] = {conflict.slot, conflict.reason, DescribeChange(b, ours.Record(conflict.slot)),
+                                  DescribeChange(b, theirs.Record(conflict.slot))};
+      merge.merged.SetRecord(conflict.slot, ours.Record(conflict.slot));
+    }
+    RefuseLinksToMissingNodes(merge, conflicts, base, ours, theirs);
+  }
   for (auto& [slot, conflict] : conflicts) merge.conflicts.push_back(std::move(conflict));
   MergeTrailing(merge, base, ours, theirs);
   return merge;

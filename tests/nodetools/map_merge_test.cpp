@@ -92,6 +92,15 @@ TEST(MapMerge, ConflictsKeepOursAndSayWhy) {
   const MapMerge merge = Merge(full, ours, theirs);
   ASSERT_EQ(merge.conflicts.size(), 1u);
   EXPECT_EQ(merge.conflicts[0].reason, "both added a node, and no slot is free for theirs'");
+  // Theirs also links slot 5 to its node: slot 5 needed it too.
+  theirs.Node(5, 5, 0, 0, {NODE_SLOTS - 1});
+  const MapMerge linked = Merge(full, ours, theirs);
+  std::vector<std::pair<int32_t, std::string>> conflicts;
+  for (const auto& conflict : linked.conflicts) conflicts.emplace_back(conflict.slot, conflict.reason);
+  EXPECT_EQ(conflicts, (std::vector<std::pair<int32_t, std::string>>{
+                           {5, "links to theirs' node added in slot 4095, for which no slot is free"},
+                           {NODE_SLOTS - 1, "both added a node, and no slot is free for theirs'"}}));
+  EXPECT_EQ(linked.merged.Record(5), NodeImage(full.Bytes()).Record(5));
 }
 
 TEST(MapMerge, AgreeingSidesAreNoConflict) {

@@ -287,6 +287,15 @@ class MergeTest(unittest.TestCase):
              "deleted it"),
             (["delete 5"], ["link 3 5"], 3, "links to slot 5, which ours deleted", "left it as it was",
              "added links to 5"),
+            # The deleting side named right when its add took the slot again.
+            (["delete 2", "add 9 9 9"], ["link 5 2"], 5, "links to slot 2, which ours deleted", "left it as it was",
+             "added links to 2"),
+            (["link 5 2"], ["delete 2", "add 9 9 9"], 5, "links to slot 2, which theirs deleted", "added links to 2",
+             "left it as it was"),
+            # Theirs' slot 5 reads as a node moved, or as one deleted and another added there.
+            (["link 5 3"], ["delete 5", "add 500 50 0", "link 4 5"], 5,
+             "theirs' file reads more than one way here: node 5 moved or relinked, or node 5 deleted and its slot "
+             "filled by an added node", "added links to 3", "moved it to (500, 50, 0), removed links to 6"),
             # Both add into slots 8-11: theirs' nodes there move to 14-17, its links to them follow.
             (["add 0 50 0", "add 0 60 0", "add 0 70 0", "add 0 80 0", "link 6 8", "link 6 9", "link 6 10", "link 6 11"],
              ["add 1 50 0", "add 1 60 0", "add 1 70 0", "add 1 80 0", "add 1 90 0", "add 1 95 0",
@@ -417,6 +426,29 @@ class MergeTest(unittest.TestCase):
         self.assertEqual((m.records[8].origin, m.records[8].links()), (Record.at(10, 10, 0).origin, [0]))
         self.assertEqual((m.records[9].origin, m.records[9].links()), (Record.at(20, 20, 0).origin, [3]))
         self.assertEqual((m.records[0].links(), m.records[3].links()), ([1, 8], [4, 9]))
+
+    def test_git_both_branches_add_one_new_map(self):
+        """git merges a file both branches added with an empty base: two
+        sides' adds to an empty map, the nodes alike in a slot being one."""
+        repo = self.git_repository()
+        (repo.folder / "notes.txt").write_text("maps\n")
+        repo.commit("start")
+        repo.git("checkout", "-q", "-b", "theirs")
+        small_map().write(repo.folder / "map.tzk")
+        repo.edit("move 6 60 60 0", "add 20 20 0", "link 8 0")
+        repo.commit("theirs adds the map")
+        theirs = repo.map()
+        repo.git("checkout", "-q", "main")
+        small_map().write(repo.folder / "map.tzk")
+        repo.edit("link 1 5", "add 10 10 0")
+        repo.commit("ours adds the map")
+        ours = repo.map()
+        merge = repo.git("merge", "--no-edit", "theirs", check=False)
+        output = (merge.stdout + merge.stderr).decode()
+        self.assertEqual(merge.returncode, 0, output)
+        nodes, _ = graph_by_position(repo.map())
+        self.assertEqual(nodes, graph_by_position(ours)[0] | graph_by_position(theirs)[0], output)
+        self.assertEqual(repo.git("status", "--porcelain").stdout, b"")
 
     def test_git_joins_one_link_list_edited_on_both_sides(self):
         repo = self.git_repository()

@@ -14,3 +14,9 @@ gtest_discover_tests(nodetools_merge_tests DISCOVERY_TIMEOUT 60)
 # temporaries, git-setup's attributes files and the textconv of odd blobs.
 nodetools_python_test_methods(nodetools_file_edges_ ${CMAKE_CURRENT_LIST_DIR}/file_edges_test.py $<TARGET_FILE:nodetools>
                               --only METHOD)
+
+# The merge held to both sides' edit lists applied in both orders.
+add_executable(nodetools_merge_model_tests ${CMAKE_CURRENT_LIST_DIR}/merge_model_test.cpp)
+target_link_libraries(nodetools_merge_model_tests PRIVATE nodetools_core demo_map fatal_exit test_support
+                                                          GTest::gtest_main)
+gtest_discover_tests(nodetools_merge_model_tests DISCOVERY_TIMEOUT 60)

@@ -1,0 +1,621 @@
+// Reads each side's edits from its file (every plausible reading), applies
+// both lists to the base in both orders and compares what comes out.
+#include "merge/merge_model.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "merge/model_edits.h"
+#include "merge/slot_merge.h"
+
+namespace nodetools {
+
+namespace {
+
+constexpr int OURS = 1, THEIRS = 2;
+// A reading is plausible when it takes at most this many edits more than
+// the likeliest one: a person's list is read as what it most nearly is,
+// and one edit of difference is too little to tell two readings apart.
+constexpr int READING_MARGIN = 1;
+constexpr std::size_t MOST_HEIRS = 4;             // merge readings tried for one deleted node
+// Work is bounded by the size of the map: each reading tried copies the
+// graph, so a full map tries fewer readings (one whose slot is left
+// untried is a conflict) and counts fewer lists whole.
+constexpr std::size_t MOST_READING_PAIRS = 32;
+constexpr std::size_t READING_PAIR_NODES = 60000;  // reading pairs times nodes
+constexpr std::size_t COUNTED_LIST_NODES = 100000;  // lists counted whole times nodes  // tried in full; beyond, one element at a time
+
+bool InTable(int64_t slot) { return slot >= 0 && slot < NODE_SLOTS; }
+
+bool Holds(const std::vector<int32_t>& list, int32_t target) {
+  return std::find(list.begin(), list.end(), target) != list.end();
+}
+
+// The links and the nodes linking to each slot of one file.
+struct FileLinks {
+  const NodeImage* image = nullptr;
+  std::vector<std::vector<int32_t>> links, holders;
+  explicit FileLinks(const NodeImage& file) : image(&file), links(NODE_SLOTS), holders(NODE_SLOTS) {
+    for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+      for (int32_t target : LinksOf(file.Record(slot))) {
+        auto& list = links[static_cast<std::size_t>(slot)];
+        if (Holds(list, target)) continue;
+        list.push_back(target);
+        if (InTable(target) && !file.Record(target).Unused()) holders[static_cast<std::size_t>(target)].push_back(slot);
+      }
+    }
+  }
+  bool Used(int32_t slot) const { return !image->Record(slot).Unused(); }
+  const std::vector<int32_t>& Links(int32_t slot) const { return links[static_cast<std::size_t>(slot)]; }
+  const std::vector<int32_t>& Holders(int32_t slot) const { return holders[static_cast<std::size_t>(slot)]; }
+};
+
+// One way to read what a side did to a slot.
+struct Option {
+  bool refill = false;  // the base's node went and an add filled its slot
+  int32_t heir = -1;    // the base's node was merged into the node of this slot of the side's file
+  int cost = 0;         // edits beyond the likeliest reading's
+};
+
+// A slot the side's file reads more than one way; options[0] is the likeliest.
+struct Element {
+  int32_t slot = 0;
+  bool gone = false;  // the side left the slot unused (else it holds a node there, changed)
+  std::vector<Option> options;
+};
+
+struct Side {
+  int side = OURS;
+  FileLinks file;
+  std::vector<Element> elements;
+  // Theirs: the element of ours read the same way (both sides made the
+  // same change to the slot), or -1; and the slots whose new node is
+  // ours' too.
+  std::vector<int> tied;
+  std::vector<bool> shared_new = std::vector<bool>(NODE_SLOTS, false);
+};
+
+// Edits a merge of the base's node `gone` into `heir` makes that the
+// side's file does not show, less the ones it shows that a delete does not.
+int MergeCost(const FileLinks& base, const FileLinks& side, int32_t gone, int32_t heir) {
+  int cost = 0;
+  const auto& heir_base = base.Used(heir) ? base.Links(heir) : std::vector<int32_t>{};
+  for (int32_t target : base.Links(gone)) {
+    const int32_t read = target == gone ? heir : target;
+    if (read == heir || Holds(heir_base, read)) continue;
+    const bool kept = !InTable(read) || side.Used(read);
+    if (Holds(side.Links(heir), read)) cost--;
+    else if (kept) cost++;
+  }
+  for (int32_t holder : base.Holders(gone)) {
+    if (holder == heir || !side.Used(holder) || Holds(base.Links(holder), heir)) continue;
+    cost += Holds(side.Links(holder), heir) ? -1 : 1;
+  }
+  return cost;
+}
+
+// Nodes the base's node `gone` may have been merged into: ones a former
+// neighbour of it now links to, or that now link to one of its targets.
+std::vector<int32_t> HeirCandidates(const FileLinks& base, const FileLinks& side, int32_t gone) {
+  std::vector<int32_t> candidates;
+  const auto consider = [&](int32_t slot) {
+    if (InTable(slot) && slot != gone && side.Used(slot) && !Holds(candidates, slot)) candidates.push_back(slot);
+  };
+  // A slot the side may have refilled holds a new node under the old number.
+  const auto moved = [&](int32_t slot) {
+    return InTable(slot) && base.image->Record(slot).origin != side.image->Record(slot).origin;
+  };
+  for (int32_t holder : base.Holders(gone)) {
+    if (!side.Used(holder)) continue;
+    for (int32_t target : side.Links(holder)) {
+      if (!Holds(base.Links(holder), target) || moved(target)) consider(target);
+    }
+  }
+  for (int32_t target : base.Links(gone)) {
+    if (!InTable(target) || !side.Used(target)) continue;
+    for (int32_t holder : side.Holders(target)) {
+      if (!base.Used(holder) || !Holds(base.Links(holder), target)) consider(holder);
+    }
+  }
+  return candidates;
+}
+
+// Keeps the options within the margin of the cheapest, cheapest first.
+std::vector<Option> Plausible(std::vector<Option> options) {
+  std::stable_sort(options.begin(), options.end(), [](const Option& a, const Option& b) { return a.cost < b.cost; });
+  const int cheapest = options.front().cost;
+  std::erase_if(options, [&](const Option& option) { return option.cost > cheapest + READING_MARGIN; });
+  return options;
+}
+
+std::vector<Option> GoneOptions(const FileLinks& base, const FileLinks& side, int32_t slot, bool refill, int cost) {
+  std::vector<Option> options{{refill, -1, cost}};
+  std::vector<Option> merges;
+  for (int32_t heir : HeirCandidates(base, side, slot)) merges.push_back({refill, heir, cost + MergeCost(base, side, slot, heir)});
+  std::stable_sort(merges.begin(), merges.end(), [](const Option& a, const Option& b) { return a.cost < b.cost; });
+  if (merges.size() > MOST_HEIRS) merges.resize(MOST_HEIRS);
+  options.insert(options.end(), merges.begin(), merges.end());
+  return options;
+}
+
+int Differing(const std::vector<int32_t>& from, const std::vector<int32_t>& to, const FileLinks& side) {
+  int count = 0;
+  for (int32_t target : from) {
+    if (!Holds(to, target) && (!InTable(target) || side.Used(target))) count++;
+  }
+  for (int32_t target : to) count += Holds(from, target) ? 0 : 1;
+  return count;
+}
+
+// Whether an add could have filled the slot after the base's node there
+// went: the node stands elsewhere (an add at the very same position is not
+// told from a node kept), and no slot below it is free in both files (an
+// add takes the lowest free slot).
+bool CouldRefill(const FileLinks& base, const FileLinks& side, int32_t slot) {
+  if (base.image->Record(slot).origin == side.image->Record(slot).origin) return false;
+  for (int32_t below = 0; below < slot; below++) {
+    if (!base.Used(below) && !side.Used(below)) return false;
+  }
+  return true;
+}
+
+// The edits that keep the node and change it, against deleting it and
+// adding another node in its slot.
+std::vector<Option> ChangedOptions(const FileLinks& base, const FileLinks& side, int32_t slot) {
+  const NodeRecord b = base.image->Record(slot), s = side.image->Record(slot);
+  std::vector<int32_t> kept_holders;
+  for (int32_t holder : base.Holders(slot)) {
+    if (side.Used(holder)) kept_holders.push_back(holder);
+  }
+  const int same = (b.origin != s.origin) + (b.bits != s.bits) + Differing(base.Links(slot), side.Links(slot), side) +
+                   Differing(kept_holders, side.Holders(slot), side);
+  const int refill = 2 + (s.bits != 0) + static_cast<int>(side.Links(slot).size() + side.Holders(slot).size());
+  std::vector<Option> options{{false, -1, same}};
+  if (!CouldRefill(base, side, slot)) return options;
+  for (const Option& gone : GoneOptions(base, side, slot, true, refill)) options.push_back(gone);
+  return options;
+}
+
+Side ReadSide(int which, const FileLinks& base, const NodeImage& image) {
+  Side side{which, FileLinks(image), {}, {}};
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    if (!base.Used(slot)) continue;
+    const NodeRecord now = image.Record(slot), was = base.image->Record(slot);
+    std::vector<Option> options;
+    if (now.Unused()) {
+      options = GoneOptions(base, side.file, slot, false, 0);
+    } else if (now.origin != was.origin || now.bits != was.bits || side.file.Links(slot) != base.Links(slot)) {
+      options = ChangedOptions(base, side.file, slot);
+    } else {
+      continue;
+    }
+    std::stable_sort(options.begin(), options.end(), [](const Option& a, const Option& b) { return a.cost < b.cost; });
+    const bool gone = now.Unused();
+    if (options.size() > 1 || options[0].refill || options[0].heir >= 0) side.elements.push_back({slot, gone, options});
+  }
+  return side;
+}
+
+// A reading: one option per element.
+using Choice = std::vector<std::size_t>;
+
+struct SideReading {
+  std::vector<ModelEdit> edits;
+  ModelGraph result;  // the base with the edits applied: the side's file
+};
+
+NodeId IdOf(const Side& side, int32_t slot, const std::vector<bool>& refilled, const FileLinks& base) {
+  const auto at = static_cast<std::size_t>(slot);
+  if (base.Used(slot) && !refilled[at]) return slot;
+  return (side.shared_new[at] ? OURS : side.side) * SIDE_STRIDE + slot;
+}
+
+bool SameOptions(const Element& a, const Element& b) {
+  if (a.options.size() != b.options.size()) return false;
+  for (std::size_t n = 0; n < a.options.size(); n++) {
+    if (a.options[n].refill != b.options[n].refill || a.options[n].heir != b.options[n].heir) return false;
+  }
+  return true;
+}
+
+// Slots both sides changed alike are read alike: the node one added there
+// is the node the other added.
+void TieTheirsToOurs(const Side& ours, Side& theirs, const FileLinks& base) {
+  std::map<int32_t, int> ours_element;
+  for (std::size_t n = 0; n < ours.elements.size(); n++) ours_element[ours.elements[n].slot] = static_cast<int>(n);
+  for (const Element& element : theirs.elements) {
+    const auto found = ours_element.find(element.slot);
+    const bool alike = found != ours_element.end() &&
+                       ours.file.image->Record(element.slot) == theirs.file.image->Record(element.slot) &&
+                       SameOptions(ours.elements[static_cast<std::size_t>(found->second)], element);
+    theirs.tied.push_back(alike ? found->second : -1);
+    if (alike) theirs.shared_new[static_cast<std::size_t>(element.slot)] = true;
+  }
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    const NodeRecord o = ours.file.image->Record(slot);
+    if (!base.Used(slot) && !o.Unused() && o == theirs.file.image->Record(slot)) {
+      theirs.shared_new[static_cast<std::size_t>(slot)] = true;
+    }
+  }
+}
+
+ModelGraph GraphOf(const FileLinks& file, const std::function<NodeId(int32_t)>& id_of) {
+  ModelGraph graph;
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    if (!file.Used(slot)) continue;
+    const NodeRecord record = file.image->Record(slot);
+    graph.nodes[id_of(slot)] = {record.origin, record.bits, {}};
+  }
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    if (!file.Used(slot)) continue;
+    for (int32_t target : file.Links(slot)) {
+      const bool node = InTable(target) && file.Used(target);
+      AddLink(graph, id_of(slot), node ? id_of(target) : RAW_TARGET + target);
+    }
+  }
+  return graph;
+}
+
+// The moves, bits, unlinks and links that take `from` to `to`, which holds
+// the same nodes; false when it does not.
+bool FixUps(const ModelGraph& from, const ModelGraph& to, std::vector<ModelEdit>& edits) {
+  if (from.nodes.size() != to.nodes.size()) return false;
+  for (const auto& [id, node] : to.nodes) {
+    const auto found = from.nodes.find(id);
+    if (found == from.nodes.end()) return false;
+    const ModelNode& was = found->second;
+    if (was.origin != node.origin) edits.push_back({ModelEditKind::move, id, 0, node.origin, 0});
+    if (was.bits != node.bits) edits.push_back({ModelEditKind::bits, id, 0, {}, node.bits});
+    for (NodeId target : was.links) {
+      if (node.links.count(target) == 0) edits.push_back({ModelEditKind::unlink, id, target, {}, 0});
+    }
+    for (NodeId target : node.links) {
+      if (was.links.count(target) == 0) edits.push_back({ModelEditKind::link, id, target, {}, 0});
+    }
+  }
+  return true;
+}
+
+// The side's edits under one reading, or nothing when that reading does
+// not give the side's file (a merge that would overfill a list).
+std::optional<SideReading> EditsOf(const Side& side, const Choice& choice, const FileLinks& base,
+                                   const ModelGraph& base_graph) {
+  std::vector<bool> refilled(NODE_SLOTS, false);
+  std::map<int32_t, int32_t> heirs;  // base slot gone -> heir slot of the side's file
+  for (std::size_t n = 0; n < side.elements.size(); n++) {
+    const Element& element = side.elements[n];
+    const Option& option = element.options[choice[n]];
+    refilled[static_cast<std::size_t>(element.slot)] = option.refill;
+    if (option.heir >= 0) heirs[element.slot] = option.heir;
+  }
+  const auto id_of = [&](int32_t slot) { return IdOf(side, slot, refilled, base); };
+  SideReading reading;
+  ModelGraph graph = base_graph;
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    if (side.file.Used(slot) && id_of(slot) != slot) {
+      reading.edits.push_back({ModelEditKind::add, id_of(slot), 0, side.file.image->Record(slot).origin, 0});
+    }
+  }
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    if (!base.Used(slot) || (side.file.Used(slot) && !refilled[static_cast<std::size_t>(slot)])) continue;
+    const auto heir = heirs.find(slot);
+    if (heir == heirs.end()) {
+      reading.edits.push_back({ModelEditKind::remove, slot, 0, {}, 0});
+    } else {
+      reading.edits.push_back({ModelEditKind::merge, id_of(heir->second), slot, {}, 0});
+    }
+  }
+  for (const ModelEdit& edit : reading.edits) {
+    if (!ApplyModelEdit(graph, edit)) return std::nullopt;
+  }
+  reading.result = GraphOf(side.file, id_of);
+  reading.result.gone = graph.gone;
+  if (!FixUps(graph, reading.result, reading.edits)) return std::nullopt;
+  return reading;
+}
+
+// Keeps each element's plausible readings. With few elements, a reading's
+// cost is the length of the whole list it gives (the others read their
+// likeliest way), so that two merges do not both count the links one of
+// them explains; with many, each element's own count stands.
+void KeepPlausible(Side& side, const FileLinks& base, const ModelGraph& base_graph) {
+  std::size_t lists = 0;
+  for (const Element& element : side.elements) lists += element.options.size();
+  if (lists * (base_graph.nodes.size() + 1) <= COUNTED_LIST_NODES) {
+    const Choice likeliest(side.elements.size(), 0);
+    std::vector<std::vector<Option>> counted(side.elements.size());
+    for (std::size_t n = 0; n < side.elements.size(); n++) {
+      for (std::size_t option = 0; option < side.elements[n].options.size(); option++) {
+        Choice choice = likeliest;
+        choice[n] = option;
+        const auto reading = EditsOf(side, choice, base, base_graph);
+        if (!reading) continue;
+        Option counted_option = side.elements[n].options[option];
+        counted_option.cost = static_cast<int>(reading->edits.size());
+        counted[n].push_back(counted_option);
+      }
+    }
+    for (std::size_t n = 0; n < side.elements.size(); n++) {
+      if (!counted[n].empty()) side.elements[n].options = std::move(counted[n]);
+    }
+  }
+  for (Element& element : side.elements) element.options = Plausible(std::move(element.options));
+  std::erase_if(side.elements, [](const Element& element) {
+    return element.options.size() == 1 && !element.options[0].refill && element.options[0].heir < 0;
+  });
+}
+
+// Reads the likeliest way the elements whose readings cannot matter: the
+// other side changed no slot near them (the slot, its links and the nodes linking to it in
+// either file, the nodes it may have been merged into).
+void KeepThoseTheOtherSideMeets(Side& side, const FileLinks& base, const FileLinks& other_file) {
+  const NodeImage& other = *other_file.image;
+  const auto changed = [&](int32_t slot) {
+    return InTable(slot) && other.Record(slot) != base.image->Record(slot);
+  };
+  const auto any_changed = [&](const std::vector<int32_t>& slots) {
+    return std::any_of(slots.begin(), slots.end(), changed);
+  };
+  const auto meets = [&](const Element& element) {
+    const int32_t slot = element.slot;
+    if (changed(slot) || any_changed(base.Links(slot)) || any_changed(base.Holders(slot)) ||
+        any_changed(side.file.Links(slot)) || any_changed(side.file.Holders(slot)) ||
+        any_changed(other_file.Holders(slot))) {
+      return true;
+    }
+    return std::any_of(element.options.begin(), element.options.end(), [&](const Option& option) {
+      return option.heir >= 0 && (changed(option.heir) || any_changed(side.file.Links(option.heir)));
+    });
+  };
+  for (Element& element : side.elements) {
+    if (!meets(element)) element.options.resize(1);  // read the likeliest way
+  }
+  std::erase_if(side.elements, [](const Element& element) {
+    return element.options.size() == 1 && !element.options[0].refill && element.options[0].heir < 0;
+  });
+}
+
+struct Placement {
+  const std::map<int32_t, int32_t>* theirs_moved = nullptr;
+  int32_t SlotOf(NodeId id) const {
+    if (id < SIDE_STRIDE) return static_cast<int32_t>(id);
+    const auto slot = static_cast<int32_t>(id % SIDE_STRIDE);
+    if (id / SIDE_STRIDE == THEIRS) {
+      const auto moved = theirs_moved->find(slot);
+      if (moved != theirs_moved->end()) return moved->second;
+    }
+    return slot;
+  }
+  int64_t TargetOf(NodeId id) const { return id >= RAW_TARGET ? id - RAW_TARGET : SlotOf(id); }
+};
+
+// The graph in slots; the slots two nodes would share are `clashes`.
+PlacedGraph Place(const ModelGraph& graph, const Placement& placement, std::vector<int32_t>& clashes) {
+  PlacedGraph placed(NODE_SLOTS);
+  for (const auto& [id, node] : graph.nodes) {
+    const int32_t slot = placement.SlotOf(id);
+    auto& at = placed[static_cast<std::size_t>(slot)];
+    if (at) clashes.push_back(slot);
+    at = PlacedNode{node.origin, node.bits, {}};
+    for (NodeId target : node.links) at->links.push_back(placement.TargetOf(target));
+    std::sort(at->links.begin(), at->links.end());
+    at->links.erase(std::unique(at->links.begin(), at->links.end()), at->links.end());
+  }
+  return placed;
+}
+
+// One order: the second side's edits on the first side's file.
+struct Order {
+  std::optional<PlacedGraph> graph;
+  std::optional<ModelEdit> refused;  // the first edit that did not apply
+  int refused_side = 0;
+};
+
+Order Apply(const SideReading& first, const SideReading& second, int second_side, const Placement& placement,
+            std::vector<int32_t>& clashes) {
+  ModelGraph graph = first.result;
+  for (const ModelEdit& edit : second.edits) {
+    if (!ApplyModelEdit(graph, edit)) return {std::nullopt, edit, second_side};
+  }
+  return {Place(graph, placement, clashes), std::nullopt, 0};
+}
+
+std::string SideName(int side) { return side == OURS ? "ours" : "theirs"; }
+
+std::string OptionText(const Element& element, const Option& option) {
+  const std::string node = "node " + std::to_string(element.slot);
+  std::string text = option.heir >= 0 ? node + " merged into " + std::to_string(option.heir)
+                     : option.refill || element.gone ? node + " deleted"
+                                                     : node + " moved or relinked";
+  if (option.refill) text += " and its slot filled by an added node";
+  return text;
+}
+
+std::string Readings(const Side& side, const Element& element) {
+  std::string text = SideName(side.side) + "' file reads more than one way here: ";
+  for (std::size_t n = 0; n < element.options.size(); n++) {
+    text += (n == 0 ? "" : n + 1 == element.options.size() ? ", or " : ", ") + OptionText(element, element.options[n]);
+  }
+  return text;
+}
+
+// Every pair of readings to try: all of them when few, else the likeliest
+// pair and each element's other options on its own.
+std::vector<std::pair<Choice, Choice>> UntiedPairs(const Side& ours, const Side& theirs, std::size_t most);
+
+std::vector<std::pair<Choice, Choice>> ReadingPairs(const Side& ours, const Side& theirs, std::size_t most) {
+  std::vector<std::pair<Choice, Choice>> pairs;
+  for (auto [ours_choice, theirs_choice] : UntiedPairs(ours, theirs, most)) {
+    for (std::size_t n = 0; n < theirs_choice.size(); n++) {
+      if (theirs.tied[n] >= 0) theirs_choice[n] = ours_choice[static_cast<std::size_t>(theirs.tied[n])];
+    }
+    if (std::find(pairs.begin(), pairs.end(), std::pair{ours_choice, theirs_choice}) == pairs.end()) {
+      pairs.emplace_back(ours_choice, theirs_choice);
+    }
+  }
+  return pairs;
+}
+
+std::vector<std::pair<Choice, Choice>> UntiedPairs(const Side& ours, const Side& theirs, std::size_t most) {
+  std::size_t pairs = 1;
+  for (const Side* side : {&ours, &theirs}) {
+    for (const Element& element : side->elements) pairs = std::min(pairs * element.options.size(), most + 1);
+  }
+  const Choice ours_likeliest(ours.elements.size(), 0), theirs_likeliest(theirs.elements.size(), 0);
+  std::vector<std::pair<Choice, Choice>> result{{ours_likeliest, theirs_likeliest}};
+  if (pairs <= most) {
+    // Counting through every combination, the likeliest pair first.
+    std::vector<std::size_t> digits(ours.elements.size() + theirs.elements.size(), 0);
+    const auto size_of = [&](std::size_t n) {
+      return n < ours.elements.size() ? ours.elements[n].options.size()
+                                      : theirs.elements[n - ours.elements.size()].options.size();
+    };
+    while (true) {
+      std::size_t n = 0;
+      while (n < digits.size() && ++digits[n] == size_of(n)) digits[n++] = 0;
+      if (n == digits.size()) break;
+      result.push_back({Choice(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(ours.elements.size())),
+                        Choice(digits.begin() + static_cast<std::ptrdiff_t>(ours.elements.size()), digits.end())});
+    }
+    return result;
+  }
+  for (std::size_t n = 0; n < ours.elements.size(); n++) {
+    for (std::size_t option = 1; option < ours.elements[n].options.size(); option++) {
+      if (result.size() >= most) return result;
+      Choice choice = ours_likeliest;
+      choice[n] = option;
+      result.push_back({choice, theirs_likeliest});
+    }
+  }
+  for (std::size_t n = 0; n < theirs.elements.size(); n++) {
+    for (std::size_t option = 1; option < theirs.elements[n].options.size(); option++) {
+      if (result.size() >= most) return result;
+      Choice choice = theirs_likeliest;
+      choice[n] = option;
+      result.push_back({ours_likeliest, choice});
+    }
+  }
+  return result;
+}
+
+void AddConflict(std::map<int32_t, std::string>& conflicts, int32_t slot, const std::string& reason) {
+  if (InTable(slot) && conflicts.count(slot) == 0) conflicts[slot] = reason;
+}
+
+// Why an edit of the side applied second does not apply.
+void RefusedConflict(std::map<int32_t, std::string>& conflicts, const Order& order, const Placement& placement) {
+  const ModelEdit& edit = *order.refused;
+  const int32_t slot = placement.SlotOf(edit.kind == ModelEditKind::merge ? edit.b : edit.a);
+  AddConflict(conflicts, slot,
+              "neither order of the two sides' edits applies: " + SideName(order.refused_side) + "' " +
+                  DescribeModelEdit(edit) + " does not apply after " + SideName(OURS + THEIRS - order.refused_side) +
+                  "' edits");
+}
+
+}  // namespace
+
+PlacedGraph PlacedGraphOf(const NodeImage& image) {
+  const FileLinks file(image);
+  std::vector<int32_t> clashes;
+  return Place(GraphOf(file, [](int32_t slot) { return NodeId{slot}; }), Placement{nullptr}, clashes);
+}
+
+ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image, const NodeImage& theirs_image,
+                        const std::map<int32_t, int32_t>& theirs_moved) {
+  const FileLinks base(base_image);
+  const ModelGraph base_graph = GraphOf(base, [](int32_t slot) { return NodeId{slot}; });
+  Side ours_read = ReadSide(OURS, base, ours_image);
+  Side theirs_read = ReadSide(THEIRS, base, theirs_image);
+  KeepThoseTheOtherSideMeets(ours_read, base, theirs_read.file);
+  KeepPlausible(ours_read, base, base_graph);
+  const Side& ours = ours_read;
+  KeepThoseTheOtherSideMeets(theirs_read, base, ours_read.file);
+  KeepPlausible(theirs_read, base, base_graph);
+  TieTheirsToOurs(ours, theirs_read, base);
+  const Side& theirs = theirs_read;
+  const Placement placement{&theirs_moved};
+  std::map<int32_t, std::string> conflicts;
+  std::optional<PlacedGraph> agreed;
+  std::vector<int32_t> differing, clashes;
+  bool both_orders = false;
+  const auto note = [&](const PlacedGraph& graph, const std::function<void()>& blame) {
+    if (!agreed) {
+      agreed = graph;
+      return;
+    }
+    bool differs = false;
+    for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+      if (graph[static_cast<std::size_t>(slot)] == (*agreed)[static_cast<std::size_t>(slot)]) continue;
+      differing.push_back(slot);
+      differs = true;
+    }
+    if (differs) blame();
+  };
+  std::map<Choice, std::optional<SideReading>> ours_readings, theirs_readings;
+  const auto reading = [&](std::map<Choice, std::optional<SideReading>>& cache, const Side& side,
+                           const Choice& choice) -> const std::optional<SideReading>& {
+    auto found = cache.find(choice);
+    if (found == cache.end()) found = cache.emplace(choice, EditsOf(side, choice, base, base_graph)).first;
+    return found->second;
+  };
+  const std::size_t most =
+      std::clamp<std::size_t>(READING_PAIR_NODES / (base_graph.nodes.size() + 1), 4, MOST_READING_PAIRS);
+  const std::vector<std::pair<Choice, Choice>> pairs = ReadingPairs(ours, theirs, most);
+  // An element none of the pairs reads another way could not be settled.
+  for (const Side* side : {&ours, &theirs}) {
+    for (std::size_t n = 0; n < side->elements.size(); n++) {
+      const bool tried = std::any_of(pairs.begin(), pairs.end(), [&](const auto& pair) {
+        return (side == &ours ? pair.first : pair.second)[n] != 0;
+      });
+      const bool tied = side == &theirs && theirs.tied[n] >= 0;
+      if (!tried && !tied && side->elements[n].options.size() > 1) {
+        AddConflict(conflicts, side->elements[n].slot, Readings(*side, side->elements[n]));
+      }
+    }
+  }
+  for (const auto& pair : pairs) {
+    const Choice& ours_choice = pair.first;
+    const Choice& theirs_choice = pair.second;
+    const auto& ours_edits = reading(ours_readings, ours, ours_choice);
+    const auto& theirs_edits = reading(theirs_readings, theirs, theirs_choice);
+    if (!ours_edits || !theirs_edits) continue;
+    const Order ours_first = Apply(*ours_edits, *theirs_edits, THEIRS, placement, clashes);
+    const Order theirs_first = Apply(*theirs_edits, *ours_edits, OURS, placement, clashes);
+    both_orders = both_orders || (ours_first.graph && theirs_first.graph);
+    if (!ours_first.graph && !theirs_first.graph) {
+      RefusedConflict(conflicts, ours_first, placement);
+      RefusedConflict(conflicts, theirs_first, placement);
+      continue;
+    }
+    // A result unlike the first: blame the readings that differ from the likeliest ones.
+    const auto blame = [&] {
+      for (const Choice* choice : {&ours_choice, &theirs_choice}) {
+        const Side& side = choice == &ours_choice ? ours : theirs;
+        for (std::size_t n = 0; n < choice->size(); n++) {
+          if ((*choice)[n] != 0) AddConflict(conflicts, side.elements[n].slot, Readings(side, side.elements[n]));
+        }
+      }
+    };
+    for (const Order* order : {&ours_first, &theirs_first}) {
+      if (order->graph) note(*order->graph, blame);
+    }
+  }
+  if (!agreed && conflicts.empty()) {
+    for (const Side* side : {&ours, &theirs}) {
+      for (const Element& element : side->elements) AddConflict(conflicts, element.slot, Readings(*side, element));
+    }
+  }
+  for (int32_t slot : clashes) AddConflict(conflicts, slot, "two nodes of the merge would share this slot");
+  for (int32_t slot : differing) {
+    AddConflict(conflicts, slot,
+                "the two sides' edits give this node otherwise in one order or reading than in another");
+  }
+  ModelVerdict verdict;
+  verdict.clean = conflicts.empty() && agreed.has_value();
+  verdict.both_orders_apply = both_orders;
+  if (verdict.clean) verdict.graph = std::move(*agreed);
+  for (auto& [slot, reason] : conflicts) verdict.conflicts.push_back({slot, std::move(reason)});
+  return verdict;
+}
+
+}  // namespace nodetools

@@ -1,0 +1,57 @@
+// A graph of nodes named by identity, and the edits of `nodetools edit` on
+// it as the merge reads them from a side's file. An edit applies when every
+// node it names still exists and no list grows past 16 targets; deleting
+// or merging away a node that is already removed changes nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace nodetools {
+
+// A base node is its slot; a side's added node is SIDE_STRIDE * side +
+// its slot in that side's file; an entry that leads to no node is RAW +
+// its value.
+using NodeId = int64_t;
+constexpr NodeId SIDE_STRIDE = int64_t{1} << 32;
+constexpr NodeId RAW_TARGET = 3 * SIDE_STRIDE;
+constexpr NodeId NO_HEIR = -1;
+
+struct ModelNode {
+  std::array<uint32_t, 3> origin{};
+  int32_t bits = 0;
+  std::set<NodeId> links;
+};
+
+struct ModelGraph {
+  std::map<NodeId, ModelNode> nodes;
+  std::map<NodeId, std::set<NodeId>> holders;  // target -> the nodes linking to it
+  std::map<NodeId, NodeId> gone;               // a removed node -> the node it was merged into, or NO_HEIR
+};
+
+enum class ModelEditKind { add, merge, remove, move, bits, unlink, link };
+
+struct ModelEdit {
+  ModelEditKind kind = ModelEditKind::link;
+  NodeId a = 0, b = 0;  // merge: a takes b over; link, unlink: a -> b
+  std::array<uint32_t, 3> origin{};
+  int32_t bits = 0;
+};
+
+void AddLink(ModelGraph& graph, NodeId from, NodeId to);
+void RemoveLink(ModelGraph& graph, NodeId from, NodeId to);
+
+// Applies the edit; false (the graph then partly edited) when it does not apply.
+bool ApplyModelEdit(ModelGraph& graph, const ModelEdit& edit);
+
+// The slot that names a node in the file it comes from (or an entry's value).
+int64_t SlotNaming(NodeId node);
+
+// "merge 4 2", "link 0 3" in the slots of the side's own file.
+std::string DescribeModelEdit(const ModelEdit& edit);
+
+}  // namespace nodetools
