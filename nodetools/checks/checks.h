@@ -13,8 +13,16 @@ void CheckPositions(const NodeGraph& graph, FindingList& findings);
 // The suspicious pairs of slots created one after the other that the
 // analysis report lists.
 void CheckSuspiciousPairs(const NodeGraph& graph, FindingList& findings);
+// A linked pair of nodes with finite positions, measured once for the checks.
+struct MeasuredLink {
+  int32_t from, to;
+  bool two_way;
+  double length, rise;
+};
+// Every such pair, a two-way pair once, in the order of ForEachLinkedPair.
+std::vector<MeasuredLink> MeasureLinks(const NodeGraph& graph);
 // The limits of the checks for one map: the options', else learned from its links.
-Thresholds MeasureThresholds(const NodeGraph& graph, const CheckOptions& options);
+Thresholds MeasureThresholds(const std::vector<MeasuredLink>& links, const CheckOptions& options);
 // One finding per piece outside the main area, per node without any edge and
 // per dead end outside every piece, each with the walkable links that mend it.
 void CheckAreas(const NodeGraph& graph, const Thresholds& thresholds, FindingList& findings);
@@ -23,7 +31,8 @@ void CheckOneWayPaths(const NodeGraph& graph, FindingList& findings);
 // One finding per group of nodes joined by too-close pairs.
 void CheckSpacing(const NodeGraph& graph, double min_spacing, FindingList& findings);
 // Links over the length limit.
-void CheckLinkLengths(const NodeGraph& graph, const Thresholds& thresholds, FindingList& findings);
+void CheckLinkLengths(const NodeGraph& graph, const std::vector<MeasuredLink>& links, const Thresholds& thresholds,
+                      FindingList& findings);
 // Meredian cells at or over the bot's capacity.
 void CheckCells(const NodeGraph& graph, FindingList& findings);
 

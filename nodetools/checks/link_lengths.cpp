@@ -13,23 +13,6 @@ namespace nodetools {
 
 namespace {
 
-struct MeasuredLink {
-  int32_t from, to;
-  bool two_way;
-  double length, rise;
-};
-
-// Every linked pair of nodes with finite positions, a two-way pair once.
-std::vector<MeasuredLink> MeasureLinks(const NodeGraph& graph) {
-  std::vector<MeasuredLink> links;
-  ForEachLinkedPair(graph, [&](int32_t from, int32_t to, bool two_way) {
-    if (HasBadPosition(graph.Position(from)) || HasBadPosition(graph.Position(to))) return;
-    links.push_back({from, to, two_way, Distance(graph.Position(from), graph.Position(to)),
-                     static_cast<double>(graph.Position(to).z) - static_cast<double>(graph.Position(from).z)});
-  });
-  return links;
-}
-
 std::optional<double> Median(std::vector<double> values) {
   if (values.empty()) return std::nullopt;
   const std::size_t half = values.size() / 2;
@@ -57,10 +40,20 @@ void LearnWalkLimits(const std::vector<MeasuredLink>& links, const CheckOptions&
 
 }  // namespace
 
-Thresholds MeasureThresholds(const NodeGraph& graph, const CheckOptions& options) {
+std::vector<MeasuredLink> MeasureLinks(const NodeGraph& graph) {
+  std::vector<MeasuredLink> links;
+  links.reserve(static_cast<std::size_t>(graph.EdgeCount()));
+  ForEachLinkedPair(graph, [&](int32_t from, int32_t to, bool two_way) {
+    if (HasBadPosition(graph.Position(from)) || HasBadPosition(graph.Position(to))) return;
+    links.push_back({from, to, two_way, Distance(graph.Position(from), graph.Position(to)),
+                     static_cast<double>(graph.Position(to).z) - static_cast<double>(graph.Position(from).z)});
+  });
+  return links;
+}
+
+Thresholds MeasureThresholds(const std::vector<MeasuredLink>& links, const CheckOptions& options) {
   Thresholds thresholds;
   thresholds.min_spacing = options.min_spacing;
-  const std::vector<MeasuredLink> links = MeasureLinks(graph);
   std::vector<double> lengths;
   lengths.reserve(links.size());
   for (const MeasuredLink& link : links) lengths.push_back(link.length);
@@ -71,10 +64,11 @@ Thresholds MeasureThresholds(const NodeGraph& graph, const CheckOptions& options
   return thresholds;
 }
 
-void CheckLinkLengths(const NodeGraph& graph, const Thresholds& thresholds, FindingList& findings) {
+void CheckLinkLengths(const NodeGraph& graph, const std::vector<MeasuredLink>& links, const Thresholds& thresholds,
+                      FindingList& findings) {
   if (!thresholds.max_link) return;
   const double limit = *thresholds.max_link;
-  for (const MeasuredLink& link : MeasureLinks(graph)) {
+  for (const MeasuredLink& link : links) {
     if (!(link.length > limit)) continue;
     findings.Add(Kind::long_link, {link.from, link.to},
                  std::string(link.two_way ? "two-way" : "one-way") + " link to slot " + std::to_string(link.to) + " " +

@@ -149,12 +149,12 @@ std::variant<RunPlan, std::string> Plan(const CheckSettings& settings) {
 
 // A node file from standard input. What follows a whole node file is not
 // read, as the loader ignores what follows it in a file.
-MapReport CheckStandardInput(const CheckOptions& options) {
+MapReport CheckStandardInput(const CheckOptions& options, const FindingDemand& demand) {
   std::string bytes(NODE_FILE_BYTES, '\0');
   std::size_t size = 0, read = 0;
   while (size < bytes.size() && (read = std::fread(bytes.data() + size, 1, bytes.size() - size, stdin)) > 0) size += read;
   if (std::ferror(stdin)) return UnreadableReport(STDIN_NAME, options);
-  return CheckBytes(STDIN_NAME, reinterpret_cast<const unsigned char*>(bytes.data()), size, options);
+  return CheckBytes(STDIN_NAME, reinterpret_cast<const unsigned char*>(bytes.data()), size, options, demand);
 }
 
 std::string TotalsLine(const RunTotals& t) {
@@ -235,10 +235,35 @@ std::string FormatHelp() {
   return help;
 }
 
+// Whether the text listing shows findings of `kind` only as a count and
+// the slots of one folded line, or not at all.
+bool ListedCompactly(const CheckSettings& settings, const FindingRules& rules, Kind kind) {
+  if (settings.format != "text") return false;
+  if (settings.quiet) return true;
+  // Isolated-near-next notes are printed whole beside the finding they repeat.
+  return !settings.notes && kind != Kind::isolated_near_next && RuledSeverity(rules, kind) == Severity::note;
+}
+
+// What the run uses of each kind of one map's findings: nothing of the
+// kinds the rules leave out, and only counts of those listed compactly;
+// all of every finding that a baseline or an accept entry may look at.
+FindingDemand DemandOf(const CheckSettings& settings, const FindingRules& rules, const std::string& path) {
+  FindingDemand demand;
+  if (!settings.write_baseline.empty()) return demand;
+  for (const KindInfo& info : FindingKinds()) {
+    Need& need = demand.per_kind[static_cast<std::size_t>(info.kind)];
+    if (!KindKept(rules, info.kind)) need = Need::none;
+    else if (settings.baseline.empty() && !AcceptsKind(rules, info.kind, path) && ListedCompactly(settings, rules, info.kind))
+      need = Need::first_slots;
+  }
+  return demand;
+}
+
 CheckedFile CheckOne(const CheckSettings& settings, const RunPlan& plan, std::size_t i) {
   const std::string& path = plan.files[i];
   const MapSettings& map = plan.settings[plan.settings_of[i]];
-  MapReport report = path == "-" ? CheckStandardInput(map.options) : CheckFile(path, map.options);
+  const FindingDemand demand = DemandOf(settings, map.rules, path == "-" ? STDIN_NAME : path);
+  MapReport report = path == "-" ? CheckStandardInput(map.options, demand) : CheckFile(path, map.options, demand);
   const std::string name = path == "-" ? STDIN_NAME : path;
   CheckedFile file;
   if (!settings.write_baseline.empty())
@@ -247,6 +272,7 @@ CheckedFile CheckOne(const CheckSettings& settings, const RunPlan& plan, std::si
   if (plan.baseline) LeaveOutBaseline(file.reviewed, plan.baseline->ForMap(BaselineMapName(name, settings.baseline)));
   file.text = FormatNamed(settings.format).file(settings, file.reviewed);
   file.reviewed.report.findings = {};
+  file.reviewed.report.counted = {};
   file.reviewed.accepted = {};
   return file;
 }
