@@ -2,6 +2,7 @@
 #include "model/routes.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <queue>
 #include <tuple>
@@ -76,21 +77,45 @@ RouteTree Dijkstra(const NodeGraph& graph, int32_t start, Direction direction, i
 // A backward tree sums each route from the start outwards, the reverse of
 // the way a bot walks it; the lengths are summed again from each node
 // towards the start, so that they are the doubles a forward route gives.
-// (Each sum walks its whole route: a deep tree costs additions, one link
-// length each, computed once.)
+// Each sum walks its whole route, one addition per link, so a deep tree
+// costs many: they are walked LANES routes at a time, interleaved, so that
+// no sum waits for the one addition before it.
 void SumAsWalked(const NodeGraph& graph, RouteTree& tree) {
   std::vector<double> step(NODE_SLOTS, 0.0);
+  std::vector<int32_t> routes;
   for (int32_t slot : graph.Nodes()) {
     const int32_t next = tree.previous[static_cast<std::size_t>(slot)];
     if (next >= 0) step[static_cast<std::size_t>(slot)] = Distance(graph.Position(slot), graph.Position(next));
+    if (tree.Reaches(slot) && slot != tree.start) routes.push_back(slot);
   }
-  for (int32_t slot : graph.Nodes()) {
-    if (!tree.Reaches(slot)) continue;
+  constexpr std::size_t LANES = 8;
+  struct Lane {
+    int32_t slot = -1, at = -1;  // the route's node, and how far its sum has come
     double length = 0;
-    for (int32_t at = slot; at != tree.start; at = tree.previous[static_cast<std::size_t>(at)])
-      length += step[static_cast<std::size_t>(at)];
-    tree.length[static_cast<std::size_t>(slot)] = length;
+  };
+  std::array<Lane, LANES> lanes{};
+  std::size_t taken = 0, busy = 0;
+  const auto refill = [&](Lane& lane) {
+    if (lane.slot >= 0) {
+      tree.length[static_cast<std::size_t>(lane.slot)] = lane.length;
+      busy--;
+    }
+    lane = {};
+    if (taken == routes.size()) return;
+    lane = {routes[taken], routes[taken], 0.0};
+    taken++;
+    busy++;
+  };
+  for (Lane& lane : lanes) refill(lane);
+  while (busy > 0) {
+    for (Lane& lane : lanes) {
+      if (lane.slot < 0) continue;
+      lane.length += step[static_cast<std::size_t>(lane.at)];
+      lane.at = tree.previous[static_cast<std::size_t>(lane.at)];
+      if (lane.at == tree.start) refill(lane);
+    }
   }
+  if (tree.Reaches(tree.start)) tree.length[static_cast<std::size_t>(tree.start)] = 0;
 }
 
 }  // namespace
