@@ -163,6 +163,10 @@ std::string TotalsLine(const RunTotals& t) {
          SetAsideText(t.accepted, t.in_baseline) + "\n";
 }
 
+TextOptions TextOptionsOf(const CheckSettings& settings) {
+  return {settings.quiet, settings.show_accepted, settings.notes};
+}
+
 // One row per report format: its name and note for --format, what it prints
 // before the first file, for each file, between two files and after the last.
 struct ReportFormat {
@@ -184,7 +188,7 @@ const std::array<ReportFormat, 4> REPORT_FORMATS = {{
     {"text", "",
      NoHead,
      [](const CheckSettings& settings, const ReviewedMap& reviewed) {
-       return TextReport(reviewed, {settings.quiet, settings.show_accepted, settings.notes});
+       return TextReport(reviewed, TextOptionsOf(settings));
      },
      NoSeparator, false,
      [](const RunTotals& totals, bool) { return totals.files > 1 ? TotalsLine(totals) : std::string(); }},
@@ -235,28 +239,13 @@ std::string FormatHelp() {
   return help;
 }
 
-// Whether the text listing shows findings of `kind` only as a count and
-// the slots of one folded line, or not at all.
-bool ListedCompactly(const CheckSettings& settings, const FindingRules& rules, Kind kind) {
-  if (settings.format != "text") return false;
-  if (settings.quiet) return true;
-  // Isolated-near-next notes are printed whole beside the finding they repeat.
-  return !settings.notes && kind != Kind::isolated_near_next && RuledSeverity(rules, kind) == Severity::note;
-}
-
-// What the run uses of each kind of one map's findings: nothing of the
-// kinds the rules leave out, and only counts of those listed compactly;
-// all of every finding that a baseline or an accept entry may look at.
+// What the run uses of each kind of one map's findings: all of every
+// finding when it records a baseline; else nothing of the kinds the rules
+// leave out, and of a text listing without a baseline only what it shows.
 FindingDemand DemandOf(const CheckSettings& settings, const FindingRules& rules, const std::string& path) {
-  FindingDemand demand;
-  if (!settings.write_baseline.empty()) return demand;
-  for (const KindInfo& info : FindingKinds()) {
-    Need& need = demand.per_kind[static_cast<std::size_t>(info.kind)];
-    if (!KindKept(rules, info.kind)) need = Need::none;
-    else if (settings.baseline.empty() && !AcceptsKind(rules, info.kind, path) && ListedCompactly(settings, rules, info.kind))
-      need = Need::first_slots;
-  }
-  return demand;
+  if (!settings.write_baseline.empty()) return {};
+  if (settings.format != "text" || !settings.baseline.empty()) return KeptDemand(rules);
+  return TextDemand(rules, path, TextOptionsOf(settings));
 }
 
 CheckedFile CheckOne(const CheckSettings& settings, const RunPlan& plan, std::size_t i) {

@@ -130,6 +130,13 @@ bool AcceptsKind(const FindingRules& rules, Kind kind, const std::string& path) 
                      [&](const AcceptedFinding& entry) { return entry.kind == kind && MapMatches(entry, path); });
 }
 
+FindingDemand KeptDemand(const FindingRules& rules) {
+  FindingDemand demand;
+  for (const KindInfo& info : FindingKinds())
+    if (!KindKept(rules, info.kind)) demand.per_kind[static_cast<std::size_t>(info.kind)] = Need::none;
+  return demand;
+}
+
 std::vector<int32_t> SlotSet(const Finding& finding) {
   std::vector<int32_t> slots = finding.slots;
   std::sort(slots.begin(), slots.end());

@@ -52,6 +52,10 @@ bool KindKept(const FindingRules& rules, Kind kind);
 // Whether an accept entry of the rules names `kind` on the map at `path`.
 bool AcceptsKind(const FindingRules& rules, Kind kind, const std::string& path);
 
+// What a run that applies the rules uses of each kind: nothing of the
+// kinds they leave out, all of the others.
+FindingDemand KeptDemand(const FindingRules& rules);
+
 // Applies the rules to a report; a damaged file's finding is kept as it is.
 ReviewedMap Review(MapReport report, const FindingRules& rules);
 

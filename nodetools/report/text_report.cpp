@@ -140,6 +140,28 @@ std::string SummaryLine(const ReviewedMap& reviewed) {
          LimitsText(r.thresholds) + "\n";
 }
 
+namespace {
+
+// Whether the listing shows findings of `kind` only as a count and the
+// slots of one folded line, or not at all.
+bool ListedCompactly(const FindingRules& rules, Kind kind, const TextOptions& options) {
+  if (options.quiet) return true;
+  // Isolated-near-next notes are printed whole beside the finding they repeat.
+  return !options.notes && kind != Kind::isolated_near_next && RuledSeverity(rules, kind) == Severity::note;
+}
+
+}  // namespace
+
+FindingDemand TextDemand(const FindingRules& rules, const std::string& path, const TextOptions& options) {
+  FindingDemand demand = KeptDemand(rules);
+  for (const KindInfo& info : FindingKinds()) {
+    Need& need = demand.per_kind[static_cast<std::size_t>(info.kind)];
+    if (need == Need::full && !AcceptsKind(rules, info.kind, path) && ListedCompactly(rules, info.kind, options))
+      need = Need::first_slots;
+  }
+  return demand;
+}
+
 std::string TextReport(const ReviewedMap& reviewed, const TextOptions& options) {
   const MapReport& report = reviewed.report;
   std::string text;
