@@ -5,6 +5,8 @@
 // other formats (`export`, `import`) and merges two versions of one for git
 // (`merge`, `git-setup`). `draw` runs the separate program nodetools-draw, so
 // that every other command starts without loading Cairo and its libraries.
+#include <malloc.h>
+
 #include <CLI/CLI.hpp>
 
 #include "build.h"
@@ -14,6 +16,11 @@
 // An exception before the command line runs (no memory to register the
 // commands) ends as one from a command does.
 int main(int argc, char** argv) try {
+  // The checks make and drop many blocks of a few hundred KiB: kept in the
+  // heap, a dropped block's pages serve the next one instead of the kernel
+  // mapping fresh zeroed pages for each.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
   CLI::App app{nodetools::NODETOOLS_SUMMARY, "nodetools"};
   app.set_version_flag("--version", std::string("nodetools ") + Version);
   app.require_subcommand(1);

@@ -12,8 +12,8 @@ MapReport CheckGraph(const NodeGraph& graph, const CheckOptions& options, const 
   report.path = graph.Path();
   report.nodes = static_cast<int32_t>(graph.Nodes().size());
   report.links = graph.LinkEntryCount();
-  const std::vector<MeasuredLink> links = MeasureLinks(graph);
-  report.thresholds = MeasureThresholds(links, options);
+  std::vector<MeasuredLink> links = MeasureLinks(graph);
+  report.thresholds = MeasureThresholds(graph, links, options);
 
   FindingList findings(graph, demand);
   CheckPositions(graph, findings);

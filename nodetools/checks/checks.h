@@ -13,16 +13,21 @@ void CheckPositions(const NodeGraph& graph, FindingList& findings);
 // The suspicious pairs of slots created one after the other that the
 // analysis report lists.
 void CheckSuspiciousPairs(const NodeGraph& graph, FindingList& findings);
-// A linked pair of nodes with finite positions, measured once for the checks.
+// A linked pair of nodes with finite positions, measured once for the
+// checks; 16 bytes, as a dense map has 65,536.
 struct MeasuredLink {
-  int32_t from, to;
+  uint16_t from, to;  // slots
   bool two_way;
-  double length, rise;
+  double length;
+  double Rise(const NodeGraph& graph) const {
+    return static_cast<double>(graph.Position(to).z) - static_cast<double>(graph.Position(from).z);
+  }
 };
-// Every such pair, a two-way pair once, in the order of ForEachLinkedPair.
+// Every such pair, a two-way pair once.
 std::vector<MeasuredLink> MeasureLinks(const NodeGraph& graph);
-// The limits of the checks for one map: the options', else learned from its links.
-Thresholds MeasureThresholds(const std::vector<MeasuredLink>& links, const CheckOptions& options);
+// The limits of the checks for one map: the options', else learned from
+// its links, which it reorders (partly by length, for the median).
+Thresholds MeasureThresholds(const NodeGraph& graph, std::vector<MeasuredLink>& links, const CheckOptions& options);
 // One finding per piece outside the main area, per node without any edge and
 // per dead end outside every piece, each with the walkable links that mend it.
 void CheckAreas(const NodeGraph& graph, const Thresholds& thresholds, FindingList& findings);
