@@ -37,7 +37,7 @@ void FindingList::Count(Kind kind, int32_t first_slot) {
   if (demand_.Of(kind) == Need::none) return;
   CountedFindings& counted = counted_[static_cast<std::size_t>(kind)];
   counted.count++;
-  if (first_slot >= 0) counted.first_slots.push_back(first_slot);
+  if (first_slot >= 0 && first_slot < NODE_SLOTS) counted.first_slots.push_back(first_slot);
 }
 
 std::vector<CountedFindings> FindingList::TakeCounted() {
@@ -47,9 +47,12 @@ std::vector<CountedFindings> FindingList::TakeCounted() {
     if (counted.count == 0) continue;
     counted.kind = static_cast<Kind>(k);
     counted.severity = InfoOf(counted.kind).severity;
-    std::vector<int32_t>& slots = counted.first_slots;
-    std::sort(slots.begin(), slots.end());
-    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    // Sorted and each once, by a flag per slot (a dense map counts 65,536).
+    std::vector<char> seen(NODE_SLOTS, 0);
+    for (int32_t slot : counted.first_slots) seen[static_cast<std::size_t>(slot)] = 1;
+    counted.first_slots.clear();
+    for (int32_t slot = 0; slot < NODE_SLOTS; slot++)
+      if (seen[static_cast<std::size_t>(slot)]) counted.first_slots.push_back(slot);
     taken.push_back(std::move(counted));
     counted = {};
   }
