@@ -37,7 +37,10 @@ void FindingList::Count(Kind kind, int32_t first_slot) {
   if (demand_.Of(kind) == Need::none) return;
   CountedFindings& counted = counted_[static_cast<std::size_t>(kind)];
   counted.count++;
-  if (first_slot >= 0 && first_slot < NODE_SLOTS) counted.first_slots.push_back(first_slot);
+  if (first_slot < 0 || first_slot >= NODE_SLOTS) return;
+  std::vector<char>& at = reported_at_[static_cast<std::size_t>(kind)];
+  if (at.empty()) at.assign(NODE_SLOTS, 0);
+  at[static_cast<std::size_t>(first_slot)] = 1;
 }
 
 std::vector<CountedFindings> FindingList::TakeCounted() {
@@ -47,12 +50,10 @@ std::vector<CountedFindings> FindingList::TakeCounted() {
     if (counted.count == 0) continue;
     counted.kind = static_cast<Kind>(k);
     counted.severity = InfoOf(counted.kind).severity;
-    // Sorted and each once, by a flag per slot (a dense map counts 65,536).
-    std::vector<char> seen(NODE_SLOTS, 0);
-    for (int32_t slot : counted.first_slots) seen[static_cast<std::size_t>(slot)] = 1;
-    counted.first_slots.clear();
-    for (int32_t slot = 0; slot < NODE_SLOTS; slot++)
-      if (seen[static_cast<std::size_t>(slot)]) counted.first_slots.push_back(slot);
+    const std::vector<char>& at = reported_at_[k];
+    for (std::size_t slot = 0; slot < at.size(); slot++)
+      if (at[slot]) counted.first_slots.push_back(static_cast<int32_t>(slot));
+    reported_at_[k] = {};
     taken.push_back(std::move(counted));
     counted = {};
   }

@@ -111,6 +111,9 @@ class FindingList {
   FindingDemand demand_;
   std::vector<Finding> findings_;
   std::array<CountedFindings, KIND_COUNT> counted_{};
+  // Per kind counted, a flag per slot a finding is reported at (a dense map
+  // counts 65,536 findings at 4,096 slots).
+  std::array<std::vector<char>, KIND_COUNT> reported_at_{};
   Finding scratch_{};
 };
 

@@ -20,6 +20,7 @@ struct OneWayLinks {
   std::vector<char> used;    // per slot, its one-way links out already on a path
 
   explicit OneWayLinks(const NodeGraph& graph) : begin(NODE_SLOTS + 1, 0), in(NODE_SLOTS, 0), used(NODE_SLOTS, 0) {
+    targets.reserve(static_cast<std::size_t>(graph.EdgeCount()));
     for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
       begin[At(slot)] = static_cast<int32_t>(targets.size());
       if (!graph.IsUsed(slot)) continue;

@@ -34,6 +34,7 @@ std::span<const int32_t> NodeGraph::Entries(int32_t slot) const {
 void NodeGraph::BuildEdges() {
   out_begin_.assign(NODE_SLOTS + 1, 0);
   in_begin_.assign(NODE_SLOTS + 1, 0);
+  out_targets_.reserve(static_cast<std::size_t>(link_entries_));  // no copies as it grows
   for (int32_t slot : nodes_) {
     const auto begin = out_targets_.size();
     for (int32_t target : Entries(slot)) {
