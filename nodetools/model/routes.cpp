@@ -81,41 +81,42 @@ RouteTree Dijkstra(const NodeGraph& graph, int32_t start, Direction direction, i
 // costs many: they are walked LANES routes at a time, interleaved, so that
 // no sum waits for the one addition before it.
 void SumAsWalked(const NodeGraph& graph, RouteTree& tree) {
-  std::vector<double> step(NODE_SLOTS, 0.0);
+  // Per slot, the link towards the start: its length and where it leads.
+  struct Hop {
+    double length = 0;
+    int32_t next = -1;
+  };
+  std::vector<Hop> hops(NODE_SLOTS);
   std::vector<int32_t> routes;
   for (int32_t slot : graph.Nodes()) {
     const int32_t next = tree.previous[static_cast<std::size_t>(slot)];
-    if (next >= 0) step[static_cast<std::size_t>(slot)] = Distance(graph.Position(slot), graph.Position(next));
+    if (next >= 0) hops[static_cast<std::size_t>(slot)] = {Distance(graph.Position(slot), graph.Position(next)), next};
     if (tree.Reaches(slot) && slot != tree.start) routes.push_back(slot);
   }
   constexpr std::size_t LANES = 8;
-  struct Lane {
-    int32_t slot = -1, at = -1;  // the route's node, and how far its sum has come
-    double length = 0;
-  };
-  std::array<Lane, LANES> lanes{};
+  std::array<int32_t, LANES> route{}, at{};  // a lane's route (-1: none) and how far its sum has come
+  std::array<double, LANES> length{};
   std::size_t taken = 0, busy = 0;
-  const auto refill = [&](Lane& lane) {
-    if (lane.slot >= 0) {
-      tree.length[static_cast<std::size_t>(lane.slot)] = lane.length;
-      busy--;
-    }
-    lane = {};
+  const auto take = [&](std::size_t lane) {
+    route[lane] = at[lane] = -1;
     if (taken == routes.size()) return;
-    lane = {routes[taken], routes[taken], 0.0};
-    taken++;
+    route[lane] = at[lane] = routes[taken++];
+    length[lane] = 0;
     busy++;
   };
-  for (Lane& lane : lanes) refill(lane);
+  for (std::size_t lane = 0; lane < LANES; lane++) take(lane);
   while (busy > 0) {
-    for (Lane& lane : lanes) {
-      if (lane.slot < 0) continue;
-      lane.length += step[static_cast<std::size_t>(lane.at)];
-      lane.at = tree.previous[static_cast<std::size_t>(lane.at)];
-      if (lane.at == tree.start) refill(lane);
+    for (std::size_t lane = 0; lane < LANES; lane++) {
+      if (route[lane] < 0) continue;
+      const Hop& hop = hops[static_cast<std::size_t>(at[lane])];
+      length[lane] += hop.length;
+      at[lane] = hop.next;
+      if (hop.next != tree.start) continue;
+      tree.length[static_cast<std::size_t>(route[lane])] = length[lane];
+      busy--;
+      take(lane);
     }
   }
-  if (tree.Reaches(tree.start)) tree.length[static_cast<std::size_t>(tree.start)] = 0;
 }
 
 }  // namespace
