@@ -151,10 +151,12 @@ void JoinClosePairs(const NodeGraph& graph, double spacing, Groups& groups) {
   const std::optional<std::vector<Celled>> cells = Cells(graph, distinct, spacing);
   if (!cells) return SweepClosePairs(graph, distinct, spacing, groups);
   const std::vector<Celled>& celled = *cells;
-  const auto cell_begin = [&](int64_t column, int64_t row) {
-    return std::lower_bound(celled.begin(), celled.end(), Celled{column, row, -1},
-                            [](const Celled& a, const Celled& b) { return a.Key() < b.Key(); });
+  // The cells after a node's, (column, row + 1) and (column + 1, row - 1 to
+  // row + 1), only move on as the nodes do: two cursors follow them.
+  const auto before = [](const Celled& c, int64_t column, int64_t row) {
+    return std::tie(c.column, c.row) < std::tie(column, row);
   };
+  auto above = celled.begin(), beside = celled.begin();
   std::size_t compared = 0;
   for (auto at = celled.begin(); at != celled.end(); at++) {
     const Vector& a = graph.Position(at->slot);
@@ -164,13 +166,13 @@ void JoinClosePairs(const NodeGraph& graph, double spacing, Groups& groups) {
       compared++;
     };
     for (auto other = at + 1; other != celled.end() && other->column == at->column && other->row == at->row; other++) join(other);
-    // The cells after this one: above it, and the three of the next column.
-    for (const auto& [dc, dr] : {std::pair{0, 1}, std::pair{1, -1}, std::pair{1, 0}, std::pair{1, 1}}) {
-      const int64_t column = at->column + dc, row = at->row + dr;
-      for (auto other = cell_begin(column, row); other != celled.end() && other->column == column && other->row == row;
-           other++)
-        join(other);
-    }
+    while (above != celled.end() && before(*above, at->column, at->row + 1)) above++;
+    for (auto other = above; other != celled.end() && other->column == at->column && other->row == at->row + 1; other++)
+      join(other);
+    while (beside != celled.end() && before(*beside, at->column + 1, at->row - 1)) beside++;
+    for (auto other = beside; other != celled.end() && other->column == at->column + 1 && other->row <= at->row + 1;
+         other++)
+      join(other);
     if (compared > 64 * celled.size()) {
       // Crowded cells: the sweep along the widest axis does better; joining again is harmless.
       return SweepClosePairs(graph, distinct, spacing, groups);
