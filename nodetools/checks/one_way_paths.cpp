@@ -59,7 +59,9 @@ void AddPath(const NodeGraph& graph, const std::vector<int32_t>& slots, bool rin
 // From `slot` along its one-way link to `next`, on while the nodes pass on;
 // the path's slots go into `path`.
 void Follow(OneWayLinks& links, int32_t slot, int32_t next, std::vector<int32_t>& path) {
-  path.assign({slot, next});
+  path.clear();
+  path.push_back(slot);
+  path.push_back(next);
   links.used[At(slot)] = 1;
   while (links.PassesOn(path.back()) && !links.used[At(path.back())]) {
     links.used[At(path.back())] = 1;
