@@ -123,6 +123,31 @@ std::vector<GenNode> MakeRandom16() {
   return nodes;
 }
 
+// Each node's links go to the 4 neighbouring cells (fewer at the border).
+std::vector<GenNode> MakeGrid4() {
+  std::vector<GenNode> nodes = MakeGrid8();
+  for (std::size_t i = 0; i < nodes.size(); i++) {
+    const int32_t row = static_cast<int32_t>(i) / GRID_SIDE, col = static_cast<int32_t>(i) % GRID_SIDE;
+    std::erase_if(nodes[i].links, [&](int32_t link) { return link / GRID_SIDE != row && link % GRID_SIDE != col; });
+  }
+  return nodes;
+}
+
+// One path of two-way links through every node, row by row of the grid,
+// every other row backwards: slot 0 to slot 4095 is the longest route.
+std::vector<GenNode> MakeChain() {
+  std::vector<GenNode> nodes;
+  for (int32_t slot = 0; slot < SLOTS; slot++) {
+    const int32_t row = slot / GRID_SIDE, step = slot % GRID_SIDE;
+    const int32_t col = row % 2 == 0 ? step : GRID_SIDE - 1 - step;
+    GenNode node{col * GRID_SPACING - 2016, row * GRID_SPACING - 2016, 0, {}};
+    if (slot > 0) node.links.push_back(slot - 1);
+    if (slot + 1 < SLOTS) node.links.push_back(slot + 1);
+    nodes.push_back(node);
+  }
+  return nodes;
+}
+
 std::vector<GenNode> MakeNodes(BenchMap kind) {
   switch (kind) {
     case BenchMap::Grid8:
@@ -131,6 +156,10 @@ std::vector<GenNode> MakeNodes(BenchMap kind) {
       return MakeNear16();
     case BenchMap::Random16:
       return MakeRandom16();
+    case BenchMap::Grid4:
+      return MakeGrid4();
+    case BenchMap::Chain:
+      return MakeChain();
   }
   return {};
 }
@@ -140,7 +169,12 @@ std::vector<GenNode> MakeNodes(BenchMap kind) {
 const BenchMapInfo BENCH_MAPS[3] = {
     {BenchMap::Grid8, "grid8"}, {BenchMap::Near16, "near16"}, {BenchMap::Random16, "random16"}};
 
+const BenchMapInfo MORE_BENCH_MAPS[2] = {{BenchMap::Grid4, "grid4"}, {BenchMap::Chain, "chain"}};
+
 std::optional<BenchMap> BenchMapByName(std::string_view name) {
+  for (const BenchMapInfo& info : MORE_BENCH_MAPS) {
+    if (name == info.name) return info.kind;
+  }
   for (const BenchMapInfo& info : BENCH_MAPS) {
     if (name == info.name) return info.kind;
   }

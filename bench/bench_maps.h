@@ -1,5 +1,5 @@
-// Synthetic 4096-node maps for the benchmarks: a grid, a nearest-neighbour
-// mesh and a random graph, encoded as complete node files.
+// Synthetic 4096-node maps for the benchmarks: grids, a nearest-neighbour
+// mesh, a random graph and a chain, encoded as complete node files.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <vector>
 
 // The kinds of generated maps; each fills all 4096 slots.
-enum class BenchMap { Grid8, Near16, Random16 };
+enum class BenchMap { Grid8, Near16, Random16, Grid4, Chain };
 
 struct BenchMapInfo {
   BenchMap kind;
@@ -17,6 +17,8 @@ struct BenchMapInfo {
 
 // All kinds, in the order the benchmarks report them.
 extern const BenchMapInfo BENCH_MAPS[3];
+// The maps only the nodetools benchmarks use: 4 links per grid node, and one chain.
+extern const BenchMapInfo MORE_BENCH_MAPS[2];
 
 std::optional<BenchMap> BenchMapByName(std::string_view name);
 

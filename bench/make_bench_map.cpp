@@ -1,12 +1,12 @@
 // make_bench_map KIND FILE: writes one synthetic 4096-node map (grid8,
-// near16 or random16) and prints a start position on slot 0 as "x y".
+// near16, random16, grid4 or chain) and prints a start position on slot 0 as "x y".
 #include <cstdio>
 
 #include "bench_maps.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 3) {
-    std::fprintf(stderr, "Usage: make_bench_map grid8|near16|random16 file.tzk\n");
+    std::fprintf(stderr, "Usage: make_bench_map grid8|near16|random16|grid4|chain file.tzk\n");
     return 2;
   }
   const auto kind = BenchMapByName(argv[1]);

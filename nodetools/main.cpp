@@ -7,6 +7,8 @@
 // test holds this comment to it). The drawing is the separate program
 // nodetools-draw, which draw runs, so that every other command starts
 // without loading Cairo and its libraries.
+#include <malloc.h>
+
 #include <CLI/CLI.hpp>
 
 #include "commands/command_line.h"
@@ -16,6 +18,11 @@
 // An exception before the command line runs (no memory to register the
 // commands) ends as one from a command does.
 int main(int argc, char** argv) try {
+  // The checks make and drop many blocks of a few hundred KiB: kept in the
+  // heap, a dropped block's pages serve the next one instead of the kernel
+  // mapping fresh zeroed pages for each.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
   CLI::App app{nodetools::NODETOOLS_SUMMARY, "nodetools"};
   app.set_version_flag("--version", nodetools::VersionLine());
   app.require_subcommand(1);

@@ -7,22 +7,24 @@
 
 namespace nodetools {
 
-MapReport CheckGraph(const NodeGraph& graph, const CheckOptions& options) {
+MapReport CheckGraph(const NodeGraph& graph, const CheckOptions& options, const FindingDemand& demand) {
   MapReport report;
   report.path = graph.Path();
   report.nodes = static_cast<int32_t>(graph.Nodes().size());
   report.links = graph.LinkEntryCount();
-  report.thresholds = MeasureThresholds(graph, options);
+  std::vector<MeasuredLink> links = MeasureLinks(graph);
+  report.thresholds = MeasureThresholds(graph, links, options);
 
-  FindingList findings(graph);
+  FindingList findings(graph, demand);
   CheckPositions(graph, findings);
   CheckLinks(graph, findings);
   CheckSuspiciousPairs(graph, findings);
   CheckAreas(graph, report.thresholds, findings);
   CheckOneWayPaths(graph, findings);
   CheckSpacing(graph, options.min_spacing, findings);
-  CheckLinkLengths(graph, report.thresholds, findings);
+  CheckLinkLengths(graph, links, report.thresholds, findings);
   CheckCells(graph, findings);
+  report.counted = findings.TakeCounted();
   report.SetFindings(findings.TakeSorted());
   return report;
 }
@@ -41,22 +43,22 @@ MapReport DamagedReport(const std::string& path, std::string message, const Chec
   return report;
 }
 
-MapReport CheckLoaded(LoadedMap loaded, const CheckOptions& options) {
+MapReport CheckLoaded(LoadedMap loaded, const CheckOptions& options, const FindingDemand& demand) {
   if (auto* refusal = std::get_if<std::string>(&loaded)) return DamagedReport("", std::move(*refusal), options);
-  return CheckGraph(std::get<NodeGraph>(loaded), options);
+  return CheckGraph(std::get<NodeGraph>(loaded), options, demand);
 }
 
 }  // namespace
 
-MapReport CheckFile(const std::string& path, const CheckOptions& options) {
-  MapReport report = CheckLoaded(LoadNodeGraph(path), options);
+MapReport CheckFile(const std::string& path, const CheckOptions& options, const FindingDemand& demand) {
+  MapReport report = CheckLoaded(LoadNodeGraph(path), options, demand);
   report.path = path;
   return report;
 }
 
 MapReport CheckBytes(const std::string& path, const unsigned char* bytes, std::size_t size,
-                     const CheckOptions& options) {
-  MapReport report = CheckLoaded(DecodeNodeGraph(path, bytes, size), options);
+                     const CheckOptions& options, const FindingDemand& demand) {
+  MapReport report = CheckLoaded(DecodeNodeGraph(path, bytes, size), options, demand);
   report.path = path;
   return report;
 }

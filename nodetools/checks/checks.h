@@ -13,8 +13,21 @@ void CheckPositions(const NodeGraph& graph, FindingList& findings);
 // The suspicious pairs of slots created one after the other that the
 // analysis report lists.
 void CheckSuspiciousPairs(const NodeGraph& graph, FindingList& findings);
-// The limits of the checks for one map: the options', else learned from its links.
-Thresholds MeasureThresholds(const NodeGraph& graph, const CheckOptions& options);
+// A linked pair of nodes with finite positions, measured once for the
+// checks; 16 bytes, as a dense map has 65,536.
+struct MeasuredLink {
+  uint16_t from, to;  // slots
+  bool two_way;
+  double length;
+  double Rise(const NodeGraph& graph) const {
+    return static_cast<double>(graph.Position(to).z) - static_cast<double>(graph.Position(from).z);
+  }
+};
+// Every such pair, a two-way pair once.
+std::vector<MeasuredLink> MeasureLinks(const NodeGraph& graph);
+// The limits of the checks for one map: the options', else learned from
+// its links, which it reorders (partly by length, for the median).
+Thresholds MeasureThresholds(const NodeGraph& graph, std::vector<MeasuredLink>& links, const CheckOptions& options);
 // One finding per piece outside the main area, per node without any edge and
 // per dead end outside every piece, each with the walkable links that mend it.
 void CheckAreas(const NodeGraph& graph, const Thresholds& thresholds, FindingList& findings);
@@ -23,7 +36,8 @@ void CheckOneWayPaths(const NodeGraph& graph, FindingList& findings);
 // One finding per group of nodes joined by too-close pairs.
 void CheckSpacing(const NodeGraph& graph, double min_spacing, FindingList& findings);
 // Links over the length limit.
-void CheckLinkLengths(const NodeGraph& graph, const Thresholds& thresholds, FindingList& findings);
+void CheckLinkLengths(const NodeGraph& graph, const std::vector<MeasuredLink>& links, const Thresholds& thresholds,
+                      FindingList& findings);
 // Meredian cells at or over the bot's capacity.
 void CheckCells(const NodeGraph& graph, FindingList& findings);
 

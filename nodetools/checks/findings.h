@@ -29,6 +29,29 @@ struct Finding {
   std::optional<LinkCandidate> nearest_candidate = std::nullopt;
 };
 
+// What a run uses of the findings of one kind.
+enum class Need : uint8_t {
+  full,         // every finding whole
+  first_slots,  // how many, and the slot each is reported at (a folded or counted listing)
+  none,         // nothing: the run leaves the kind out
+};
+
+constexpr std::size_t KIND_COUNT = static_cast<std::size_t>(Kind::isolated_near_next) + 1;
+
+// Per kind, what the run uses; every finding whole unless changed.
+struct FindingDemand {
+  std::array<Need, KIND_COUNT> per_kind{};
+  Need Of(Kind kind) const { return per_kind[static_cast<std::size_t>(kind)]; }
+};
+
+// The findings of one kind that a run only counts.
+struct CountedFindings {
+  Kind kind;
+  Severity severity;
+  int32_t count = 0;
+  std::vector<int32_t> first_slots;  // the slot each is reported at, sorted, each once
+};
+
 struct CheckOptions {
   double min_spacing = 8.0;         // stacked-nodes: closer than this in 3D
   std::optional<double> max_link;   // long-link limit; default four times the median link
@@ -53,8 +76,10 @@ struct MapReport {
   int32_t links = 0;  // link entries before the first negative one, broken ones included
   Thresholds thresholds;
   std::vector<Finding> findings;  // in reporting order: severity, kind, slots
+  std::vector<CountedFindings> counted;  // kinds only counted, in the order of their names
 
-  // Sets the findings and their counts (which stay when the findings are dropped).
+  // Sets the findings and the counts of them and of `counted` (which stay
+  // when both are dropped).
   void SetFindings(std::vector<Finding> sorted);
   int32_t Count(Severity severity) const { return counts[static_cast<std::size_t>(severity)]; }
   // The most severe finding, if any.
@@ -64,17 +89,32 @@ struct MapReport {
   std::array<int32_t, 3> counts{};
 };
 
-// Collects findings of one map, each with the positions of its slots.
+// Collects findings of one map, each with the positions of its slots; of
+// the kinds the demand does not need whole, only what it needs.
 class FindingList {
  public:
-  explicit FindingList(const NodeGraph& graph) : graph_(graph) {}
-  // A finding of `kind` at its default severity.
+  explicit FindingList(const NodeGraph& graph, const FindingDemand& demand = {}) : graph_(graph), demand_(demand) {}
+  // Whether findings of `kind` are kept whole: a check making many may
+  // call Count instead of building their slots and message.
+  bool Builds(Kind kind) const { return demand_.Of(kind) == Need::full; }
+  // A finding of `kind` at its default severity. For a kind not built, the
+  // finding is only counted and the reference is to a scratch finding.
   Finding& Add(Kind kind, std::vector<int32_t> slots, std::string message);
+  // A finding of a kind not built, reported at `first_slot`.
+  void Count(Kind kind, int32_t first_slot);
   std::vector<Finding> TakeSorted();
+  // The kinds counted, in the order of their names.
+  std::vector<CountedFindings> TakeCounted();
 
  private:
   const NodeGraph& graph_;
+  FindingDemand demand_;
   std::vector<Finding> findings_;
+  std::array<CountedFindings, KIND_COUNT> counted_{};
+  // Per kind counted, a flag per slot a finding is reported at (a dense map
+  // counts 65,536 findings at 4,096 slots).
+  std::array<std::vector<char>, KIND_COUNT> reported_at_{};
+  Finding scratch_{};
 };
 
 }  // namespace nodetools

@@ -13,41 +13,27 @@ namespace nodetools {
 
 namespace {
 
-struct MeasuredLink {
-  int32_t from, to;
-  bool two_way;
-  double length, rise;
-};
-
-// Every linked pair of nodes with finite positions, a two-way pair once.
-std::vector<MeasuredLink> MeasureLinks(const NodeGraph& graph) {
-  std::vector<MeasuredLink> links;
-  ForEachLinkedPair(graph, [&](int32_t from, int32_t to, bool two_way) {
-    if (HasBadPosition(graph.Position(from)) || HasBadPosition(graph.Position(to))) return;
-    links.push_back({from, to, two_way, Distance(graph.Position(from), graph.Position(to)),
-                     static_cast<double>(graph.Position(to).z) - static_cast<double>(graph.Position(from).z)});
-  });
-  return links;
-}
-
-std::optional<double> Median(std::vector<double> values) {
-  if (values.empty()) return std::nullopt;
-  const std::size_t half = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half), values.end());
-  const double upper = values[half];
-  if (values.size() % 2 == 1) return upper;
-  const double lower = *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half));
+// The median length; reorders the links.
+std::optional<double> Median(std::vector<MeasuredLink>& links) {
+  if (links.empty()) return std::nullopt;
+  const auto shorter = [](const MeasuredLink& a, const MeasuredLink& b) { return a.length < b.length; };
+  const std::size_t half = links.size() / 2;
+  std::nth_element(links.begin(), links.begin() + static_cast<std::ptrdiff_t>(half), links.end(), shorter);
+  const double upper = links[half].length;
+  if (links.size() % 2 == 1) return upper;
+  const double lower = std::max_element(links.begin(), links.begin() + static_cast<std::ptrdiff_t>(half), shorter)->length;
   return (lower + upper) / 2;
 }
 
 // The largest climb of a two-way link and fall of a one-way link within the
 // length limit; the fall at least the climb.
-void LearnWalkLimits(const std::vector<MeasuredLink>& links, const CheckOptions& options, Thresholds& thresholds) {
+void LearnWalkLimits(const NodeGraph& graph, const std::vector<MeasuredLink>& links, const CheckOptions& options,
+                     Thresholds& thresholds) {
   std::optional<double> climb, fall;
   for (const MeasuredLink& link : links) {
     if (thresholds.max_link && !(link.length <= *thresholds.max_link)) continue;
-    if (link.two_way) climb = std::max(climb.value_or(0.0), std::abs(link.rise));
-    else fall = std::max(fall.value_or(0.0), -link.rise);
+    if (link.two_way) climb = std::max(climb.value_or(0.0), std::abs(link.Rise(graph)));
+    else fall = std::max(fall.value_or(0.0), -link.Rise(graph));
   }
   thresholds.max_climb = options.max_climb ? options.max_climb : climb;
   thresholds.max_fall = options.max_fall;
@@ -57,24 +43,32 @@ void LearnWalkLimits(const std::vector<MeasuredLink>& links, const CheckOptions&
 
 }  // namespace
 
-Thresholds MeasureThresholds(const NodeGraph& graph, const CheckOptions& options) {
+std::vector<MeasuredLink> MeasureLinks(const NodeGraph& graph) {
+  std::vector<MeasuredLink> links;
+  links.reserve(static_cast<std::size_t>(graph.EdgeCount()));
+  ForEachLinkedPair(graph, [&](int32_t from, int32_t to, bool two_way) {
+    if (HasBadPosition(graph.Position(from)) || HasBadPosition(graph.Position(to))) return;
+    links.push_back({static_cast<uint16_t>(from), static_cast<uint16_t>(to), two_way,
+                     Distance(graph.Position(from), graph.Position(to))});
+  });
+  return links;
+}
+
+Thresholds MeasureThresholds(const NodeGraph& graph, std::vector<MeasuredLink>& links, const CheckOptions& options) {
   Thresholds thresholds;
   thresholds.min_spacing = options.min_spacing;
-  const std::vector<MeasuredLink> links = MeasureLinks(graph);
-  std::vector<double> lengths;
-  lengths.reserve(links.size());
-  for (const MeasuredLink& link : links) lengths.push_back(link.length);
-  thresholds.median_link = Median(std::move(lengths));
+  thresholds.median_link = Median(links);
   thresholds.max_link = options.max_link;
   if (!options.max_link && thresholds.median_link) thresholds.max_link = 4 * *thresholds.median_link;
-  LearnWalkLimits(links, options, thresholds);
+  LearnWalkLimits(graph, links, options, thresholds);
   return thresholds;
 }
 
-void CheckLinkLengths(const NodeGraph& graph, const Thresholds& thresholds, FindingList& findings) {
+void CheckLinkLengths(const NodeGraph& graph, const std::vector<MeasuredLink>& links, const Thresholds& thresholds,
+                      FindingList& findings) {
   if (!thresholds.max_link) return;
   const double limit = *thresholds.max_link;
-  for (const MeasuredLink& link : MeasureLinks(graph)) {
+  for (const MeasuredLink& link : links) {
     if (!(link.length > limit)) continue;
     findings.Add(Kind::long_link, {link.from, link.to},
                  std::string(link.two_way ? "two-way" : "one-way") + " link to slot " + std::to_string(link.to) + " " +

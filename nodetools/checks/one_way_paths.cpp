@@ -20,13 +20,16 @@ struct OneWayLinks {
   std::vector<char> used;    // per slot, its one-way links out already on a path
 
   explicit OneWayLinks(const NodeGraph& graph) : begin(NODE_SLOTS + 1, 0), in(NODE_SLOTS, 0), used(NODE_SLOTS, 0) {
+    targets.reserve(static_cast<std::size_t>(graph.EdgeCount()));
     for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
       begin[At(slot)] = static_cast<int32_t>(targets.size());
       if (!graph.IsUsed(slot)) continue;
-      for (int32_t target : graph.Out(slot)) {
-        if (graph.HasEdge(target, slot)) continue;
-        targets.push_back(target);
-        in[At(target)]++;
+      const std::span<const int32_t> out = graph.Out(slot);
+      const std::span<const char> back = graph.LinksBack(slot);
+      for (std::size_t i = 0; i < out.size(); i++) {
+        if (back[i]) continue;
+        targets.push_back(out[i]);
+        in[At(out[i])]++;
       }
     }
     begin[NODE_SLOTS] = static_cast<int32_t>(targets.size());
@@ -38,7 +41,11 @@ struct OneWayLinks {
   bool PassesOn(int32_t slot) const { return in[At(slot)] == 1 && Out(slot).size() == 1; }
 };
 
-void AddPath(const NodeGraph& graph, std::vector<int32_t> slots, bool ring, FindingList& findings) {
+void AddPath(const NodeGraph& graph, const std::vector<int32_t>& slots, bool ring, FindingList& findings) {
+  if (!findings.Builds(Kind::one_way_path)) {
+    findings.Count(Kind::one_way_path, slots.front());
+    return;
+  }
   const auto links = static_cast<int32_t>(slots.size() - 1);
   const int32_t first = slots.front(), last = slots.back();
   const double rise = static_cast<double>(graph.Position(last).z) - static_cast<double>(graph.Position(first).z);
@@ -46,32 +53,39 @@ void AddPath(const NodeGraph& graph, std::vector<int32_t> slots, bool ring, Find
                              : Plural(links, "one-way link") + " to slot " + std::to_string(last);
   message += std::string(" with no link back along ") + (links == 1 ? "it" : "them");
   if (!ring) message += "; " + FormatRise(rise);
-  findings.Add(Kind::one_way_path, std::move(slots), std::move(message));
+  findings.Add(Kind::one_way_path, slots, std::move(message));
 }
 
-// From `slot` along its one-way link to `next`, on while the nodes pass on.
-std::vector<int32_t> Follow(OneWayLinks& links, int32_t slot, int32_t next) {
-  std::vector<int32_t> path = {slot, next};
+// From `slot` along its one-way link to `next`, on while the nodes pass on;
+// the path's slots go into `path`.
+void Follow(OneWayLinks& links, int32_t slot, int32_t next, std::vector<int32_t>& path) {
+  path.clear();
+  path.push_back(slot);
+  path.push_back(next);
   links.used[At(slot)] = 1;
   while (links.PassesOn(path.back()) && !links.used[At(path.back())]) {
     links.used[At(path.back())] = 1;
     path.push_back(links.Out(path.back()).front());
   }
-  return path;
 }
 
 }  // namespace
 
 void CheckOneWayPaths(const NodeGraph& graph, FindingList& findings) {
   OneWayLinks links(graph);
+  std::vector<int32_t> path;
   for (int32_t slot : graph.Nodes()) {
     if (links.PassesOn(slot)) continue;
-    for (int32_t target : links.Out(slot)) AddPath(graph, Follow(links, slot, target), false, findings);
+    for (int32_t target : links.Out(slot)) {
+      Follow(links, slot, target, path);
+      AddPath(graph, path, false, findings);
+    }
   }
   // Only rings are left, each of nodes that pass on; each starts at its lowest slot.
   for (int32_t slot : graph.Nodes()) {
     if (links.used[At(slot)] || links.Out(slot).empty()) continue;
-    AddPath(graph, Follow(links, slot, links.Out(slot).front()), true, findings);
+    Follow(links, slot, links.Out(slot).front(), path);
+    AddPath(graph, path, true, findings);
   }
 }
 

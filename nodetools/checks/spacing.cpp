@@ -1,8 +1,10 @@
 // Nodes stacked on top of each other: groups joined by pairs closer than the
-// minimum spacing, found by a sweep along the nodes' widest axis (copies at
-// one position joined first) instead of comparing all pairs.
+// minimum spacing, found in cells of the x-y plane (or, where the nodes
+// crowd a few cells, by a sweep along their widest axis; copies at one
+// position joined first) instead of comparing all pairs.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 
 #include "checks/checks.h"
@@ -101,8 +103,7 @@ std::vector<int32_t> JoinIdentical(const NodeGraph& graph, Groups& groups) {
 
 // Sweeps a window of width `spacing` along the widest axis: only nodes inside
 // it can be closer than the spacing.
-void JoinClosePairs(const NodeGraph& graph, double spacing, Groups& groups) {
-  const std::vector<int32_t> distinct = JoinIdentical(graph, groups);
+void SweepClosePairs(const NodeGraph& graph, const std::vector<int32_t>& distinct, double spacing, Groups& groups) {
   const int axis = WidestAxis(graph, distinct);
   std::vector<Placed> placed;
   placed.reserve(distinct.size());
@@ -114,6 +115,67 @@ void JoinClosePairs(const NodeGraph& graph, double spacing, Groups& groups) {
     for (std::size_t j = i + 1; j < placed.size() && placed[j].key - placed[i].key < spacing; j++) {
       const double distance = Distance(a, graph.Position(placed[j].slot));
       if (distance < spacing) groups.Join(placed[i].slot, placed[j].slot, distance);
+    }
+  }
+}
+
+// A node in a square cell of the x-y plane.
+struct Celled {
+  int64_t column, row;
+  int32_t slot;
+  auto Key() const { return std::tie(column, row, slot); }
+};
+
+// The cells are twice the spacing wide, so that two nodes closer than the
+// spacing lie in the same or neighbouring cells whatever the rounding of the
+// division; far out, where a cell number could lose that, none is made.
+std::optional<std::vector<Celled>> Cells(const NodeGraph& graph, const std::vector<int32_t>& distinct, double spacing) {
+  constexpr double FARTHEST_CELL = 1e12;
+  const double width = 2 * spacing;
+  std::vector<Celled> celled;
+  celled.reserve(distinct.size());
+  for (int32_t slot : distinct) {
+    const double column = std::floor(graph.Position(slot).x / width), row = std::floor(graph.Position(slot).y / width);
+    if (!(std::abs(column) < FARTHEST_CELL && std::abs(row) < FARTHEST_CELL)) return std::nullopt;
+    celled.push_back({static_cast<int64_t>(column), static_cast<int64_t>(row), slot});
+  }
+  std::sort(celled.begin(), celled.end(), [](const Celled& a, const Celled& b) { return a.Key() < b.Key(); });
+  return celled;
+}
+
+// Compares each node with the others of its cell and of the neighbouring
+// cells after it, so that each pair is measured once; many nodes in a few
+// cells (a spacing as wide as the map) go to the sweep instead.
+void JoinClosePairs(const NodeGraph& graph, double spacing, Groups& groups) {
+  const std::vector<int32_t> distinct = JoinIdentical(graph, groups);
+  const std::optional<std::vector<Celled>> cells = Cells(graph, distinct, spacing);
+  if (!cells) return SweepClosePairs(graph, distinct, spacing, groups);
+  const std::vector<Celled>& celled = *cells;
+  // The cells after a node's, (column, row + 1) and (column + 1, row - 1 to
+  // row + 1), only move on as the nodes do: two cursors follow them.
+  const auto before = [](const Celled& c, int64_t column, int64_t row) {
+    return std::tie(c.column, c.row) < std::tie(column, row);
+  };
+  auto above = celled.begin(), beside = celled.begin();
+  std::size_t compared = 0;
+  for (auto at = celled.begin(); at != celled.end(); at++) {
+    const Vector& a = graph.Position(at->slot);
+    const auto join = [&](std::vector<Celled>::const_iterator other) {
+      const double distance = Distance(a, graph.Position(other->slot));
+      if (distance < spacing) groups.Join(at->slot, other->slot, distance);
+      compared++;
+    };
+    for (auto other = at + 1; other != celled.end() && other->column == at->column && other->row == at->row; other++) join(other);
+    while (above != celled.end() && before(*above, at->column, at->row + 1)) above++;
+    for (auto other = above; other != celled.end() && other->column == at->column && other->row == at->row + 1; other++)
+      join(other);
+    while (beside != celled.end() && before(*beside, at->column + 1, at->row - 1)) beside++;
+    for (auto other = beside; other != celled.end() && other->column == at->column + 1 && other->row <= at->row + 1;
+         other++)
+      join(other);
+    if (compared > 64 * celled.size()) {
+      // Crowded cells: the sweep along the widest axis does better; joining again is harmless.
+      return SweepClosePairs(graph, distinct, spacing, groups);
     }
   }
 }

@@ -150,19 +150,23 @@ std::variant<RunPlan, std::string> Plan(const CheckSettings& settings) {
 
 // A node file from standard input. What follows a whole node file is not
 // read, as the loader ignores what follows it in a file.
-MapReport CheckStandardInput(const CheckOptions& options) {
+MapReport CheckStandardInput(const CheckOptions& options, const FindingDemand& demand) {
   const auto read = ReadFileOrPipe("-", NODE_FILE_BYTES);
   if (const auto* refusal = std::get_if<FileRefusal>(&read)) {
     return UnreadableReport(STDIN_NAME, RefusalReason(*refusal, NODE_FILE_BYTES), options);
   }
   const std::string& bytes = std::get<FilePrefix>(read).bytes;
-  return CheckBytes(STDIN_NAME, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), options);
+  return CheckBytes(STDIN_NAME, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), options, demand);
 }
 
 std::string TotalsLine(const RunTotals& t) {
   return "total: " + Plural(t.files, "file") + " (" + std::to_string(t.damaged) + " not checked): " +
          Plural(t.errors, "error") + ", " + Plural(t.warnings, "warning") + ", " + Plural(t.notes, "note") +
          SetAsideText(t.accepted, t.in_baseline) + "\n";
+}
+
+TextOptions TextOptionsOf(const CheckSettings& settings) {
+  return {settings.quiet, settings.show_accepted, settings.notes};
 }
 
 // One row per report format: its name and note for --format, what it prints
@@ -187,7 +191,7 @@ const std::array<ReportFormat, 4> REPORT_FORMATS = {{
     {"text", "",
      NoHead,
      [](const CheckSettings& settings, const ReviewedMap& reviewed) {
-       return TextReport(reviewed, {settings.quiet, settings.show_accepted, settings.notes});
+       return TextReport(reviewed, TextOptionsOf(settings));
      },
      NoSeparator, false,
      [](const RunTotals& totals, bool) { return totals.files > 1 ? TotalsLine(totals) : std::string(); }},
@@ -239,10 +243,20 @@ std::string FormatHelp() {
   return help;
 }
 
+// What the run uses of each kind of one map's findings: all of every
+// finding when it records a baseline; else nothing of the kinds the rules
+// leave out, and of a text listing without a baseline only what it shows.
+FindingDemand DemandOf(const CheckSettings& settings, const FindingRules& rules, const std::string& path) {
+  if (!settings.write_baseline.empty()) return {};
+  if (settings.format != "text" || !settings.baseline.empty()) return KeptDemand(rules);
+  return TextDemand(rules, path, TextOptionsOf(settings));
+}
+
 CheckedFile CheckOne(const CheckSettings& settings, const RunPlan& plan, std::size_t i) {
   const std::string& path = plan.files[i];
   const MapSettings& map = plan.settings[plan.settings_of[i]];
-  MapReport report = path == "-" ? CheckStandardInput(map.options) : CheckFile(path, map.options);
+  const FindingDemand demand = DemandOf(settings, map.rules, path == "-" ? STDIN_NAME : path);
+  MapReport report = path == "-" ? CheckStandardInput(map.options, demand) : CheckFile(path, map.options, demand);
   const std::string name = path == "-" ? STDIN_NAME : path;
   CheckedFile file;
   if (!settings.write_baseline.empty())
@@ -251,6 +265,7 @@ CheckedFile CheckOne(const CheckSettings& settings, const RunPlan& plan, std::si
   if (plan.baseline) LeaveOutBaseline(file.reviewed, plan.baseline->ForMap(BaselineMapName(name, settings.baseline)));
   file.text = FormatNamed(settings.format).file(settings, file.reviewed);
   file.reviewed.report.findings = {};
+  file.reviewed.report.counted = {};
   file.reviewed.accepted = {};
   return file;
 }

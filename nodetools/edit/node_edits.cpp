@@ -4,7 +4,6 @@
 #include "edit/node_edits.h"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 namespace nodetools {
@@ -30,33 +29,26 @@ bool Holds(const std::vector<int32_t>& list, int32_t value) {
 // The image an operation edits, with the two questions the operations ask
 // of the whole table: which used slots' lists hold a slot, and which slot
 // is the first unused one. For one operation each answer is a pass over
-// the table; indexed (for a run of lines) both are kept up to date as each
-// record is written, by what changed in it, so that a line costs what it
-// changes even where thousands of lists hold one slot.
+// the table; indexed (for a run of lines) both are kept up to date, from
+// the first question on, as each record is written, by what changed in it,
+// so that a line costs what it changes even where thousands of lists hold
+// one slot, and a run that never asks builds no index.
 class EditedImage {
  public:
-  EditedImage(NodeImage& image, bool indexed) : image_(image), indexed_(indexed) {
-    if (!indexed_) return;
-    holders_.resize(NODE_SLOTS);
-    for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
-      const NodeRecord node = image_.Record(slot);
-      if (node.Unused()) unused_.insert(slot);
-      for (const int32_t target : Targets(node)) holders_[static_cast<std::size_t>(target)].insert(slot);
-    }
-  }
+  EditedImage(NodeImage& image, bool indexed) : image_(image), indexed_(indexed) {}
 
   NodeRecord Record(int32_t slot) const { return image_.Record(slot); }
 
   void SetRecord(int32_t slot, const NodeRecord& node) {
-    if (indexed_) Reindex(slot, image_.Record(slot), node);
+    if (built_) Reindex(slot, image_.Record(slot), node);
     image_.SetRecord(slot, node);
   }
 
   // The used slots whose list holds `target`, in increasing order.
-  std::vector<int32_t> Holders(int32_t target) const {
+  std::vector<int32_t> Holders(int32_t target) {
     if (indexed_) {
-      const std::set<int32_t>& holders = holders_[static_cast<std::size_t>(target)];
-      return {holders.begin(), holders.end()};
+      BuildIndex();
+      return holders_[static_cast<std::size_t>(target)];
     }
     std::vector<int32_t> holders;
     for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
@@ -65,8 +57,13 @@ class EditedImage {
     return holders;
   }
 
-  std::optional<int32_t> FirstUnused() const {
-    if (indexed_) return unused_.empty() ? std::nullopt : std::optional<int32_t>(*unused_.begin());
+  std::optional<int32_t> FirstUnused() {
+    if (indexed_) {
+      BuildIndex();
+      const auto first = std::find(unused_.begin(), unused_.end(), 1);
+      if (first == unused_.end()) return std::nullopt;
+      return static_cast<int32_t>(first - unused_.begin());
+    }
     for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
       if (image_.Record(slot).Unused()) return slot;
     }
@@ -74,22 +71,45 @@ class EditedImage {
   }
 
  private:
+  void BuildIndex() {
+    if (built_) return;
+    built_ = true;
+    holders_.resize(NODE_SLOTS);
+    unused_.assign(NODE_SLOTS, 0);
+    std::vector<std::vector<int32_t>> targets(NODE_SLOTS);
+    std::vector<std::size_t> count(NODE_SLOTS, 0);
+    for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+      const NodeRecord node = image_.Record(slot);
+      unused_[static_cast<std::size_t>(slot)] = node.Unused() ? 1 : 0;
+      targets[static_cast<std::size_t>(slot)] = Targets(node);
+      for (const int32_t target : targets[static_cast<std::size_t>(slot)]) count[static_cast<std::size_t>(target)]++;
+    }
+    for (std::size_t target = 0; target < NODE_SLOTS; target++) holders_[target].reserve(count[target]);
+    // Slots in increasing order: each list of holders comes out sorted.
+    for (int32_t slot = 0; slot < NODE_SLOTS; slot++)
+      for (const int32_t target : targets[static_cast<std::size_t>(slot)]) holders_[static_cast<std::size_t>(target)].push_back(slot);
+  }
+
   void Reindex(int32_t slot, const NodeRecord& before, const NodeRecord& after) {
     const std::vector<int32_t> old_targets = Targets(before), new_targets = Targets(after);
     for (const int32_t target : old_targets) {
-      if (!Holds(new_targets, target)) holders_[static_cast<std::size_t>(target)].erase(slot);
+      if (Holds(new_targets, target)) continue;
+      std::vector<int32_t>& holders = holders_[static_cast<std::size_t>(target)];
+      holders.erase(std::lower_bound(holders.begin(), holders.end(), slot));
     }
     for (const int32_t target : new_targets) {
-      if (!Holds(old_targets, target)) holders_[static_cast<std::size_t>(target)].insert(slot);
+      if (Holds(old_targets, target)) continue;
+      std::vector<int32_t>& holders = holders_[static_cast<std::size_t>(target)];
+      holders.insert(std::lower_bound(holders.begin(), holders.end(), slot), slot);
     }
-    if (after.Unused()) unused_.insert(slot);
-    else unused_.erase(slot);
+    unused_[static_cast<std::size_t>(slot)] = after.Unused() ? 1 : 0;
   }
 
   NodeImage& image_;
   bool indexed_;
-  std::vector<std::set<int32_t>> holders_;  // indexed: for each slot, the used slots whose list holds it
-  std::set<int32_t> unused_;                // indexed: the unused slots
+  bool built_ = false;  // the index is there and kept
+  std::vector<std::vector<int32_t>> holders_;  // indexed: for each slot, the used slots whose list holds it, sorted
+  std::vector<char> unused_;                  // indexed: per slot, whether it is unused
 };
 
 std::vector<int32_t> Without(std::vector<int32_t> list, int32_t value) {

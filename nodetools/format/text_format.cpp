@@ -55,7 +55,9 @@ std::string ToCharsLayout(Number value, const Digits& d) {
   const int n = static_cast<int>(d.digits.size()), e = d.exponent;
   std::string fixed;
   if (e >= n - 1) {
-    fixed = fmt::format("{:.0f}", std::fabs(value));
+    // The value is whole here; below 2^63 its digits are an integer's.
+    const double whole = std::fabs(static_cast<double>(value));
+    fixed = whole < 9e18 ? std::to_string(static_cast<uint64_t>(whole)) : fmt::format("{:.0f}", std::fabs(value));
   } else if (e >= 0) {
     fixed = d.digits.substr(0, static_cast<std::size_t>(e + 1));
     fixed.append(".").append(d.digits, static_cast<std::size_t>(e + 1));

@@ -31,14 +31,10 @@ std::span<const int32_t> NodeGraph::Entries(int32_t slot) const {
   return {node.iNeighbour, static_cast<std::size_t>(entry_count_[static_cast<std::size_t>(slot)])};
 }
 
-bool NodeGraph::HasEdge(int32_t from, int32_t to) const {
-  const std::span<const int32_t> out = Out(from);
-  return std::find(out.begin(), out.end(), to) != out.end();
-}
-
 void NodeGraph::BuildEdges() {
   out_begin_.assign(NODE_SLOTS + 1, 0);
   in_begin_.assign(NODE_SLOTS + 1, 0);
+  out_targets_.reserve(static_cast<std::size_t>(link_entries_));  // no copies as it grows
   for (int32_t slot : nodes_) {
     const auto begin = out_targets_.size();
     for (int32_t target : Entries(slot)) {
@@ -61,6 +57,16 @@ void NodeGraph::BuildEdges() {
   std::vector<int32_t> fill(in_begin_.begin(), in_begin_.end() - 1);
   for (int32_t slot : nodes_) {
     for (int32_t target : Out(slot)) in_sources_[static_cast<std::size_t>(fill[static_cast<std::size_t>(target)]++)] = slot;
+  }
+  // An edge links back when its target is among the slot's sources.
+  out_back_.assign(out_targets_.size(), 0);
+  std::vector<int32_t> source_of(NODE_SLOTS, -1);
+  for (int32_t slot : nodes_) {
+    for (int32_t source : In(slot)) source_of[static_cast<std::size_t>(source)] = slot;
+    const auto begin = static_cast<std::size_t>(out_begin_[static_cast<std::size_t>(slot)]);
+    const std::span<const int32_t> out = Out(slot);
+    for (std::size_t i = 0; i < out.size(); i++)
+      out_back_[begin + i] = source_of[static_cast<std::size_t>(out[i])] == slot ? 1 : 0;
   }
 }
 
@@ -93,7 +99,5 @@ std::vector<int32_t> BreadthFirstDepths(const NodeGraph& graph, int32_t start) {
   }
   return depth;
 }
-
-bool HasBadPosition(const Vector& p) { return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z); }
 
 }  // namespace nodetools

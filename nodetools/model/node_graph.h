@@ -4,7 +4,9 @@
 // broken entries.
 #pragma once
 
+#include <algorithm>
 #include <bitset>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -33,7 +35,17 @@ class NodeGraph {
   std::span<const int32_t> Out(int32_t slot) const { return Span(out_targets_, out_begin_, slot); }
   // Distinct other used nodes that link to `slot`, in increasing order.
   std::span<const int32_t> In(int32_t slot) const { return Span(in_sources_, in_begin_, slot); }
-  bool HasEdge(int32_t from, int32_t to) const;
+  // Per edge of Out(slot), in the same order, whether its target links back.
+  std::span<const char> LinksBack(int32_t slot) const {
+    const auto s = static_cast<std::size_t>(slot);
+    return {out_back_.data() + out_begin_[s], static_cast<std::size_t>(out_begin_[s + 1] - out_begin_[s])};
+  }
+  // A node has at most NEIGHBOUR_SLOTS edges out: a scan of them is as
+  // quick as any set.
+  bool HasEdge(int32_t from, int32_t to) const {
+    const std::span<const int32_t> out = Out(from);
+    return std::find(out.begin(), out.end(), to) != out.end();
+  }
 
   // Every entry before the first negative one over all used slots.
   int32_t LinkEntryCount() const { return link_entries_; }
@@ -56,6 +68,7 @@ class NodeGraph {
   int32_t link_entries_ = 0;
   // Compressed adjacency: the edges of slot s are targets[begin[s]..begin[s+1]).
   std::vector<int32_t> out_begin_, out_targets_, in_begin_, in_sources_;
+  std::vector<char> out_back_;  // per out edge: whether its target links back
 };
 
 // A node file as read from disk: its graph, or the one-line message that
@@ -72,10 +85,12 @@ LoadedMap DecodeNodeGraph(const std::string& path, const unsigned char* bytes, s
 template <typename Visit>
 void ForEachLinkedPair(const NodeGraph& graph, Visit&& visit) {
   for (int32_t slot : graph.Nodes()) {
-    for (int32_t target : graph.Out(slot)) {
-      const bool two_way = graph.HasEdge(target, slot);
-      if (two_way && target < slot) continue;
-      visit(slot, target, two_way);
+    const std::span<const int32_t> out = graph.Out(slot);
+    const std::span<const char> back = graph.LinksBack(slot);
+    for (std::size_t i = 0; i < out.size(); i++) {
+      const bool two_way = back[i] != 0;
+      if (two_way && out[i] < slot) continue;
+      visit(slot, out[i], two_way);
     }
   }
 }
@@ -84,6 +99,6 @@ void ForEachLinkedPair(const NodeGraph& graph, Visit&& visit) {
 std::vector<int32_t> BreadthFirstDepths(const NodeGraph& graph, int32_t start);
 
 // A coordinate that is NaN or infinite.
-bool HasBadPosition(const Vector& position);
+inline bool HasBadPosition(const Vector& p) { return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z); }
 
 }  // namespace nodetools

@@ -15,21 +15,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Matches(const std::vector<Selector>& selectors, const Finding& finding) {
+bool Matches(const std::vector<Selector>& selectors, Kind kind, Severity severity) {
   return std::any_of(selectors.begin(), selectors.end(), [&](const Selector& selector) {
-    if (const Kind* kind = std::get_if<Kind>(&selector)) return *kind == finding.kind;
-    return std::get<Severity>(selector) == finding.severity;
+    if (const Kind* named = std::get_if<Kind>(&selector)) return *named == kind;
+    return std::get<Severity>(selector) == severity;
   });
 }
 
-bool Kept(const FindingRules& rules, const Finding& finding) {
-  return (rules.select.empty() || Matches(rules.select, finding)) && !Matches(rules.ignore, finding);
+bool Kept(const FindingRules& rules, Kind kind, Severity severity) {
+  return (rules.select.empty() || Matches(rules.select, kind, severity)) && !Matches(rules.ignore, kind, severity);
 }
 
 // Returns whether any severity changed.
-bool SetSeverities(const FindingRules& rules, std::vector<Finding>& findings) {
+template <typename Findings>
+bool SetSeverities(const FindingRules& rules, Findings& findings) {
   bool changed = false;
-  for (Finding& finding : findings) {
+  for (auto& finding : findings) {
     for (const auto& [kind, severity] : rules.severities) {
       if (kind != finding.kind || severity == finding.severity) continue;
       finding.severity = severity;
@@ -37,6 +38,20 @@ bool SetSeverities(const FindingRules& rules, std::vector<Finding>& findings) {
     }
   }
   return changed;
+}
+
+// The kinds only counted: their severities set, the ones not kept left
+// out, the ones an entry accepts whole set apart.
+void ReviewCounted(const FindingRules& rules, ReviewedMap& reviewed, std::vector<CountedFindings>& counted) {
+  SetSeverities(rules, counted);
+  std::erase_if(counted, [&](const CountedFindings& c) { return !Kept(rules, c.kind, c.severity); });
+  std::erase_if(counted, [&](const CountedFindings& c) {
+    const bool accepted = std::any_of(rules.accept.begin(), rules.accept.end(), [&](const AcceptedFinding& entry) {
+      return entry.kind == c.kind && !entry.slots && MapMatches(entry, reviewed.report.path);
+    });
+    if (accepted) reviewed.accepted_count += c.count;
+    return accepted;
+  });
 }
 
 // Reporting order: severity, kind, slots.
@@ -101,6 +116,27 @@ bool MapMatches(const AcceptedFinding& entry, const std::string& path) {
   return !relative.empty() && fnmatch(path_pattern.c_str(), relative.c_str(), FNM_PATHNAME) == 0;
 }
 
+Severity RuledSeverity(const FindingRules& rules, Kind kind) {
+  Severity severity = InfoOf(kind).severity;
+  for (const auto& [ruled, ruled_severity] : rules.severities)
+    if (ruled == kind) severity = ruled_severity;
+  return severity;
+}
+
+bool KindKept(const FindingRules& rules, Kind kind) { return Kept(rules, kind, RuledSeverity(rules, kind)); }
+
+bool AcceptsKind(const FindingRules& rules, Kind kind, const std::string& path) {
+  return std::any_of(rules.accept.begin(), rules.accept.end(),
+                     [&](const AcceptedFinding& entry) { return entry.kind == kind && MapMatches(entry, path); });
+}
+
+FindingDemand KeptDemand(const FindingRules& rules) {
+  FindingDemand demand;
+  for (const KindInfo& info : FindingKinds())
+    if (!KindKept(rules, info.kind)) demand.per_kind[static_cast<std::size_t>(info.kind)] = Need::none;
+  return demand;
+}
+
 std::vector<int32_t> SlotSet(const Finding& finding) {
   std::vector<int32_t> slots = finding.slots;
   std::sort(slots.begin(), slots.end());
@@ -116,15 +152,18 @@ ReviewedMap Review(MapReport report, const FindingRules& rules) {
   }
   std::vector<Finding> findings = std::move(report.findings);
   if (SetSeverities(rules, findings)) Sort(findings);
-  std::erase_if(findings, [&](const Finding& finding) { return !Kept(rules, finding); });
+  std::erase_if(findings, [&](const Finding& finding) { return !Kept(rules, finding.kind, finding.severity); });
   const std::vector<char> accepted = AcceptedFindings(rules, report.path, findings);
   std::vector<Finding> reported;
   for (std::size_t j = 0; j < findings.size(); j++) {
     (accepted[j] ? reviewed.accepted : reported).push_back(std::move(findings[j]));
   }
   reviewed.accepted_count = static_cast<int32_t>(reviewed.accepted.size());
-  report.SetFindings(std::move(reported));
+  std::vector<CountedFindings> counted = std::move(report.counted);
   reviewed.report = std::move(report);
+  ReviewCounted(rules, reviewed, counted);
+  reviewed.report.counted = std::move(counted);
+  reviewed.report.SetFindings(std::move(reported));
   return reviewed;
 }
 

@@ -46,6 +46,16 @@ struct ReviewedMap {
 // Whether an accept entry's map pattern names the map at `path`.
 bool MapMatches(const AcceptedFinding& entry, const std::string& path);
 
+// The severity the rules give findings of `kind`, and whether they keep them.
+Severity RuledSeverity(const FindingRules& rules, Kind kind);
+bool KindKept(const FindingRules& rules, Kind kind);
+// Whether an accept entry of the rules names `kind` on the map at `path`.
+bool AcceptsKind(const FindingRules& rules, Kind kind, const std::string& path);
+
+// What a run that applies the rules uses of each kind: nothing of the
+// kinds they leave out, all of the others.
+FindingDemand KeptDemand(const FindingRules& rules);
+
 // Applies the rules to a report; a damaged file's finding is kept as it is.
 ReviewedMap Review(MapReport report, const FindingRules& rules);
 

@@ -61,17 +61,30 @@ std::string FoldedNotesLine(const std::string& path, Kind kind, const FoldedNote
   const std::string tag = " [" + std::string(KindName(kind)) + "]" + suffix;
   const std::string lists = notes.count == 1 ? " (--notes lists it)" : " (--notes lists them)";
   std::string at = notes.slots.size() == 1 ? ", at slot " : ", at slots ";
-  for (std::size_t i = 0; i < notes.slots.size(); i++) at += (i == 0 ? "" : ", ") + std::to_string(notes.slots[i]);
+  // Shortened keeps less than LINE_LIMIT characters of a longer list: the rest is never made.
+  for (std::size_t i = 0; i < notes.slots.size() && at.size() <= LINE_LIMIT + 1; i++)
+    at += (i == 0 ? "" : ", ") + std::to_string(notes.slots[i]);
   std::string text = Plural(notes.count, "note");
   const std::size_t used = head.size() + text.size() + lists.size() + tag.size();
   if (!notes.slots.empty() && used < LINE_LIMIT) text += Shortened(at, LINE_LIMIT - used);
   return head + text + lists + tag + "\n";
 }
 
+// Merges the notes of the kinds only counted into the folded ones, in the order of the kinds.
+void AddCounted(const std::vector<CountedFindings>& counted, std::vector<std::pair<Kind, FoldedNotes>>& folded_notes) {
+  for (const CountedFindings& c : counted) {
+    if (c.severity != Severity::note) continue;
+    const auto after = std::find_if(folded_notes.begin(), folded_notes.end(),
+                                    [&](const auto& entry) { return NameRank(entry.first) > NameRank(c.kind); });
+    folded_notes.insert(after, {c.kind, FoldedNotes{c.count, c.first_slots}});
+  }
+}
+
 // Findings in full, but notes one line per kind (unless `notes`), each
-// first line ending in `suffix`; notes folded into other findings go with them.
+// first line ending in `suffix`; notes folded into other findings go with
+// them. `counted`: the kinds whose notes were only counted.
 std::string Listing(const std::string& path, const std::vector<Finding>& findings, bool notes,
-                    const std::string& suffix) {
+                    const std::string& suffix, const std::vector<CountedFindings>& counted = {}) {
   std::vector<char> folded(findings.size(), 0);
   const auto hosts = FoldedInto(findings, folded);
   std::vector<std::pair<Kind, FoldedNotes>> folded_notes;  // in the order of the kinds
@@ -94,6 +107,7 @@ std::string Listing(const std::string& path, const std::vector<Finding>& finding
     block.insert(block.find('\n'), suffix);
     text += block;
   }
+  AddCounted(counted, folded_notes);
   for (const auto& [kind, kind_notes] : folded_notes) text += FoldedNotesLine(path, kind, kind_notes, suffix);
   return text;
 }
@@ -126,11 +140,33 @@ std::string SummaryLine(const ReviewedMap& reviewed) {
          LimitsText(r.thresholds) + "\n";
 }
 
+namespace {
+
+// Whether the listing shows findings of `kind` only as a count and the
+// slots of one folded line, or not at all.
+bool ListedCompactly(const FindingRules& rules, Kind kind, const TextOptions& options) {
+  if (options.quiet) return true;
+  // Isolated-near-next notes are printed whole beside the finding they repeat.
+  return !options.notes && kind != Kind::isolated_near_next && RuledSeverity(rules, kind) == Severity::note;
+}
+
+}  // namespace
+
+FindingDemand TextDemand(const FindingRules& rules, const std::string& path, const TextOptions& options) {
+  FindingDemand demand = KeptDemand(rules);
+  for (const KindInfo& info : FindingKinds()) {
+    Need& need = demand.per_kind[static_cast<std::size_t>(info.kind)];
+    if (need == Need::full && !AcceptsKind(rules, info.kind, path) && ListedCompactly(rules, info.kind, options))
+      need = Need::first_slots;
+  }
+  return demand;
+}
+
 std::string TextReport(const ReviewedMap& reviewed, const TextOptions& options) {
   const MapReport& report = reviewed.report;
   std::string text;
   // A damaged file's one finding says why it was not checked: kept when quiet.
-  if (!options.quiet || report.damaged) text += Listing(report.path, report.findings, options.notes, "");
+  if (!options.quiet || report.damaged) text += Listing(report.path, report.findings, options.notes, "", report.counted);
   if (!options.quiet && options.show_accepted) text += Listing(report.path, reviewed.accepted, options.notes, " (accepted)");
   return text.append(SummaryLine(reviewed));
 }

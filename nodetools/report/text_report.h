@@ -24,6 +24,10 @@ std::string PlacedMessage(const Finding& finding);
 std::string SummaryLine(const ReviewedMap& reviewed);
 // The whole text of one file: its findings and its summary.
 std::string TextReport(const ReviewedMap& reviewed, const TextOptions& options);
+// What the text of the map at `path` uses of each kind of finding under
+// `rules` (no baseline): only the counts and reported slots of the kinds it
+// lists as a folded line or not at all, unless an accept entry names them.
+FindingDemand TextDemand(const FindingRules& rules, const std::string& path, const TextOptions& options);
 // "; 3 accepted, 2 in the baseline", or nothing when both are 0.
 std::string SetAsideText(int32_t accepted, int32_t in_baseline);
 

@@ -5,6 +5,8 @@ add_executable(nodetools_check_tests ${CMAKE_CURRENT_LIST_DIR}/graph_model_test.
                                      ${CMAKE_CURRENT_LIST_DIR}/check_findings_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/check_command_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/check_review_test.cpp
+                                     ${CMAKE_CURRENT_LIST_DIR}/check_demand_test.cpp
+                                     ${CMAKE_CURRENT_LIST_DIR}/stacked_nodes_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/text_layout_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/finding_pairs_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/text_format_test.cpp
