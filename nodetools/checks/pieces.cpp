@@ -10,6 +10,7 @@
 #include <limits>
 #include <utility>
 
+#include "checks/link_improver.h"
 #include "checks/link_mender.h"
 #include "model/geometry.h"
 #include "model/strong_components.h"
@@ -73,6 +74,18 @@ Piece Describe(const NodeGraph& graph, const MapParts& parts, const LinkMender& 
   return piece;
 }
 
+// The limits of `there` or `back`, in their order.
+std::vector<std::string> EitherWay(const std::vector<std::string>& there, const std::vector<std::string>& back) {
+  std::vector<std::string> either;
+  for (const char* name : {"max_link", "max_climb", "max_fall"}) {
+    const auto has = [&](const std::vector<std::string>& list) {
+      return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    if (has(there) || has(back)) either.emplace_back(name);
+  }
+  return either;
+}
+
 // The nearest node among `targets` that `slot` can be linked to (both ways
 // when `both_ways`), or the nearest that breaks a limit.
 Mend LinkToNearest(const NodeGraph& graph, const WalkLimits& limits, int32_t slot, const std::vector<int32_t>& targets,
@@ -81,31 +94,25 @@ Mend LinkToNearest(const NodeGraph& graph, const WalkLimits& limits, int32_t slo
   mend.joined = false;
   const Vector& at = graph.Position(slot);
   if (HasBadPosition(at)) return mend;
-  std::optional<LinkCandidate> nearest, walkable;
+  // The limits are named only for the nearest link that breaks one.
+  std::optional<SuggestedLink> nearest, walkable;
   for (int32_t other : targets) {
     if (other == slot) continue;
-    LinkCandidate candidate{Measured(graph, slot, other), BrokenLimits(at, graph.Position(other), limits)};
-    if (both_ways) {
-      // Back, a fall becomes a climb: the limits of either way, in their order.
-      const std::vector<std::string> back = BrokenLimits(graph.Position(other), at, limits);
-      std::vector<std::string> either;
-      for (const char* name : {"max_link", "max_climb", "max_fall"}) {
-        const auto has = [&](const std::vector<std::string>& list) {
-          return std::find(list.begin(), list.end(), name) != list.end();
-        };
-        if (has(candidate.breaks) || has(back)) either.emplace_back(name);
-      }
-      candidate.breaks = std::move(either);
-    }
-    auto& best = candidate.breaks.empty() ? walkable : nearest;
-    if (!best || candidate.link.length < best->link.length) best = std::move(candidate);
+    const Vector& there = graph.Position(other);
+    const bool walks = Walkable(at, there, limits) && (!both_ways || Walkable(there, at, limits));
+    auto& best = walks ? walkable : nearest;
+    const double length = Distance(at, there);
+    if (!best || length < best->length) best = Measured(graph, slot, other);
   }
   if (walkable) {
     mend.joined = true;
-    mend.links.push_back(walkable->link);
-    if (both_ways) mend.links.push_back(Measured(graph, walkable->link.to, slot));
-  } else {
-    mend.nearest_candidate = std::move(nearest);
+    mend.links.push_back(*walkable);
+    if (both_ways) mend.links.push_back(Measured(graph, walkable->to, slot));
+  } else if (nearest) {
+    mend.nearest_candidate = LinkCandidate{*nearest, BrokenLimits(at, graph.Position(nearest->to), limits)};
+    // Back, a fall becomes a climb: the limits of either way, in their order.
+    if (both_ways) mend.nearest_candidate->breaks = EitherWay(mend.nearest_candidate->breaks,
+                                                             BrokenLimits(graph.Position(nearest->to), at, limits));
   }
   return mend;
 }
@@ -154,10 +161,13 @@ AreaMends MendAreas(const NodeGraph& graph, const WalkLimits& limits) {
   parts.reached = Reachable(graph, main, true);
   parts.reaches = Reachable(graph, main, false);
 
-  LinkMender mender(graph, limits, parts);
+  LinkMender greedy(graph, limits, parts);
   // Each round brings at least one node nearer: two rounds per node at most.
-  for (int32_t round = 0; round < 2 * NODE_SLOTS && mender.AddBest(); round++) {
+  for (int32_t round = 0; round < 2 * NODE_SLOTS && greedy.AddBest(); round++) {
   }
+  // The improved links, added again in their order for what each brings.
+  LinkMender mender(graph, limits, parts);
+  for (const SuggestedLink& link : ImproveLinks(graph, limits, parts, greedy.Ends(), greedy.Added())) mender.Replay(link);
   AreaMends mends;
   std::vector<char> in_piece(NODE_SLOTS, 0);
   for (std::vector<int32_t>& slots : WeakPieces(graph, parts)) {

@@ -1,0 +1,313 @@
+// Drops, merges and swaps of suggested links, tested locally: removing links from
+// a to b loses, forward, only nodes b reaches outside the main area, and of
+// those only the ones no other way from the main area enters (backward the
+// same from a). Replacements are searched in a grid of the possible ends
+// within the length of the link they replace.
+#include "checks/link_improver.h"
+
+#include "checks/end_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <limits>
+#include <set>
+#include <unordered_map>
+
+#include "model/geometry.h"
+
+namespace nodetools {
+
+namespace {
+
+std::size_t At(int32_t slot) { return static_cast<std::size_t>(slot); }
+
+// Up to this many links, every pair of them is tried for one link instead.
+constexpr std::size_t FEW_LINKS = 64;
+
+// The map with the links, and which nodes reach the main area or are
+// reached from it with them.
+class LinkSet {
+ public:
+  LinkSet(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts, const std::vector<int32_t>& ends,
+          std::vector<SuggestedLink> links)
+      : graph_(graph), limits_(limits), parts_(parts), grid_(graph, ends), links_(std::move(links)),
+        alive_(links_.size(), 1) {
+    for (std::size_t i = 0; i < links_.size(); i++) Attach(i);
+    reached_ = Reach(true);
+    reaches_ = Reach(false);
+  }
+
+  // Drops `removed` for at most `added` new links (none: a drop; one, of
+  // less total length when it replaces one), the shortest that bring back
+  // all that they alone brought.
+  bool TryReplace(const std::vector<std::size_t>& removed, std::size_t added);
+  std::size_t Size() const { return links_.size(); }
+  const SuggestedLink& Link(std::size_t link) const { return links_[link]; }
+  bool Alive(std::size_t link) const { return alive_[link]; }
+  std::vector<SuggestedLink> Kept() const {
+    std::vector<SuggestedLink> kept;
+    for (std::size_t i = 0; i < links_.size(); i++) {
+      if (alive_[i]) kept.push_back(links_[i]);
+    }
+    return kept;
+  }
+
+ private:
+  void Attach(std::size_t link) {
+    extra_out_[links_[link].from].push_back(link);
+    extra_in_[links_[link].to].push_back(link);
+  }
+  void Detach(std::size_t link) {
+    for (auto [extra, slot] : {std::pair(&extra_out_, links_[link].from), std::pair(&extra_in_, links_[link].to)}) {
+      std::vector<std::size_t>& list = (*extra)[slot];
+      list.erase(std::find(list.begin(), list.end(), link));
+    }
+  }
+  // The next nodes forward (or back) over the map's links and the kept ones.
+  template <typename Visit>
+  void ForEachNext(int32_t slot, bool forward, Visit&& visit) const {
+    for (int32_t next : forward ? graph_.Out(slot) : graph_.In(slot)) visit(next);
+    const auto& extra = forward ? extra_out_ : extra_in_;
+    if (auto found = extra.find(slot); found != extra.end()) {
+      for (std::size_t link : found->second) {
+        if (alive_[link]) visit(forward ? links_[link].to : links_[link].from);
+      }
+    }
+  }
+  std::vector<char> Reach(bool forward) const;
+  std::vector<int32_t> Lost(const std::vector<std::size_t>& removed, bool forward);
+  bool Restores(int32_t start, bool forward, const std::vector<int32_t>& lost);
+  std::vector<std::tuple<double, int32_t, int32_t>> Candidates(const std::vector<int32_t>& lost_in,
+                                                               const std::vector<int32_t>& lost_out, double limit);
+
+  const NodeGraph& graph_;
+  const WalkLimits& limits_;
+  const MapParts& parts_;
+  EndGrid grid_;
+  std::vector<SuggestedLink> links_;
+  std::vector<char> alive_;
+  std::unordered_map<int32_t, std::vector<std::size_t>> extra_out_, extra_in_;
+  std::vector<char> reached_, reaches_;
+  std::vector<int32_t> mark_ = std::vector<int32_t>(NODE_SLOTS, 0), kept_ = std::vector<int32_t>(NODE_SLOTS, 0);
+  int32_t stamp_ = 0;
+};
+
+std::vector<char> LinkSet::Reach(bool forward) const {
+  std::vector<char> seen(NODE_SLOTS, 0);
+  std::vector<int32_t> todo;
+  for (int32_t slot : graph_.Nodes()) {
+    if (parts_.in_main[At(slot)]) seen[At(slot)] = 1, todo.push_back(slot);
+  }
+  while (!todo.empty()) {
+    const int32_t slot = todo.back();
+    todo.pop_back();
+    ForEachNext(slot, forward, [&](int32_t next) {
+      if (!seen[At(next)]) seen[At(next)] = 1, todo.push_back(next);
+    });
+  }
+  return seen;
+}
+
+// The nodes that the links `removed` (no longer alive) leave unreached
+// (forward) or not reaching the main area: of those their far ends lead
+// to outside the main area, the ones no kept way enters.
+std::vector<int32_t> LinkSet::Lost(const std::vector<std::size_t>& removed, bool forward) {
+  const std::vector<char>& done = forward ? reached_ : reaches_;
+  const int32_t inside = ++stamp_;
+  std::vector<int32_t> region;
+  const auto enter = [&](int32_t slot) {
+    if (mark_[At(slot)] == inside || parts_.in_main[At(slot)] || !done[At(slot)]) return;
+    mark_[At(slot)] = inside;
+    region.push_back(slot);
+  };
+  for (std::size_t link : removed) {
+    const int32_t near = forward ? links_[link].from : links_[link].to;
+    if (done[At(near)]) enter(forward ? links_[link].to : links_[link].from);
+  }
+  for (std::size_t head = 0; head < region.size(); head++) ForEachNext(region[head], forward, enter);
+  std::vector<int32_t> entered;
+  for (int32_t slot : region) {
+    bool entry = false;
+    ForEachNext(slot, !forward, [&](int32_t before) { entry |= mark_[At(before)] != inside && done[At(before)]; });
+    if (entry) kept_[At(slot)] = inside, entered.push_back(slot);
+  }
+  for (std::size_t head = 0; head < entered.size(); head++) {
+    ForEachNext(entered[head], forward, [&](int32_t next) {
+      if (mark_[At(next)] != inside || kept_[At(next)] == inside) return;
+      kept_[At(next)] = inside;
+      entered.push_back(next);
+    });
+  }
+  std::vector<int32_t> lost;
+  for (int32_t slot : region) {
+    if (kept_[At(slot)] != inside) lost.push_back(slot);
+  }
+  return lost;
+}
+
+// Whether a new link ending (forward) or starting at `start` brings back
+// every node of `lost`, itself among them.
+bool LinkSet::Restores(int32_t start, bool forward, const std::vector<int32_t>& lost) {
+  if (lost.empty()) return true;
+  const int32_t inside = ++stamp_;
+  for (int32_t slot : lost) mark_[At(slot)] = inside;
+  if (mark_[At(start)] != inside) return false;
+  std::vector<int32_t> back = {start};
+  kept_[At(start)] = inside;
+  for (std::size_t head = 0; head < back.size(); head++) {
+    ForEachNext(back[head], forward, [&](int32_t next) {
+      if (mark_[At(next)] != inside || kept_[At(next)] == inside) return;
+      kept_[At(next)] = inside;
+      back.push_back(next);
+    });
+  }
+  return back.size() == lost.size();
+}
+
+// The walkable links shorter than `limit` from c to d, c still reached, d
+// still reaching, and each lost side brought back from its end, shortest
+// first.
+std::vector<std::tuple<double, int32_t, int32_t>> LinkSet::Candidates(const std::vector<int32_t>& lost_in,
+                                                                      const std::vector<int32_t>& lost_out,
+                                                                      double limit) {
+  // The ends that bring back a lost side: searched among its own nodes.
+  const auto ends_of = [&](const std::vector<int32_t>& lost, const std::vector<int32_t>& other, bool forward) {
+    std::vector<int32_t> found;
+    for (int32_t slot : lost) {
+      if ((forward ? reaches_ : reached_)[At(slot)] && !HasBadPosition(graph_.Position(slot)) &&
+          std::find(other.begin(), other.end(), slot) == other.end() && Restores(slot, forward, lost))
+        found.push_back(slot);
+    }
+    return found;
+  };
+  const std::vector<int32_t> from = ends_of(lost_out, lost_in, false), to = ends_of(lost_in, lost_out, true);
+  std::vector<std::tuple<double, int32_t, int32_t>> candidates;
+  const auto offer = [&](int32_t c, int32_t d) {
+    if (c == d) return;
+    const Vector& p = graph_.Position(c);
+    const Vector& q = graph_.Position(d);
+    if (HasBadPosition(p) || HasBadPosition(q)) return;
+    const double length = Distance(p, q);
+    if (length < limit && Walkable(p, q, limits_)) candidates.emplace_back(length, c, d);
+  };
+  const auto lost = [&](int32_t slot) {
+    return std::find(lost_in.begin(), lost_in.end(), slot) != lost_in.end() ||
+           std::find(lost_out.begin(), lost_out.end(), slot) != lost_out.end();
+  };
+  if (!lost_out.empty() && !lost_in.empty()) {
+    for (int32_t c : from) {
+      for (int32_t d : to) offer(c, d);
+    }
+  } else if (!lost_out.empty()) {
+    for (int32_t c : from) {
+      grid_.Near(graph_.Position(c), limit, [&](int32_t d) {
+        if (reaches_[At(d)] && !lost(d)) offer(c, d);
+      });
+    }
+  } else {
+    for (int32_t d : to) {
+      grid_.Near(graph_.Position(d), limit, [&](int32_t c) {
+        if (reached_[At(c)] && !lost(c)) offer(c, d);
+      });
+    }
+  }
+  std::sort(candidates.begin(), candidates.end());
+  return candidates;
+}
+
+bool LinkSet::TryReplace(const std::vector<std::size_t>& removed, std::size_t added) {
+  for (std::size_t link : removed) alive_[link] = 0;
+  const std::vector<int32_t> lost_in = Lost(removed, true), lost_out = Lost(removed, false);
+  const auto keep = [&] {
+    for (std::size_t link : removed) alive_[link] = 1;
+    return false;
+  };
+  if (lost_in.empty() && lost_out.empty()) return true;
+  if (added == 0) return keep();
+  double limit = 0;
+  for (std::size_t link : removed) limit += links_[link].length;
+  if (removed.size() > 1) limit = limits_.max_link.value_or(std::numeric_limits<double>::infinity());
+  for (const auto& [length, c, d] : Candidates(lost_in, lost_out, limit)) {
+    const std::size_t reused = removed.front();
+    Detach(reused);
+    links_[reused] = Measured(graph_, c, d);
+    alive_[reused] = 1;
+    Attach(reused);
+    // The new link may bring more nodes than the old ones did.
+    reached_ = Reach(true);
+    reaches_ = Reach(false);
+    return true;
+  }
+  return keep();
+}
+
+
+// The pairs of links one link may serve for, each pair once: all of them
+// when they are few, else those with an end in one piece of the map
+// (outside the main area).
+std::vector<std::pair<std::size_t, std::size_t>> PairsToMerge(const NodeGraph& graph, const MapParts& parts,
+                                                               const LinkSet& set) {
+  std::set<std::pair<std::size_t, std::size_t>> pairs;
+  if (set.Size() <= FEW_LINKS) {
+    for (std::size_t a = 0; a < set.Size(); a++) {
+      for (std::size_t b = a + 1; b < set.Size(); b++) pairs.emplace(a, b);
+    }
+    return {pairs.begin(), pairs.end()};
+  }
+  std::vector<int32_t> root(NODE_SLOTS);
+  for (std::size_t i = 0; i < root.size(); i++) root[i] = static_cast<int32_t>(i);
+  const auto find = [&](int32_t slot) {
+    while (root[At(slot)] != slot) slot = root[At(slot)] = root[At(root[At(slot)])];
+    return slot;
+  };
+  for (int32_t slot : graph.Nodes()) {
+    for (int32_t next : graph.Out(slot)) {
+      if (!parts.in_main[At(slot)] && !parts.in_main[At(next)]) root[At(find(slot))] = find(next);
+    }
+  }
+  std::unordered_map<int32_t, std::vector<std::size_t>> by_piece;
+  for (std::size_t i = 0; i < set.Size(); i++) {
+    if (!set.Alive(i)) continue;
+    std::set<int32_t> pieces;
+    for (int32_t end : {set.Link(i).from, set.Link(i).to}) {
+      if (!parts.in_main[At(end)]) pieces.insert(find(end));
+    }
+    for (int32_t piece : pieces) by_piece[piece].push_back(i);
+  }
+  for (const auto& [piece, links] : by_piece) {
+    for (std::size_t a = 0; a < links.size(); a++) {
+      for (std::size_t b = a + 1; b < links.size(); b++) pairs.emplace(links[a], links[b]);
+    }
+  }
+  return {pairs.begin(), pairs.end()};
+}
+
+}  // namespace
+
+std::vector<SuggestedLink> ImproveLinks(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts,
+                                        const std::vector<int32_t>& ends, std::vector<SuggestedLink> links) {
+  if (links.empty()) return links;
+  LinkSet set(graph, limits, parts, ends, std::move(links));
+  // The latest links are the narrowest: they go first.
+  const auto drop_pass = [&] {
+    for (std::size_t i = set.Size(); i-- > 0;) {
+      if (set.Alive(i)) set.TryReplace({i}, 0);
+    }
+  };
+  drop_pass();
+  for (const auto& [a, b] : PairsToMerge(graph, parts, set)) {
+    if (set.Alive(a) && set.Alive(b)) set.TryReplace({a, b}, 1);
+  }
+  std::vector<std::size_t> longest(set.Size());
+  for (std::size_t i = 0; i < longest.size(); i++) longest[i] = i;
+  std::stable_sort(longest.begin(), longest.end(),
+                   [&](std::size_t a, std::size_t b) { return set.Link(a).length > set.Link(b).length; });
+  for (std::size_t i : longest) {
+    if (set.Alive(i)) set.TryReplace({i}, 1);
+  }
+  drop_pass();
+  return set.Kept();
+}
+
+}  // namespace nodetools
