@@ -11,6 +11,7 @@
 #include <cmath>
 #include <tuple>
 #include <limits>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -24,6 +25,10 @@ std::size_t At(int32_t slot) { return static_cast<std::size_t>(slot); }
 
 // Up to this many links, every pair of them is tried for one link instead.
 constexpr std::size_t FEW_LINKS = 64;
+// The nodes the tries may look at, per node of the map: beyond, the links
+// left are kept as they are. It bounds the work on maps where many pieces
+// hang together (each try looks at all of them).
+constexpr std::size_t VISITS_PER_NODE = 256;
 
 // The map with the links, and which nodes reach the main area or are
 // reached from it with them.
@@ -32,8 +37,8 @@ class LinkSet {
   LinkSet(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts, const std::vector<int32_t>& ends,
           std::vector<SuggestedLink> links)
       : graph_(graph), limits_(limits), parts_(parts), grid_(graph, ends), links_(std::move(links)),
-        alive_(links_.size(), 1) {
-    for (std::size_t i = 0; i < links_.size(); i++) Attach(i);
+        alive_(links_.size(), 1), budget_(VISITS_PER_NODE * graph.Nodes().size()) {
+    for (std::size_t i = 0; i < links_.size(); i++) Attach(i), rank_.push_back(i);
     reached_ = Reach(true);
     reaches_ = Reach(false);
   }
@@ -46,37 +51,40 @@ class LinkSet {
   const SuggestedLink& Link(std::size_t link) const { return links_[link]; }
   bool Alive(std::size_t link) const { return alive_[link]; }
   std::vector<SuggestedLink> Kept() const {
-    std::vector<SuggestedLink> kept;
+    std::vector<std::pair<std::size_t, SuggestedLink>> kept;
     for (std::size_t i = 0; i < links_.size(); i++) {
-      if (alive_[i]) kept.push_back(links_[i]);
+      if (alive_[i]) kept.emplace_back(rank_[i], links_[i]);
     }
-    return kept;
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<SuggestedLink> links;
+    for (const auto& [rank, link] : kept) links.push_back(link);
+    return links;
   }
 
  private:
+  // Threads `link` into the lists of the links out of its `from` and into its `to`.
   void Attach(std::size_t link) {
-    extra_out_[links_[link].from].push_back(link);
-    extra_in_[links_[link].to].push_back(link);
-  }
-  void Detach(std::size_t link) {
-    for (auto [extra, slot] : {std::pair(&extra_out_, links_[link].from), std::pair(&extra_in_, links_[link].to)}) {
-      std::vector<std::size_t>& list = (*extra)[slot];
-      list.erase(std::find(list.begin(), list.end(), link));
-    }
+    const auto index = static_cast<int32_t>(link);
+    next_out_.push_back(first_out_[At(links_[link].from)]);
+    next_in_.push_back(first_in_[At(links_[link].to)]);
+    first_out_[At(links_[link].from)] = first_in_[At(links_[link].to)] = index;
   }
   // The next nodes forward (or back) over the map's links and the kept ones.
   template <typename Visit>
   void ForEachNext(int32_t slot, bool forward, Visit&& visit) const {
     for (int32_t next : forward ? graph_.Out(slot) : graph_.In(slot)) visit(next);
-    const auto& extra = forward ? extra_out_ : extra_in_;
-    if (auto found = extra.find(slot); found != extra.end()) {
-      for (std::size_t link : found->second) {
-        if (alive_[link]) visit(forward ? links_[link].to : links_[link].from);
-      }
+    for (int32_t i = (forward ? first_out_ : first_in_)[At(slot)]; i >= 0; i = (forward ? next_out_ : next_in_)[At(i)]) {
+      if (alive_[At(i)]) visit(forward ? links_[At(i)].to : links_[At(i)].from);
     }
   }
+  // The one node of `lost` from which all of it is reached (forward) or
+  // reaches, if any, and then those that reach it (or it reaches) there.
+  std::vector<int32_t> Sources(const std::vector<int32_t>& lost, bool forward);
   std::vector<char> Reach(bool forward) const;
-  std::vector<int32_t> Lost(const std::vector<std::size_t>& removed, bool forward);
+  // Marks what `from` reaches (forward) or is reached from as done that way.
+  void Grow(int32_t from, bool forward);
+  // None once the tries have looked at their share of nodes.
+  std::optional<std::vector<int32_t>> Lost(const std::vector<std::size_t>& removed, bool forward);
   bool Restores(int32_t start, bool forward, const std::vector<int32_t>& lost);
   std::vector<std::tuple<double, int32_t, int32_t>> Candidates(const std::vector<int32_t>& lost_in,
                                                                const std::vector<int32_t>& lost_out, double limit);
@@ -87,10 +95,15 @@ class LinkSet {
   EndGrid grid_;
   std::vector<SuggestedLink> links_;
   std::vector<char> alive_;
-  std::unordered_map<int32_t, std::vector<std::size_t>> extra_out_, extra_in_;
+  std::vector<std::size_t> rank_;  // the place of each link in the kept order
+  std::vector<int32_t> first_out_ = std::vector<int32_t>(NODE_SLOTS, -1), first_in_ = std::vector<int32_t>(NODE_SLOTS, -1);
+  std::vector<int32_t> next_out_, next_in_;
   std::vector<char> reached_, reaches_;
   std::vector<int32_t> mark_ = std::vector<int32_t>(NODE_SLOTS, 0), kept_ = std::vector<int32_t>(NODE_SLOTS, 0);
   int32_t stamp_ = 0;
+  std::size_t visits_ = 0, budget_;
+  std::vector<int32_t> lost_in_ = std::vector<int32_t>(NODE_SLOTS, 0), lost_out_ = std::vector<int32_t>(NODE_SLOTS, 0);
+  int32_t lost_stamp_ = 0;
 };
 
 std::vector<char> LinkSet::Reach(bool forward) const {
@@ -109,10 +122,24 @@ std::vector<char> LinkSet::Reach(bool forward) const {
   return seen;
 }
 
+void LinkSet::Grow(int32_t from, bool forward) {
+  std::vector<char>& done = forward ? reached_ : reaches_;
+  if (done[At(from)]) return;
+  std::vector<int32_t> todo = {from};
+  done[At(from)] = 1;
+  while (!todo.empty()) {
+    const int32_t slot = todo.back();
+    todo.pop_back();
+    ForEachNext(slot, forward, [&](int32_t next) {
+      if (!done[At(next)]) done[At(next)] = 1, todo.push_back(next);
+    });
+  }
+}
+
 // The nodes that the links `removed` (no longer alive) leave unreached
 // (forward) or not reaching the main area: of those their far ends lead
 // to outside the main area, the ones no kept way enters.
-std::vector<int32_t> LinkSet::Lost(const std::vector<std::size_t>& removed, bool forward) {
+std::optional<std::vector<int32_t>> LinkSet::Lost(const std::vector<std::size_t>& removed, bool forward) {
   const std::vector<char>& done = forward ? reached_ : reaches_;
   const int32_t inside = ++stamp_;
   std::vector<int32_t> region;
@@ -125,7 +152,10 @@ std::vector<int32_t> LinkSet::Lost(const std::vector<std::size_t>& removed, bool
     const int32_t near = forward ? links_[link].from : links_[link].to;
     if (done[At(near)]) enter(forward ? links_[link].to : links_[link].from);
   }
-  for (std::size_t head = 0; head < region.size(); head++) ForEachNext(region[head], forward, enter);
+  for (std::size_t head = 0; head < region.size(); head++) {
+    if (++visits_ > budget_) return std::nullopt;
+    ForEachNext(region[head], forward, enter);
+  }
   std::vector<int32_t> entered;
   for (int32_t slot : region) {
     bool entry = false;
@@ -171,17 +201,23 @@ bool LinkSet::Restores(int32_t start, bool forward, const std::vector<int32_t>& 
 std::vector<std::tuple<double, int32_t, int32_t>> LinkSet::Candidates(const std::vector<int32_t>& lost_in,
                                                                       const std::vector<int32_t>& lost_out,
                                                                       double limit) {
-  // The ends that bring back a lost side: searched among its own nodes.
-  const auto ends_of = [&](const std::vector<int32_t>& lost, const std::vector<int32_t>& other, bool forward) {
+  // The ends that bring back a lost side, and may end a link on the other.
+  const int32_t now = ++lost_stamp_;
+  for (int32_t slot : lost_in) lost_in_[At(slot)] = now;
+  for (int32_t slot : lost_out) lost_out_[At(slot)] = now;
+  const auto lost = [&](int32_t slot) { return lost_in_[At(slot)] == now || lost_out_[At(slot)] == now; };
+  // Still reached, still reaching: the sets less what is lost.
+  const auto reached = [&](int32_t slot) { return reached_[At(slot)] && lost_in_[At(slot)] != now; };
+  const auto reaches = [&](int32_t slot) { return reaches_[At(slot)] && lost_out_[At(slot)] != now; };
+  // A lost node may end the link on its own side only: c reached, d reaching.
+  const auto ends_of = [&](const std::vector<int32_t>& side, bool forward) {
     std::vector<int32_t> found;
-    for (int32_t slot : lost) {
-      if ((forward ? reaches_ : reached_)[At(slot)] && !HasBadPosition(graph_.Position(slot)) &&
-          std::find(other.begin(), other.end(), slot) == other.end() && Restores(slot, forward, lost))
-        found.push_back(slot);
+    for (int32_t slot : Sources(side, forward)) {
+      if ((forward ? reaches(slot) : reached(slot)) && !HasBadPosition(graph_.Position(slot))) found.push_back(slot);
     }
     return found;
   };
-  const std::vector<int32_t> from = ends_of(lost_out, lost_in, false), to = ends_of(lost_in, lost_out, true);
+  const std::vector<int32_t> from = ends_of(lost_out, false), to = ends_of(lost_in, true);
   std::vector<std::tuple<double, int32_t, int32_t>> candidates;
   const auto offer = [&](int32_t c, int32_t d) {
     if (c == d) return;
@@ -191,10 +227,6 @@ std::vector<std::tuple<double, int32_t, int32_t>> LinkSet::Candidates(const std:
     const double length = Distance(p, q);
     if (length < limit && Walkable(p, q, limits_)) candidates.emplace_back(length, c, d);
   };
-  const auto lost = [&](int32_t slot) {
-    return std::find(lost_in.begin(), lost_in.end(), slot) != lost_in.end() ||
-           std::find(lost_out.begin(), lost_out.end(), slot) != lost_out.end();
-  };
   if (!lost_out.empty() && !lost_in.empty()) {
     for (int32_t c : from) {
       for (int32_t d : to) offer(c, d);
@@ -202,13 +234,13 @@ std::vector<std::tuple<double, int32_t, int32_t>> LinkSet::Candidates(const std:
   } else if (!lost_out.empty()) {
     for (int32_t c : from) {
       grid_.Near(graph_.Position(c), limit, [&](int32_t d) {
-        if (reaches_[At(d)] && !lost(d)) offer(c, d);
+        if (reaches(d) && !lost(d)) offer(c, d);
       });
     }
   } else {
     for (int32_t d : to) {
       grid_.Near(graph_.Position(d), limit, [&](int32_t c) {
-        if (reached_[At(c)] && !lost(c)) offer(c, d);
+        if (reached(c) && !lost(c)) offer(c, d);
       });
     }
   }
@@ -216,27 +248,65 @@ std::vector<std::tuple<double, int32_t, int32_t>> LinkSet::Candidates(const std:
   return candidates;
 }
 
+std::vector<int32_t> LinkSet::Sources(const std::vector<int32_t>& lost, bool forward) {
+  if (lost.empty()) return {};
+  // The root of the last depth-first tree over `lost` reaches all of it if any node does.
+  const int32_t inside = ++stamp_;
+  for (int32_t slot : lost) mark_[At(slot)] = inside;
+  int32_t last_root = -1;
+  std::vector<int32_t> todo;
+  for (int32_t root : lost) {
+    if (kept_[At(root)] == inside) continue;
+    last_root = root;
+    kept_[At(root)] = inside;
+    todo.push_back(root);
+    while (!todo.empty()) {
+      const int32_t slot = todo.back();
+      todo.pop_back();
+      ForEachNext(slot, forward, [&](int32_t next) {
+        if (mark_[At(next)] == inside && kept_[At(next)] != inside) kept_[At(next)] = inside, todo.push_back(next);
+      });
+    }
+  }
+  if (!Restores(last_root, forward, lost)) return {};
+  // Restores marked `lost` anew: the nodes that reach the root there.
+  const int32_t again = stamp_;
+  const int32_t seen = ++stamp_;
+  std::vector<int32_t> sources = {last_root};
+  mark_[At(last_root)] = seen;
+  for (std::size_t head = 0; head < sources.size(); head++) {
+    ForEachNext(sources[head], !forward, [&](int32_t next) {
+      if (kept_[At(next)] == again && mark_[At(next)] == again) mark_[At(next)] = seen, sources.push_back(next);
+    });
+  }
+  return sources;
+}
+
 bool LinkSet::TryReplace(const std::vector<std::size_t>& removed, std::size_t added) {
   for (std::size_t link : removed) alive_[link] = 0;
-  const std::vector<int32_t> lost_in = Lost(removed, true), lost_out = Lost(removed, false);
   const auto keep = [&] {
     for (std::size_t link : removed) alive_[link] = 1;
     return false;
   };
+  const std::optional<std::vector<int32_t>> maybe_in = Lost(removed, true);
+  const std::optional<std::vector<int32_t>> maybe_out = maybe_in ? Lost(removed, false) : std::nullopt;
+  if (!maybe_out) return keep();
+  const std::vector<int32_t>& lost_in = *maybe_in;
+  const std::vector<int32_t>& lost_out = *maybe_out;
   if (lost_in.empty() && lost_out.empty()) return true;
   if (added == 0) return keep();
   double limit = 0;
   for (std::size_t link : removed) limit += links_[link].length;
   if (removed.size() > 1) limit = limits_.max_link.value_or(std::numeric_limits<double>::infinity());
   for (const auto& [length, c, d] : Candidates(lost_in, lost_out, limit)) {
-    const std::size_t reused = removed.front();
-    Detach(reused);
-    links_[reused] = Measured(graph_, c, d);
-    alive_[reused] = 1;
-    Attach(reused);
+    // The new link takes the place of the first it replaces.
+    links_.push_back(Measured(graph_, c, d));
+    alive_.push_back(1);
+    rank_.push_back(rank_[removed.front()]);
+    Attach(links_.size() - 1);
     // The new link may bring more nodes than the old ones did.
-    reached_ = Reach(true);
-    reaches_ = Reach(false);
+    if (reached_[At(c)]) Grow(d, true);
+    if (reaches_[At(d)]) Grow(c, false);
     return true;
   }
   return keep();

@@ -187,14 +187,16 @@ const LinkMender::Nearest& LinkMender::NearestOn(int32_t slot, bool out) {
   nearest.known = true;
   (out ? known_out_ : known_in_).push_back(slot);
   // Outward from the node: once a walkable partner is nearer than the ring
-  // searched, none beyond can beat it.
+  // searched, or the ring is beyond the length limit, none beyond can beat it.
   grid_.Outward(
       graph_.Position(slot),
       [&](int32_t other) {
         if (out && reaches_[At(other)]) Offer(nearest, slot, other, other);
         if (!out && reached_[At(other)]) Offer(nearest, other, slot, other);
       },
-      [&](double distance) { return nearest.slot >= 0 && nearest.length < distance; });
+      [&](double distance) {
+        return (nearest.slot >= 0 && nearest.length < distance) || (limits_.max_link && *limits_.max_link < distance);
+      });
   return nearest;
 }
 
