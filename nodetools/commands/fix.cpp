@@ -194,6 +194,7 @@ void PrintJson(const FixSettings& settings, const FixRun& run, const std::string
 FixOptions OptionsFor(const FixSettings& settings, const MapSettings& map, const std::string& path) {
   FixOptions options;
   options.merge_stacked = settings.merge_stacked && !settings.only;
+  options.merge_spacing = map.options.min_spacing;
   options.remove_bad_entries = !settings.only;
   if (!settings.bridges) return options;
   // Under the map's own name, which the config file's accepted findings name.
@@ -268,7 +269,7 @@ void AddFixCommand(CLI::App& app, int& exit_status) {
   AddChangeOptions(*fix, settings->change);
   fix->add_flag("--dry-run", settings->dry_run, "Print what would change; write nothing");
   fix->add_flag("--json", settings->json, "One JSON document instead of the lines");
-  fix->add_flag("--merge-stacked", settings->merge_stacked, "Also merge nodes at exactly the same position");
+  fix->add_flag("--merge-stacked", settings->merge_stacked, "Also merge nodes closer than min_spacing (stacked copies)");
   CLI::Option* bridges = fix->add_flag(
       "--bridges", settings->bridges, "Also add the walkable links check suggests to join pieces, isolated nodes and dead ends");
   fix->add_option("--only", settings->only, "With --bridges: add only the links that mend the finding holding this slot")

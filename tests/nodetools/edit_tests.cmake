@@ -18,6 +18,7 @@ foreach(method model_of_every_operation refusals_leave_the_folder_as_it_was dama
 endforeach()
 foreach(method appended_bad_entries_removed_to_the_clean_file each_kind_of_entry_one_line_and_json
                merge_stacked_contracts_like_networkx merge_stacked_twice_changes_nothing
+               merge_stacked_within_min_spacing_keeps_the_node_with_more_links
                bridges_join_every_joinable_piece_and_fix_twice_changes_nothing bridges_never_make_a_finding
                only_mends_the_one_finding)
   add_test(NAME nodetools_fix_${method}
