@@ -125,7 +125,7 @@
       const tinted = new Map(), markOf = new Map(), tintCounts = new Map();
       markedLinks = [];
       suggestedLinks = [];
-      let suggestions = 0;
+      const suggestions = new Set();  // each link once, however many findings it mends
       const drawnPairs = new Set();
       for (const finding of doc.findings) {
         if (!markOf.has(finding.kind)) markOf.set(finding.kind, kinds.mark(finding.kind));
@@ -135,7 +135,7 @@
           const a = indexOf(from), b = indexOf(to), pair = Math.min(a, b) * 4096 + Math.max(a, b);
           // Both ways along one line are drawn once, so that the dashes stay apart.
           if (a >= 0 && b >= 0 && !drawnPairs.has(pair)) { drawnPairs.add(pair); suggestedLinks.push([a, b]); }
-          suggestions++;
+          suggestions.add(from * 4096 + to);
         }
         if (mark === 'none' || mark === 'cell' || finding.slots.length === 0) continue;
         const rank = severityRank[finding.severity], slots = finding.slots;
@@ -155,7 +155,7 @@
         }
       }
       tints = [...tinted].map(([kind, nodes]) => ({ kind, colour: tintOf(kind), nodes: Int32Array.from(nodes) }));
-      showMarkLegend(tintCounts, suggestions);
+      showMarkLegend(tintCounts, suggestions.size);
       requestDraw();
     }
     // One row per area kind tinted and one for the suggested links.

@@ -136,6 +136,9 @@ test("Apply adds a finding's suggested links as edits, drawn dashed before; undo
   assert.ok((await legend()).includes('detached-area (1)'));
   const before = await suggestedRow();
   assert.ok(before, 'no row for the suggested links');
+  // Each link counted once, however many findings it mends.
+  const distinct = new Set(findings.flatMap((f) => (f.suggested_links || []).map((l) => `${l.from} ${l.to}`)));
+  assert.equal(before, `suggested link${distinct.size === 1 ? '' : 's'} (${distinct.size})`);
   assert.notEqual(data.colours.areas['detached-area'], data.colours.areas['trap-area']);
   // The finding chosen (the view zooms in on it): its first suggested link
   // is drawn, dashed, before it is applied: its colour along it.
