@@ -5,7 +5,7 @@
 // Uses: NodeCore; the page data's file, path and settings.
 const PageCore = (function () {
   // The tables and texts the core answers with (nodetools/wasm/core_exports.cpp).
-  const TABLE = { kind: 0, severity: 1, slotBegin: 2, slots: 3, linkBegin: 4, links: 5, nodeSlot: 6, outBegin: 7, out: 8, depth: 9, route: 10 };
+  const TABLE = { kind: 0, severity: 1, slotBegin: 2, slots: 3, linkBegin: 4, links: 5, nodeSlot: 6, outBegin: 7, out: 8, depth: 9, route: 10, mend: 11 };
   const TEXT = { finding: 0, findings: 1, kinds: 2, summary: 3 };
   const SEVERITIES = ['error', 'warning', 'note'];
   const NONE = Object.freeze([]);
@@ -117,6 +117,13 @@ const PageCore = (function () {
       route(from, to) {
         const links = M._core_route(core, from, to);
         return links < 0 ? null : { slots: Array.from(table(TABLE.route)), length: M._core_route_length(core), links };
+      },
+      // The links Apply adds for finding `index` of the last check, as
+      // `fix --bridges --only` adds them: [[from, to], ...].
+      mend(index) {
+        const count = M._core_mend(core, index), ends = table(TABLE.mend), links = [];
+        for (let k = 0; k < count; k++) links.push([ends[2 * k], ends[2 * k + 1]]);
+        return links;
       },
     };
 

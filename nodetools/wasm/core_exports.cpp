@@ -23,6 +23,7 @@ struct CoreHost {
   std::vector<int32_t> route;        // the slots of the last route
   double route_length = 0;
   std::vector<int32_t> none;         // the answer to a table not named
+  std::vector<int32_t> mend;         // the last mend asked for: from, to of each link
 };
 
 std::string JsonAnswer(const PageEdit& edit) {
@@ -49,7 +50,7 @@ std::vector<std::string> LinesOf(std::string_view text) {
 // Which table core_table answers with.
 enum Table : int32_t {
   FINDING_KIND, FINDING_SEVERITY, FINDING_SLOT_BEGIN, FINDING_SLOTS, FINDING_LINK_BEGIN, FINDING_LINKS,
-  NODE_SLOT, NODE_OUT_BEGIN, NODE_OUT, DEPTH, ROUTE,
+  NODE_SLOT, NODE_OUT_BEGIN, NODE_OUT, DEPTH, ROUTE, MEND,
 };
 
 const std::vector<int32_t>& TableOf(const CoreHost& host, int32_t which) {
@@ -67,6 +68,7 @@ const std::vector<int32_t>& TableOf(const CoreHost& host, int32_t which) {
     case NODE_OUT: return g.out;
     case DEPTH: return host.depth;
     case ROUTE: return host.route;
+    case MEND: return host.mend;
     default: return host.none;
   }
 }
@@ -101,7 +103,7 @@ EMSCRIPTEN_KEEPALIVE CoreHost* core_create(const char* path, int32_t path_size, 
   return new CoreHost{nodetools::PageCore(std::string(path, static_cast<std::size_t>(path_size)),
                                           std::string(file, static_cast<std::size_t>(file_size)),
                                           nodetools::PageSettingsFromJson(parsed)),
-                      {}, {}, {}, 0, {}};
+                      {}, {}, {}, 0, {}, {}};
 }
 
 EMSCRIPTEN_KEEPALIVE void core_destroy(CoreHost* host) { delete host; }
@@ -183,5 +185,17 @@ EMSCRIPTEN_KEEPALIVE int32_t core_route(CoreHost* host, int32_t from, int32_t to
   return route->Links();
 }
 EMSCRIPTEN_KEEPALIVE double core_route_length(CoreHost* host) { return host->route_length; }
+
+// The links Apply adds for the finding at `index`, as `fix --bridges
+// --only` adds them, into the mend table; answers their count.
+EMSCRIPTEN_KEEPALIVE int32_t core_mend(CoreHost* host, int32_t index) {
+  host->mend.clear();
+  if (index < 0) return 0;
+  for (const nodetools::SuggestedLink& link : host->core.MendOf(static_cast<std::size_t>(index))) {
+    host->mend.push_back(link.from);
+    host->mend.push_back(link.to);
+  }
+  return static_cast<int32_t>(host->mend.size() / 2);
+}
 
 }  // extern "C"
