@@ -25,10 +25,10 @@ std::size_t At(int32_t slot) { return static_cast<std::size_t>(slot); }
 
 // Up to this many links, every pair of them is tried for one link instead.
 constexpr std::size_t FEW_LINKS = 64;
-// The nodes the tries may look at, per node of the map: beyond, the links
-// left are kept as they are. It bounds the work on maps where many pieces
-// hang together (each try looks at all of them).
-constexpr std::size_t VISITS_PER_NODE = 256;
+// The nodes the tries may look at (and the ends they weigh), per node of
+// the map: beyond, the links left are kept as they are. It bounds the work
+// on maps where many pieces hang together (each try looks at all of them).
+constexpr std::size_t VISITS_PER_NODE = 128;
 
 // The map with the links, and which nodes reach the main area or are
 // reached from it with them.
@@ -47,6 +47,8 @@ class LinkSet {
   // less total length when it replaces one), the shortest that bring back
   // all that they alone brought.
   bool TryReplace(const std::vector<std::size_t>& removed, std::size_t added);
+  // Drops `link` when all it brings comes some other way too.
+  bool TryDrop(std::size_t link);
   std::size_t Size() const { return links_.size(); }
   const SuggestedLink& Link(std::size_t link) const { return links_[link]; }
   bool Alive(std::size_t link) const { return alive_[link]; }
@@ -81,6 +83,10 @@ class LinkSet {
   // reaches, if any, and then those that reach it (or it reaches) there.
   std::vector<int32_t> Sources(const std::vector<int32_t>& lost, bool forward);
   std::vector<char> Reach(bool forward) const;
+  // Whether, without `link` (no longer alive), its far end is still reached
+  // (forward) or still reaches the main area: a search back from it that
+  // ends at the first node of the main area.
+  bool StillJoined(std::size_t link, bool forward);
   // Marks what `from` reaches (forward) or is reached from as done that way.
   void Grow(int32_t from, bool forward);
   // None once the tries have looked at their share of nodes.
@@ -234,12 +240,14 @@ std::vector<std::tuple<double, int32_t, int32_t>> LinkSet::Candidates(const std:
   } else if (!lost_out.empty()) {
     for (int32_t c : from) {
       grid_.Near(graph_.Position(c), limit, [&](int32_t d) {
+        ++visits_;
         if (reaches(d) && !lost(d)) offer(c, d);
       });
     }
   } else {
     for (int32_t d : to) {
       grid_.Near(graph_.Position(d), limit, [&](int32_t c) {
+        ++visits_;
         if (reached(c) && !lost(c)) offer(c, d);
       });
     }
@@ -280,6 +288,31 @@ std::vector<int32_t> LinkSet::Sources(const std::vector<int32_t>& lost, bool for
     });
   }
   return sources;
+}
+
+bool LinkSet::StillJoined(std::size_t link, bool forward) {
+  const int32_t near = forward ? links_[link].from : links_[link].to;
+  const int32_t far = forward ? links_[link].to : links_[link].from;
+  const std::vector<char>& done = forward ? reached_ : reaches_;
+  if (!done[At(near)]) return true;
+  const int32_t seen = ++stamp_;
+  std::vector<int32_t> todo = {far};
+  mark_[At(far)] = seen;
+  for (std::size_t head = 0; head < todo.size(); head++) {
+    if (parts_.in_main[At(todo[head])]) return true;
+    if (++visits_ > budget_) return false;
+    ForEachNext(todo[head], !forward, [&](int32_t before) {
+      if (mark_[At(before)] != seen && done[At(before)]) mark_[At(before)] = seen, todo.push_back(before);
+    });
+  }
+  return false;
+}
+
+bool LinkSet::TryDrop(std::size_t link) {
+  alive_[link] = 0;
+  if (StillJoined(link, true) && StillJoined(link, false)) return true;
+  alive_[link] = 1;
+  return false;
 }
 
 bool LinkSet::TryReplace(const std::vector<std::size_t>& removed, std::size_t added) {
@@ -362,7 +395,7 @@ std::vector<SuggestedLink> ImproveLinks(const NodeGraph& graph, const WalkLimits
   // The latest links are the narrowest: they go first.
   const auto drop_pass = [&] {
     for (std::size_t i = set.Size(); i-- > 0;) {
-      if (set.Alive(i)) set.TryReplace({i}, 0);
+      if (set.Alive(i)) set.TryDrop(i);
     }
   };
   drop_pass();

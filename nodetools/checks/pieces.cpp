@@ -46,14 +46,31 @@ std::vector<std::vector<int32_t>> WeakPieces(const NodeGraph& graph, const MapPa
   return pieces;
 }
 
-bool AnyIn(const std::vector<int32_t>& nodes, const std::vector<int32_t>& slots) {
-  return std::any_of(nodes.begin(), nodes.end(),
-                     [&](int32_t node) { return std::binary_search(slots.begin(), slots.end(), node); });
+// Per piece (by its place in `pieces`), the links that brought any of its
+// nodes nearer the main area, in the order they were added.
+std::vector<std::vector<SuggestedLink>> LinksByPiece(const LinkMender& mender,
+                                                     const std::vector<std::vector<int32_t>>& pieces) {
+  std::vector<int32_t> piece_of(NODE_SLOTS, -1);
+  for (std::size_t p = 0; p < pieces.size(); p++) {
+    for (int32_t slot : pieces[p]) piece_of[At(slot)] = static_cast<int32_t>(p);
+  }
+  std::vector<std::vector<SuggestedLink>> links(pieces.size());
+  std::vector<std::size_t> last(pieces.size(), static_cast<std::size_t>(-1));  // the link last listed
+  for (std::size_t i = 0; i < mender.Added().size(); i++) {
+    for (int32_t slot : mender.Helped()[i]) {
+      const int32_t p = piece_of[At(slot)];
+      if (p < 0 || last[At(p)] == i) continue;
+      last[At(p)] = i;
+      links[At(p)].push_back(mender.Added()[i]);
+    }
+  }
+  return links;
 }
 
 bool ByEnds(const SuggestedLink& x, const SuggestedLink& y) { return std::pair(x.from, x.to) < std::pair(y.from, y.to); }
 
-Piece Describe(const NodeGraph& graph, const MapParts& parts, const LinkMender& mender, std::vector<int32_t> slots) {
+Piece Describe(const NodeGraph& graph, const MapParts& parts, const LinkMender& mender, std::vector<int32_t> slots,
+               std::vector<SuggestedLink> links) {
   Piece piece;
   for (int32_t slot : slots) {
     if (parts.reached[At(slot)]) piece.trapped++;
@@ -64,9 +81,7 @@ Piece Describe(const NodeGraph& graph, const MapParts& parts, const LinkMender& 
     if (graph.Out(slot).empty()) piece.dead_ends.push_back(slot);
   }
   // A piece lists the links that brought its nodes nearer the main area.
-  for (std::size_t i = 0; i < mender.Added().size(); i++) {
-    if (AnyIn(mender.Helped()[i], slots)) piece.mend.links.push_back(mender.Added()[i]);
-  }
+  piece.mend.links = std::move(links);
   std::sort(piece.mend.links.begin(), piece.mend.links.end(), ByEnds);
   piece.mend.joined = std::all_of(slots.begin(), slots.end(), [&](int32_t slot) { return mender.Joined(slot); });
   if (!piece.mend.joined) piece.mend.nearest_candidate = mender.NearestFor(slots);
@@ -170,9 +185,11 @@ AreaMends MendAreas(const NodeGraph& graph, const WalkLimits& limits) {
   for (const SuggestedLink& link : ImproveLinks(graph, limits, parts, greedy.Ends(), greedy.Added())) mender.Replay(link);
   AreaMends mends;
   std::vector<char> in_piece(NODE_SLOTS, 0);
-  for (std::vector<int32_t>& slots : WeakPieces(graph, parts)) {
-    for (int32_t slot : slots) in_piece[At(slot)] = 1;
-    mends.pieces.push_back(Describe(graph, parts, mender, std::move(slots)));
+  std::vector<std::vector<int32_t>> pieces = WeakPieces(graph, parts);
+  std::vector<std::vector<SuggestedLink>> links = LinksByPiece(mender, pieces);
+  for (std::size_t p = 0; p < pieces.size(); p++) {
+    for (int32_t slot : pieces[p]) in_piece[At(slot)] = 1;
+    mends.pieces.push_back(Describe(graph, parts, mender, std::move(pieces[p]), std::move(links[p])));
   }
   for (int32_t slot : graph.Nodes()) {
     if (!HasEdge(graph, slot)) mends.isolated.emplace_back(slot, IsolatedMend(graph, limits, mender, slot));
