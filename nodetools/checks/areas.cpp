@@ -90,6 +90,31 @@ std::string BrokenText(const std::vector<std::string>& breaks, const Thresholds&
   return text;
 }
 
+// The limits among `breaks` that the link breaks itself, from its length and rise.
+std::vector<std::string> OwnBreaks(const SuggestedLink& link, const std::vector<std::string>& breaks,
+                                   const Thresholds& limits) {
+  std::vector<std::string> own;
+  for (const std::string& name : breaks) {
+    const bool broken = name == "max_link"    ? limits.max_link && !(link.length <= *limits.max_link)
+                        : name == "max_climb" ? limits.max_climb && !(link.rise <= *limits.max_climb)
+                                              : limits.max_fall && !(-link.rise <= *limits.max_fall);
+    if (broken) own.push_back(name);
+  }
+  return own;
+}
+
+// The nearest link and what it breaks; a link both ways names the way back
+// too when that breaks a limit the way there does not.
+std::string NearestText(const LinkCandidate& nearest, const Thresholds& limits) {
+  const SuggestedLink& there = nearest.link;
+  const std::vector<std::string> own = OwnBreaks(there, nearest.breaks, limits);
+  if (own.size() == nearest.breaks.size()) return LinkText(there) + ", breaks " + BrokenText(nearest.breaks, limits);
+  const SuggestedLink back{there.to, there.from, there.length, -there.rise};
+  std::string text = LinkText(there);
+  if (!own.empty()) text += ", which breaks " + BrokenText(own, limits);
+  return text + ", and " + LinkText(back) + ", which breaks " + BrokenText(OwnBreaks(back, nearest.breaks, limits), limits);
+}
+
 // The mend of a finding, as its message ends: the links to add, and for one
 // that no walkable link joins, the nearest link and the limits it breaks.
 std::string MendText(const Mend& mend, const Thresholds& limits, const std::string& aim = "join") {
@@ -100,8 +125,7 @@ std::string MendText(const Mend& mend, const Thresholds& limits, const std::stri
   if (!text.empty()) text += "; ";
   text += mend.links.empty() ? "no walkable link " + aim + "s it" : "no walkable link joins the rest";
   if (!mend.nearest_candidate) return text + " (no node to link to)";
-  return text + ": the nearest, " + LinkText(mend.nearest_candidate->link) + ", breaks " +
-         BrokenText(mend.nearest_candidate->breaks, limits);
+  return text + ": the nearest, " + NearestText(*mend.nearest_candidate, limits);
 }
 
 std::string PieceMessage(const NodeGraph& graph, const Piece& piece, Kind kind, const Thresholds& limits) {

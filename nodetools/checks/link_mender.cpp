@@ -79,16 +79,21 @@ std::vector<int32_t> ReachCounts(const std::vector<std::vector<int32_t>>& adjace
   return counts;
 }
 
+// The nodes a link may join: finite, in the main area or with an edge.
+std::vector<int32_t> EndsOf(const NodeGraph& graph, const MapParts& parts) {
+  std::vector<int32_t> ends;
+  for (int32_t slot : graph.Nodes()) {
+    if (!HasBadPosition(graph.Position(slot)) && (parts.in_main[At(slot)] || HasEdge(graph, slot))) ends.push_back(slot);
+  }
+  return ends;
+}
+
 }  // namespace
 
 LinkMender::LinkMender(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts)
     : graph_(graph), limits_(limits), parts_(parts), reached_(parts.reached), reaches_(parts.reaches),
-      extra_out_(NODE_SLOTS), extra_in_(NODE_SLOTS) {
-  for (int32_t slot : graph.Nodes()) {
-    if (HasBadPosition(graph.Position(slot))) continue;
-    finite_[At(slot)] = 1;
-    if (parts.in_main[At(slot)] || HasEdge(graph, slot)) ends_.push_back(slot);
-  }
+      ends_(EndsOf(graph, parts)), grid_(graph, ends_) {
+  for (int32_t slot : graph.Nodes()) finite_[At(slot)] = !HasBadPosition(graph.Position(slot));
 }
 
 bool LinkMender::Inside(int32_t slot, bool forward) const {
@@ -181,10 +186,17 @@ const LinkMender::Nearest& LinkMender::NearestOn(int32_t slot, bool out) {
   if (nearest.known) return nearest;
   nearest.known = true;
   (out ? known_out_ : known_in_).push_back(slot);
-  for (int32_t other : ends_) {
-    if (out && reaches_[At(other)]) Offer(nearest, slot, other, other);
-    if (!out && reached_[At(other)]) Offer(nearest, other, slot, other);
-  }
+  // Outward from the node: once a walkable partner is nearer than the ring
+  // searched, or the ring is beyond the length limit, none beyond can beat it.
+  grid_.Outward(
+      graph_.Position(slot),
+      [&](int32_t other) {
+        if (out && reaches_[At(other)]) Offer(nearest, slot, other, other);
+        if (!out && reached_[At(other)]) Offer(nearest, other, slot, other);
+      },
+      [&](double distance) {
+        return (nearest.slot >= 0 && nearest.length < distance) || (limits_.max_link && *limits_.max_link < distance);
+      });
   return nearest;
 }
 
@@ -226,39 +238,44 @@ bool LinkMender::AddBest() {
   // The nearest link out of each node that does not reach the main area,
   // the nearest into each that it does not reach, and the links that do
   // both at once (from a trap into a piece that reaches the main area).
-  std::vector<int32_t> out_of, into;
+  std::vector<int32_t> out_of, into, into_reaching;
   for (int32_t slot : ends_) {
     if (out_gain[At(slot)] > 0) out_of.push_back(slot);
     if (in_gain[At(slot)] > 0) into.push_back(slot);
+    if (in_gain[At(slot)] > 0 && reaches_[At(slot)]) into_reaching.push_back(slot);
   }
   for (int32_t a : out_of) {
     if (const Nearest& nearest = NearestOn(a, true); nearest.slot >= 0) consider(a, nearest.slot, nearest.length);
     if (!reached_[At(a)]) continue;
-    for (int32_t b : into) {
-      if (reaches_[At(b)]) consider(a, b, std::nullopt);
-    }
+    for (int32_t b : into_reaching) consider(a, b, std::nullopt);
   }
   for (int32_t b : into) {
     if (const Nearest& nearest = NearestOn(b, false); nearest.slot >= 0) consider(nearest.slot, b, nearest.length);
   }
   if (best_score == 0) return false;
+  Add(best, true);
+  return true;
+}
+
+void LinkMender::Add(const SuggestedLink& link, bool choosing) {
   std::vector<int32_t> helped, now_reached, now_reaching;
-  for (int32_t end : {best.from, best.to}) {
+  for (int32_t end : {link.from, link.to}) {
     if (!Joined(end)) helped.push_back(end);
   }
-  added_.push_back(best);
-  extra_out_[At(best.from)].push_back(best.to);
-  extra_in_[At(best.to)].push_back(best.from);
-  if (reached_[At(best.from)] && !reached_[At(best.to)]) Spread(best.to, true, now_reached);
-  if (reaches_[At(best.to)] && !reaches_[At(best.from)]) Spread(best.from, false, now_reaching);
-  Refresh(now_reaching, true);
-  Refresh(now_reached, false);
-  RecountAfter(best.from, best.to, now_reaching, false);
-  RecountAfter(best.from, best.to, now_reached, true);
+  added_.push_back(link);
+  extra_.push_back({link.to, first_out_[At(link.from)], link.from, first_in_[At(link.to)]});
+  first_out_[At(link.from)] = first_in_[At(link.to)] = static_cast<int32_t>(extra_.size() - 1);
+  if (reached_[At(link.from)] && !reached_[At(link.to)]) Spread(link.to, true, now_reached);
+  if (reaches_[At(link.to)] && !reaches_[At(link.from)]) Spread(link.from, false, now_reaching);
+  if (choosing) {
+    Refresh(now_reaching, true);
+    Refresh(now_reached, false);
+    RecountAfter(link.from, link.to, now_reaching, false);
+    RecountAfter(link.from, link.to, now_reached, true);
+  }
   helped.insert(helped.end(), now_reached.begin(), now_reached.end());
   helped.insert(helped.end(), now_reaching.begin(), now_reaching.end());
   helped_.push_back(std::move(helped));
-  return true;
 }
 
 std::optional<LinkCandidate> LinkMender::NearestFor(const std::vector<int32_t>& slots) const {

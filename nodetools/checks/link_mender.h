@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "checks/end_grid.h"
 #include "checks/walk_limits.h"
 #include "model/node_graph.h"
 #include "model/strong_components.h"
@@ -35,6 +36,8 @@ class LinkMender {
 
   // Adds the walkable link that helps most; false when none helps.
   bool AddBest();
+  // Adds `link` as chosen elsewhere (a replay of an improved choice).
+  void Replay(const SuggestedLink& link) { Add(link, false); }
   // The shortest link that would help the nodes of `slots` that are not yet
   // in the main area, whatever limit it breaks; none without finite positions.
   std::optional<LinkCandidate> NearestFor(const std::vector<int32_t>& slots) const;
@@ -51,6 +54,9 @@ class LinkMender {
   // (its gain): forward, the nodes the main area does not reach that it
   // reaches; else the nodes that do not reach the main area and reach it.
   bool Inside(int32_t slot, bool forward) const;
+  // Adds `link`, spreading what it joins; `choosing` keeps the gains and
+  // nearest partners up to date for the next choice.
+  void Add(const SuggestedLink& link, bool choosing);
   void CountGroup(int32_t first, bool forward, std::vector<char>& grouped);
   void Recount(bool forward, const std::vector<int32_t>& seeds);
   void RecountAfter(int32_t from, int32_t to, const std::vector<int32_t>& joined, bool forward);
@@ -59,7 +65,11 @@ class LinkMender {
   template <typename Visit>
   void ForEachNext(int32_t slot, bool forward, Visit&& visit) const {
     for (int32_t next : forward ? graph_.Out(slot) : graph_.In(slot)) visit(next);
-    for (int32_t next : forward ? extra_out_[At(slot)] : extra_in_[At(slot)]) visit(next);
+    for (int32_t i = (forward ? first_out_ : first_in_)[At(slot)]; i >= 0;) {
+      const Extra& extra = extra_[At(i)];
+      visit(forward ? extra.to : extra.from);
+      i = forward ? extra.next_out : extra.next_in;
+    }
   }
 
   // The nearest walkable node on the other side of a node cut off one way:
@@ -80,8 +90,15 @@ class LinkMender {
   const WalkLimits& limits_;
   const MapParts& parts_;
   std::vector<char> reached_, reaches_;
-  std::vector<std::vector<int32_t>> extra_out_, extra_in_;
+  // The links added, each in the list of those out of its `from` and in the
+  // list of those into its `to`.
+  struct Extra {
+    int32_t to, next_out, from, next_in;
+  };
+  std::vector<Extra> extra_;
+  std::vector<int32_t> first_out_ = std::vector<int32_t>(NODE_SLOTS, -1), first_in_ = std::vector<int32_t>(NODE_SLOTS, -1);
   std::vector<int32_t> ends_;  // the nodes a link may join: finite, in the main area or with an edge
+  EndGrid grid_;
   std::vector<SuggestedLink> added_;
   std::vector<std::vector<int32_t>> helped_;
   std::vector<Nearest> nearest_out_ = std::vector<Nearest>(NODE_SLOTS), nearest_in_ = std::vector<Nearest>(NODE_SLOTS);

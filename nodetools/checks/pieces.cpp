@@ -10,6 +10,7 @@
 #include <limits>
 #include <utility>
 
+#include "checks/link_improver.h"
 #include "checks/link_mender.h"
 #include "model/geometry.h"
 #include "model/strong_components.h"
@@ -45,14 +46,31 @@ std::vector<std::vector<int32_t>> WeakPieces(const NodeGraph& graph, const MapPa
   return pieces;
 }
 
-bool AnyIn(const std::vector<int32_t>& nodes, const std::vector<int32_t>& slots) {
-  return std::any_of(nodes.begin(), nodes.end(),
-                     [&](int32_t node) { return std::binary_search(slots.begin(), slots.end(), node); });
+// Per piece (by its place in `pieces`), the links that brought any of its
+// nodes nearer the main area, in the order they were added.
+std::vector<std::vector<SuggestedLink>> LinksByPiece(const LinkMender& mender,
+                                                     const std::vector<std::vector<int32_t>>& pieces) {
+  std::vector<int32_t> piece_of(NODE_SLOTS, -1);
+  for (std::size_t p = 0; p < pieces.size(); p++) {
+    for (int32_t slot : pieces[p]) piece_of[At(slot)] = static_cast<int32_t>(p);
+  }
+  std::vector<std::vector<SuggestedLink>> links(pieces.size());
+  std::vector<std::size_t> last(pieces.size(), static_cast<std::size_t>(-1));  // the link last listed
+  for (std::size_t i = 0; i < mender.Added().size(); i++) {
+    for (int32_t slot : mender.Helped()[i]) {
+      const int32_t p = piece_of[At(slot)];
+      if (p < 0 || last[At(p)] == i) continue;
+      last[At(p)] = i;
+      links[At(p)].push_back(mender.Added()[i]);
+    }
+  }
+  return links;
 }
 
 bool ByEnds(const SuggestedLink& x, const SuggestedLink& y) { return std::pair(x.from, x.to) < std::pair(y.from, y.to); }
 
-Piece Describe(const NodeGraph& graph, const MapParts& parts, const LinkMender& mender, std::vector<int32_t> slots) {
+Piece Describe(const NodeGraph& graph, const MapParts& parts, const LinkMender& mender, std::vector<int32_t> slots,
+               std::vector<SuggestedLink> links) {
   Piece piece;
   for (int32_t slot : slots) {
     if (parts.reached[At(slot)]) piece.trapped++;
@@ -63,14 +81,24 @@ Piece Describe(const NodeGraph& graph, const MapParts& parts, const LinkMender& 
     if (graph.Out(slot).empty()) piece.dead_ends.push_back(slot);
   }
   // A piece lists the links that brought its nodes nearer the main area.
-  for (std::size_t i = 0; i < mender.Added().size(); i++) {
-    if (AnyIn(mender.Helped()[i], slots)) piece.mend.links.push_back(mender.Added()[i]);
-  }
+  piece.mend.links = std::move(links);
   std::sort(piece.mend.links.begin(), piece.mend.links.end(), ByEnds);
   piece.mend.joined = std::all_of(slots.begin(), slots.end(), [&](int32_t slot) { return mender.Joined(slot); });
   if (!piece.mend.joined) piece.mend.nearest_candidate = mender.NearestFor(slots);
   piece.slots = std::move(slots);
   return piece;
+}
+
+// The limits of `there` or `back`, in their order.
+std::vector<std::string> EitherWay(const std::vector<std::string>& there, const std::vector<std::string>& back) {
+  std::vector<std::string> either;
+  for (const char* name : {"max_link", "max_climb", "max_fall"}) {
+    const auto has = [&](const std::vector<std::string>& list) {
+      return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    if (has(there) || has(back)) either.emplace_back(name);
+  }
+  return either;
 }
 
 // The nearest node among `targets` that `slot` can be linked to (both ways
@@ -81,31 +109,25 @@ Mend LinkToNearest(const NodeGraph& graph, const WalkLimits& limits, int32_t slo
   mend.joined = false;
   const Vector& at = graph.Position(slot);
   if (HasBadPosition(at)) return mend;
-  std::optional<LinkCandidate> nearest, walkable;
+  // The limits are named only for the nearest link that breaks one.
+  std::optional<SuggestedLink> nearest, walkable;
   for (int32_t other : targets) {
     if (other == slot) continue;
-    LinkCandidate candidate{Measured(graph, slot, other), BrokenLimits(at, graph.Position(other), limits)};
-    if (both_ways) {
-      // Back, a fall becomes a climb: the limits of either way, in their order.
-      const std::vector<std::string> back = BrokenLimits(graph.Position(other), at, limits);
-      std::vector<std::string> either;
-      for (const char* name : {"max_link", "max_climb", "max_fall"}) {
-        const auto has = [&](const std::vector<std::string>& list) {
-          return std::find(list.begin(), list.end(), name) != list.end();
-        };
-        if (has(candidate.breaks) || has(back)) either.emplace_back(name);
-      }
-      candidate.breaks = std::move(either);
-    }
-    auto& best = candidate.breaks.empty() ? walkable : nearest;
-    if (!best || candidate.link.length < best->link.length) best = std::move(candidate);
+    const Vector& there = graph.Position(other);
+    const bool walks = Walkable(at, there, limits) && (!both_ways || Walkable(there, at, limits));
+    auto& best = walks ? walkable : nearest;
+    const double length = Distance(at, there);
+    if (!best || length < best->length) best = Measured(graph, slot, other);
   }
   if (walkable) {
     mend.joined = true;
-    mend.links.push_back(walkable->link);
-    if (both_ways) mend.links.push_back(Measured(graph, walkable->link.to, slot));
-  } else {
-    mend.nearest_candidate = std::move(nearest);
+    mend.links.push_back(*walkable);
+    if (both_ways) mend.links.push_back(Measured(graph, walkable->to, slot));
+  } else if (nearest) {
+    mend.nearest_candidate = LinkCandidate{*nearest, BrokenLimits(at, graph.Position(nearest->to), limits)};
+    // Back, a fall becomes a climb: the limits of either way, in their order.
+    if (both_ways) mend.nearest_candidate->breaks = EitherWay(mend.nearest_candidate->breaks,
+                                                             BrokenLimits(graph.Position(nearest->to), at, limits));
   }
   return mend;
 }
@@ -154,15 +176,20 @@ AreaMends MendAreas(const NodeGraph& graph, const WalkLimits& limits) {
   parts.reached = Reachable(graph, main, true);
   parts.reaches = Reachable(graph, main, false);
 
-  LinkMender mender(graph, limits, parts);
+  LinkMender greedy(graph, limits, parts);
   // Each round brings at least one node nearer: two rounds per node at most.
-  for (int32_t round = 0; round < 2 * NODE_SLOTS && mender.AddBest(); round++) {
+  for (int32_t round = 0; round < 2 * NODE_SLOTS && greedy.AddBest(); round++) {
   }
+  // The improved links, added again in their order for what each brings.
+  LinkMender mender(graph, limits, parts);
+  for (const SuggestedLink& link : ImproveLinks(graph, limits, parts, greedy.Ends(), greedy.Added())) mender.Replay(link);
   AreaMends mends;
   std::vector<char> in_piece(NODE_SLOTS, 0);
-  for (std::vector<int32_t>& slots : WeakPieces(graph, parts)) {
-    for (int32_t slot : slots) in_piece[At(slot)] = 1;
-    mends.pieces.push_back(Describe(graph, parts, mender, std::move(slots)));
+  std::vector<std::vector<int32_t>> pieces = WeakPieces(graph, parts);
+  std::vector<std::vector<SuggestedLink>> links = LinksByPiece(mender, pieces);
+  for (std::size_t p = 0; p < pieces.size(); p++) {
+    for (int32_t slot : pieces[p]) in_piece[At(slot)] = 1;
+    mends.pieces.push_back(Describe(graph, parts, mender, std::move(pieces[p]), std::move(links[p])));
   }
   for (int32_t slot : graph.Nodes()) {
     if (!HasEdge(graph, slot)) mends.isolated.emplace_back(slot, IsolatedMend(graph, limits, mender, slot));

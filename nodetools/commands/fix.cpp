@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "checks/check_map.h"
+#include "checks/mend_links.h"
 #include "checks/pieces.h"
 #include "commands/change_options.h"
 #include "commands/command_support.h"
@@ -41,41 +42,11 @@ int Fail(const std::string& message) { return nodetools::Fail("fix", message); }
 
 bool Mendable(const Finding& finding) { return finding.mendable; }
 
-// The suggested links of the mendable findings of `report`: all of them, or
-// those of the finding holding `only` and of every finding its links lead
-// through (a link into another piece needs that piece's own mend).
+// The suggested links of the mendable findings of `report` as bridges: all
+// of them, or those that mend the finding holding `only` (MendLinksOf).
 std::vector<Bridge> BridgesOf(const MapReport& report, std::optional<int32_t> only) {
-  std::vector<char> taken(report.findings.size(), 0);
-  const auto holds = [](const Finding& f, int32_t slot) {
-    return std::find(f.slots.begin(), f.slots.end(), slot) != f.slots.end();
-  };
-  for (std::size_t i = 0; i < report.findings.size(); i++) {
-    taken[i] = Mendable(report.findings[i]) && (!only || holds(report.findings[i], *only));
-  }
-  for (bool grew = only.has_value(); grew;) {
-    grew = false;
-    for (std::size_t i = 0; i < report.findings.size(); i++) {
-      if (!taken[i]) continue;
-      for (const SuggestedLink& link : report.findings[i].suggested_links) {
-        for (std::size_t j = 0; j < report.findings.size(); j++) {
-          if (taken[j] || !Mendable(report.findings[j])) continue;
-          if (!holds(report.findings[j], link.from) && !holds(report.findings[j], link.to)) continue;
-          taken[j] = 1;
-          grew = true;
-        }
-      }
-    }
-  }
-  std::set<std::pair<int32_t, int32_t>> seen;
   std::vector<Bridge> bridges;
-  for (std::size_t i = 0; i < report.findings.size(); i++) {
-    if (!taken[i]) continue;
-    for (const SuggestedLink& link : report.findings[i].suggested_links) {
-      if (seen.insert({link.from, link.to}).second) bridges.push_back({link.from, link.to, link.length, link.rise});
-    }
-  }
-  std::sort(bridges.begin(), bridges.end(),
-            [](const Bridge& a, const Bridge& b) { return std::pair(a.from, a.to) < std::pair(b.from, b.to); });
+  for (const SuggestedLink& link : MendLinksOf(report, only)) bridges.push_back({link.from, link.to, link.length, link.rise});
   return bridges;
 }
 
@@ -187,6 +158,7 @@ void PrintJson(const FixSettings& settings, const FixRun& run, const std::string
 FixOptions OptionsFor(const FixSettings& settings, const MapSettings& map, const std::string& path) {
   FixOptions options;
   options.merge_stacked = settings.merge_stacked && !settings.only;
+  options.merge_spacing = map.options.min_spacing;
   options.remove_bad_entries = !settings.only;
   if (!settings.bridges) return options;
   // Under the map's own name, which the config file's accepted findings name.
@@ -261,7 +233,7 @@ void AddFixCommand(CLI::App& subcommand, int& exit_status) {
   AddChangeOptions(*fix, settings->change);
   fix->add_flag("--dry-run", settings->dry_run, "Print what would change; write nothing");
   fix->add_flag("--json", settings->json, "One JSON document instead of the lines");
-  fix->add_flag("--merge-stacked", settings->merge_stacked, "Also merge nodes at exactly the same position");
+  fix->add_flag("--merge-stacked", settings->merge_stacked, "Also merge nodes closer than min_spacing (stacked copies)");
   CLI::Option* bridges = fix->add_flag(
       "--bridges", settings->bridges, "Also add the walkable links check suggests to join pieces, isolated nodes and dead ends");
   fix->add_option("--only", settings->only, "With --bridges: add only the links that mend the finding holding this slot")

@@ -31,6 +31,20 @@ std::string Placement(const std::string& kind) {
   return (std::string_view("aeiou").find(kind[0]) == std::string_view::npos ? "in a " : "in an ") + kind;
 }
 
+// What the area is, the first clause of check's message: its mend and
+// measures are check's to show, and the line stays short. A long list of
+// slots goes too.
+std::string AreaClause(const std::string& message) {
+  std::string clause = message.substr(0, message.find("; "));
+  constexpr std::size_t LONGEST = 150;
+  if (clause.size() <= LONGEST) return clause;
+  const std::size_t open = clause.find(" (slot");
+  const std::size_t close = open == std::string::npos ? open : clause.find(')', open);
+  if (close != std::string::npos) clause.erase(open, close + 1 - open);
+  if (clause.size() > LONGEST) clause = clause.substr(0, LONGEST - 3) + "...";
+  return clause;
+}
+
 void AddAreaReasons(const NodeGraph& graph, int32_t from, int32_t to, std::vector<std::string>& reasons) {
   const MapReport report = CheckGraph(graph, CheckOptions{});
   for (const Finding& finding : report.findings) {
@@ -39,7 +53,7 @@ void AddAreaReasons(const NodeGraph& graph, int32_t from, int32_t to, std::vecto
     for (const auto& [slot, role] : {std::pair{from, "FROM"}, std::pair{to, "TO"}}) {
       if (Holds(finding, slot))
         reasons.push_back("check reports " + std::string(role) + " slot " + std::to_string(slot) + " " +
-                          Placement(kind) + ": " + finding.message);
+                          Placement(kind) + ": " + AreaClause(finding.message) + " (check shows its mend)");
     }
   }
 }
@@ -74,6 +88,11 @@ std::vector<std::string> NoRouteReasons(const NodeGraph& graph, int32_t from, in
   const RouteTree reached = ShortestRoutes(graph, from, Direction::forward);
   if (const std::optional<NearestReached> nearest = NearestReachedNode(graph, reached, to)) {
     const double length = reached.length[static_cast<std::size_t>(nearest->slot)];
+    if (nearest->slot == from) {
+      reasons.push_back("slot " + std::to_string(from) + " reaches no node nearer to slot " + std::to_string(to) +
+                        " than itself, " + FormatLength(nearest->distance) + " units from it");
+      return reasons;
+    }
     reasons.push_back("the node nearest to slot " + std::to_string(to) + " that slot " + std::to_string(from) +
                       " reaches is " + SlotAt(graph, nearest->slot) + ", " + FormatLength(nearest->distance) +
                       " units from it (route " + FormatLength(length) + " units)");

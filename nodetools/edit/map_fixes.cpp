@@ -5,55 +5,96 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <map>
+#include <optional>
 #include <tuple>
 
 #include "edit/node_edits.h"
 #include "format/text_format.h"
+#include "model/geometry.h"
 
 namespace nodetools {
 
 namespace {
 
-// Used slots grouped by position, exactly equal as floats (-0 equals 0, a
-// NaN equals nothing); groups of two or more, slots increasing.
-std::vector<std::vector<int32_t>> StackedGroups(const NodeImage& image) {
-  std::map<std::tuple<float, float, float>, std::vector<int32_t>> at;
+// The position of a used slot with finite coordinates (-0 as 0).
+std::optional<Vector> FinitePosition(const NodeRecord& node) {
+  if (node.Unused()) return std::nullopt;
+  const float x = std::bit_cast<float>(node.origin[0]) + 0.0f;  // + 0 turns -0 into 0
+  const float y = std::bit_cast<float>(node.origin[1]) + 0.0f;
+  const float z = std::bit_cast<float>(node.origin[2]) + 0.0f;
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return std::nullopt;
+  return Vector{x, y, z};
+}
+
+struct StackedPair {
+  double distance;
+  int32_t a, b;  // a < b
+};
+
+// The pairs of used slots closer than `spacing` (or at one position when
+// it is not above 0), nearest first: a sweep along x.
+std::vector<StackedPair> StackedPairs(const NodeImage& image, double spacing) {
+  std::vector<std::pair<Vector, int32_t>> placed;
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    if (auto at = FinitePosition(image.Record(slot))) placed.emplace_back(*at, slot);
+  }
+  std::sort(placed.begin(), placed.end(), [](const auto& p, const auto& q) {
+    return std::pair(p.first.x, p.second) < std::pair(q.first.x, q.second);
+  });
+  std::vector<StackedPair> pairs;
+  for (std::size_t i = 0; i < placed.size(); i++) {
+    for (std::size_t j = i + 1; j < placed.size() && placed[j].first.x - placed[i].first.x <= std::max(spacing, 0.0); j++) {
+      const double distance = Distance(placed[i].first, placed[j].first);
+      if (spacing > 0 ? distance < spacing : distance == 0) {
+        pairs.push_back({distance, std::min(placed[i].second, placed[j].second), std::max(placed[i].second, placed[j].second)});
+      }
+    }
+  }
+  std::sort(pairs.begin(), pairs.end(),
+            [](const StackedPair& p, const StackedPair& q) { return std::tie(p.distance, p.a, p.b) < std::tie(q.distance, q.a, q.b); });
+  return pairs;
+}
+
+// Per slot, its links out and in.
+std::vector<int32_t> LinkCounts(const NodeImage& image) {
+  std::vector<int32_t> counts(NODE_SLOTS, 0);
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
     const NodeRecord node = image.Record(slot);
     if (node.Unused()) continue;
-    const float x = std::bit_cast<float>(node.origin[0]) + 0.0f;  // + 0 turns -0 into 0
-    const float y = std::bit_cast<float>(node.origin[1]) + 0.0f;
-    const float z = std::bit_cast<float>(node.origin[2]) + 0.0f;
-    if (std::isnan(x) || std::isnan(y) || std::isnan(z)) continue;
-    at[{x, y, z}].push_back(slot);
+    for (int32_t entry : ListOf(node)) {
+      if (entry < 0 || entry >= NODE_SLOTS || entry == slot) continue;
+      counts[static_cast<std::size_t>(slot)]++;
+      counts[static_cast<std::size_t>(entry)]++;
+    }
   }
-  std::vector<std::vector<int32_t>> groups;
-  for (auto& [position, slots] : at) {
-    if (slots.size() > 1) groups.push_back(std::move(slots));
-  }
-  std::sort(groups.begin(), groups.end());
-  return groups;
+  return counts;
 }
 
 // A merge can shorten another node's list (its links to the merged slot go
 // to the kept one), so a merge refused early may fit later: the passes
 // repeat until one merges nothing, and the notes are those of that pass.
-void MergeStacked(NodeImage& image, FixRun& run) {
+// Of a pair the node with more links stays (fewer links to move, and the
+// position the map's links were drawn to); on a tie, the lower slot.
+void MergeStacked(NodeImage& image, double spacing, FixRun& run) {
   for (bool merged = true; merged;) {
     merged = false;
     std::vector<std::string> refused;
-    for (const std::vector<int32_t>& group : StackedGroups(image)) {
-      for (std::size_t n = 1; n < group.size(); n++) {
-        EditOperation merge{EditKind::merge, {group[0], group[n]}, {}};
-        const EditOutcome outcome = ApplyEdit(image, merge);
-        if (!outcome.refusal) {
-          run.fixes.push_back({FixKind::stacked_nodes, group[0], group[n]});
-          merged = true;
-        } else {
-          refused.push_back("slots " + std::to_string(group[0]) + " and " + std::to_string(group[n]) +
-                            " share a position, left apart: " + *outcome.refusal);
-        }
+    std::vector<char> gone(NODE_SLOTS, 0);
+    const std::vector<int32_t> counts = LinkCounts(image);
+    for (const StackedPair& pair : StackedPairs(image, spacing)) {
+      if (gone[static_cast<std::size_t>(pair.a)] || gone[static_cast<std::size_t>(pair.b)]) continue;
+      const bool keep_b = counts[static_cast<std::size_t>(pair.b)] > counts[static_cast<std::size_t>(pair.a)];
+      const int32_t kept = keep_b ? pair.b : pair.a, merged_slot = keep_b ? pair.a : pair.b;
+      const EditOutcome outcome = ApplyEdit(image, EditOperation{EditKind::merge, {kept, merged_slot}, {}});
+      if (!outcome.refusal) {
+        run.fixes.push_back({FixKind::stacked_nodes, kept, merged_slot, pair.distance});
+        gone[static_cast<std::size_t>(merged_slot)] = gone[static_cast<std::size_t>(kept)] = 1;
+        merged = true;
+      } else {
+        refused.push_back("slots " + std::to_string(pair.a) + " and " + std::to_string(pair.b) +
+                          (pair.distance == 0 ? std::string(" share a position")
+                                              : " are " + FormatLength(pair.distance) + " units apart") +
+                          ", left apart: " + *outcome.refusal);
       }
     }
     if (!merged) run.notes.insert(run.notes.end(), refused.begin(), refused.end());
@@ -140,7 +181,7 @@ FixRun FixMap(NodeImage& image, const FixOptions& options) {
   // The bad entries go first: counted in a merge, they could refuse one
   // that a second run, on the cleaned lists, would make.
   if (options.remove_bad_entries) RemoveBadEntries(image, run);
-  if (options.merge_stacked) MergeStacked(image, run);
+  if (options.merge_stacked) MergeStacked(image, options.merge_spacing, run);
   if (options.bridges) AddBridges(image, options.bridges(image), options, run);
   return run;
 }
@@ -165,7 +206,9 @@ std::string FixText(const Fix& fix) {
     case FixKind::link_to_empty_slot: return slot + "removed entry " + target + " (an unused slot)";
     case FixKind::self_link: return slot + "removed entry " + target + " (a link to itself)";
     case FixKind::duplicate_link: return slot + "removed entry " + target + " (repeated)";
-    case FixKind::stacked_nodes: return slot + "merged slot " + target + " into it (same position)";
+    case FixKind::stacked_nodes:
+      return slot + "merged slot " + target + " into it (" +
+             (fix.length == 0 ? std::string("same position") : "stacked, " + FormatLength(fix.length) + " units apart") + ")";
     case FixKind::bridge:
       return slot + "added a link to " + target + " (suggested bridge: " +
              (std::isnan(fix.length) ? std::string("length unknown") : FormatLength(fix.length) + " units") + ", " +

@@ -23,7 +23,7 @@ struct Fix {
   FixKind kind;
   int32_t slot;    // the node changed
   int32_t target;  // the entry removed, the slot merged into `slot`, or the bridge's other end
-  double length = std::numeric_limits<double>::quiet_NaN();  // a bridge's length and rise
+  double length = std::numeric_limits<double>::quiet_NaN();  // a bridge's length and rise; a merge's distance
   double rise = std::numeric_limits<double>::quiet_NaN();
 };
 
@@ -35,6 +35,7 @@ struct Bridge {
 
 struct FixOptions {
   bool merge_stacked = false;
+  double merge_spacing = 0;  // nodes closer than this are stacked; 0: only those at one position
   bool remove_bad_entries = true;
   // With it set: the links to add to the otherwise mended map, e.g. the
   // suggestions of `check`; each one that is not there and fits is added.
@@ -52,7 +53,7 @@ struct FixRun {
 };
 
 // Mends `image` in place: the bad entries removed, then stacked nodes
-// merged (lowest slot kept), then the bridges added, again without those
+// merged (of each pair, nearest first, the node with more links kept), then the bridges added, again without those
 // refused until none is.
 FixRun FixMap(NodeImage& image, const FixOptions& options);
 

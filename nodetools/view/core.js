@@ -142,6 +142,13 @@ const PageCore = (function () {
         const links = M._core_route(core, from, to);
         return links < 0 ? null : { slots: Array.from(table(TABLE.route)), length: M._core_route_length(core), links };
       },
+      // The links Apply adds for finding `index` of the last check, as
+      // `fix --bridges --only` adds them: [[from, to], ...].
+      mend(index) {
+        const count = M._core_mend(core, index), ends = table(TABLE.mend), links = [];
+        for (let k = 0; k < count; k++) links.push([ends[2 * k], ends[2 * k + 1]]);
+        return links;
+      },
     };
 
   }

@@ -33,14 +33,15 @@ function EditController({ core, state, setStatus, requestDraw, refresh, summaryT
     setStatus(result.line + (result.note ? ': ' + result.note : ''));
     return { done: true, note: result.note };
   }
-  // A finding's suggested links, each an edit line `link FROM TO` (one undo each).
+  // What `fix --bridges --only` adds for the finding: its links and those of
+  // the pieces they lead into, as edit lines `link FROM TO`, one undo.
   function applyFinding(finding) {
     if (!core()) { setStatus(LOADING); return { done: [], refused: [] }; }
     const began = performance.now(), done = [], refused = [];
-    for (const [from, to] of finding.suggested) {
-      const line = 'link ' + from + ' ' + to, result = history.apply(line);
-      if (result.done) done.push(result.line); else refused.push(line + ': ' + result.reason);
-    }
+    const lines = core().mend(finding.index).map(([from, to]) => 'link ' + from + ' ' + to);
+    history.applyAll(lines).forEach((result, k) => {
+      if (result.done) done.push(result.line); else refused.push(lines[k] + ': ' + result.reason);
+    });
     if (done.length > 0) changed(began);
     setStatus((done.length > 0 ? 'applied ' + done.join(', ') : 'nothing applied') + (refused.length > 0 ? '; not done: ' + refused.join('; ') : ''));
     return { done, refused };

@@ -5,36 +5,41 @@
 
 // The edit lines done on the core's map and those undone; `core()` gives the core.
 function EditHistory(core) {
-  let lines = [], undone = [];
+  // Lines in groups, one undo each: an Apply's links are one group.
+  let groups = [], undone = [];
+  const flat = (list) => list.flat();
   return {
     bytes: () => core().bytes(),
-    lines: () => lines.slice(),
+    lines: () => flat(groups),
     // The lines undo took back, the next to redo first.
-    undone: () => undone.slice().reverse(),
+    undone: () => flat(undone.slice().reverse()),
     // Applies a line by the rules of `nodetools edit`: {done: true, line,
     // note} when it changed the file (the line in its plain spelling), else
     // {done: false, reason} (refused, or a no-op).
     apply(line) {
-      const result = core().apply(line);
-      if (!result.done) return result;
-      lines.push(result.line);
-      undone = [];
-      return result;
+      return this.applyAll([line])[0];
     },
-    // The line taken back or done again, or null when there is none. Undo
-    // applies the lines before the last one to the file as read.
+    // Applies lines as one group, one undo for those done; a result each.
+    applyAll(list) {
+      const results = list.map((line) => core().apply(line)), done = results.filter((r) => r.done).map((r) => r.line);
+      if (done.length > 0) { groups.push(done); undone = []; }
+      return results;
+    },
+    // The lines taken back or done again (joined by ", "), or null when
+    // there are none. Undo applies the groups before the last one to the
+    // file as read.
     undo() {
-      if (lines.length === 0) return null;
-      undone.push(lines.pop());
-      core().replay(lines);
-      return undone[undone.length - 1];
+      if (groups.length === 0) return null;
+      undone.push(groups.pop());
+      core().replay(flat(groups));
+      return undone[undone.length - 1].join(', ');
     },
     redo() {
       if (undone.length === 0) return null;
-      const line = undone.pop();
-      core().apply(line);
-      lines.push(line);
-      return line;
+      const group = undone.pop();
+      for (const line of group) core().apply(line);
+      groups.push(group);
+      return group.join(', ');
     },
   };
 }

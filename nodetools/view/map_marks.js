@@ -17,13 +17,14 @@ function MapMarks(map, colours, severityRank, legend) {
   }
 
   // The links a finding suggests, each pair of nodes once: both ways along
-  // one line are drawn once, so that the dashes stay apart.
-  function addSuggested(finding, drawnPairs) {
+  // one line are drawn once, so that the dashes stay apart. `suggestions`
+  // collects each link once, however many findings it mends.
+  function addSuggested(finding, drawnPairs, suggestions) {
     for (const [from, to] of finding.suggested) {
       const a = map.indexOf(from), b = map.indexOf(to), pair = Math.min(a, b) * 4096 + Math.max(a, b);
       if (a >= 0 && b >= 0 && !drawnPairs.has(pair)) { drawnPairs.add(pair); suggestedLinks.push([a, b]); }
+      suggestions.add(from * 4096 + to);
     }
-    return finding.suggested.length;
   }
 
   // The marks of the findings `shown` lets through.
@@ -34,10 +35,10 @@ function MapMarks(map, colours, severityRank, legend) {
     cells = [];
     markedLinks = [];
     suggestedLinks = [];
-    let suggestions = 0;
+    const suggestions = new Set();
     doc.findings.forEach((finding, f) => {
       if (!shown(finding)) return;
-      suggestions += addSuggested(finding, drawnPairs);
+      addSuggested(finding, drawnPairs, suggestions);
       const shape = marks ? marks.shape(f) : 'none', rank = severityRank[finding.severity];
       if (shape === 'none') return;
       const nodes = Array.from(marks.slots(f), indexOf).filter((i) => i >= 0);
@@ -54,7 +55,7 @@ function MapMarks(map, colours, severityRank, legend) {
       }
     });
     tints = [...tinted].map(([kind, nodes]) => ({ kind, colour: tintOf(kind), nodes: Int32Array.from(nodes) }));
-    showMarkLegend(tintCounts, suggestions);
+    showMarkLegend(tintCounts, suggestions.size);
   }
 
   // One row per area kind tinted and one for the suggested links.

@@ -68,8 +68,8 @@ function TestHook({ core, doc, state, marks, panes, top, side, visible, axes, to
       const result = edits.edit(String(line));
       return drawn().then(() => result);
     },
-    // Applies the suggested links of the finding listed at `index`, as its
-    // Apply control does; resolves once drawn with {done: [lines], refused: [...]}.
+    // Applies the mend of the finding listed at `index` (what `fix --bridges
+    // --only` adds for it), as its Apply control does; resolves once drawn with {done: [lines], refused: [...]}.
     applyFinding(index) {
       const result = edits.applyFinding(doc.findings[index]);
       return drawn().then(() => result);

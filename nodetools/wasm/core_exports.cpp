@@ -51,6 +51,7 @@ const std::vector<int32_t>& TableOf(const CoreHost& host, int32_t which) {
     case NODE_OUT: return g.out;
     case DEPTH: return host.depth;
     case ROUTE: return host.route;
+    case MEND: return host.mend;
     default: return host.none;
   }
 }
@@ -163,5 +164,17 @@ EMSCRIPTEN_KEEPALIVE int32_t core_route(CoreHost* host, int32_t from, int32_t to
   return route->Links();
 }
 EMSCRIPTEN_KEEPALIVE double core_route_length(CoreHost* host) { return host->route_length; }
+
+// The links Apply adds for the finding at `index`, as `fix --bridges
+// --only` adds them, into the mend table; answers their count.
+EMSCRIPTEN_KEEPALIVE int32_t core_mend(CoreHost* host, int32_t index) {
+  host->mend.clear();
+  if (index < 0) return 0;
+  for (const nodetools::SuggestedLink& link : host->core.MendOf(static_cast<std::size_t>(index))) {
+    host->mend.push_back(link.from);
+    host->mend.push_back(link.to);
+  }
+  return static_cast<int32_t>(host->mend.size() / 2);
+}
 
 }  // extern "C"

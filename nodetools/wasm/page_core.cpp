@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "checks/check_map.h"
+#include "checks/mend_links.h"
 #include "edit/edit_operations.h"
 #include "edit/node_edits.h"
 #include "report/json_report.h"
@@ -156,6 +157,13 @@ std::string FindingsText(const MapReport& report) {
   std::string text = "[";
   for (const Finding& finding : report.findings) text.append(text.size() > 1 ? "," : "").append(FindingText(finding));
   return text.append("]");
+}
+
+std::vector<SuggestedLink> PageCore::MendOf(std::size_t index) const {
+  if (index >= report_.findings.size()) return {};
+  const Finding& finding = report_.findings[index];
+  if (!finding.mendable || finding.slots.empty()) return {};
+  return MendLinksOf(report_, finding.slots.front());
 }
 
 }  // namespace nodetools

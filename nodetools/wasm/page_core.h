@@ -67,6 +67,10 @@ class PageCore {
   // links), so that the page rebuilds its list only when they changed.
   double FindingsDigest() const { return digest_; }
   const GraphTables& Graph() const { return graph_tables_; }
+  // The links Apply adds for the finding at `index` of the last check, as
+  // `fix --bridges --only` adds them: its own and those of the pieces they
+  // lead into; none for a finding that links do not mend.
+  std::vector<SuggestedLink> MendOf(std::size_t index) const;
   // Whether the bytes ever decoded (a page of `view` always holds a file that does).
   bool HasGraph() const { return graph_.has_value(); }
   const NodeGraph& CurrentGraph() const { return *graph_; }

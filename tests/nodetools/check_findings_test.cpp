@@ -92,6 +92,13 @@ std::vector<Row> Rows() {
         {{4095}, "slot 4095 (900, 0, 0): warning: isolated: no link to or from another node; no walkable link joins "
                  "it: the nearest, add link 4095 → 1 (800.0 units, level), breaks the length limit 400.0"}},
        {0, 2, 2}},
+      // Both ways to the nearest node: the way back is named with the limit
+      // only it breaks.
+      {"IsolatedBackBreaks", Pair().Node(2, 150, 0, 50), "isolated",
+       {{{2}, "slot 2 (150, 0, 50): warning: isolated: no link to or from another node; no walkable link joins it: the "
+              "nearest, add link 2 → 1 (70.7 units, falls 50.0), and add link 1 → 2 (70.7 units, rises "
+              "50.0), which breaks the climb limit 10.0"}},
+       {0, 2, 2}, {"--max-climb", "10", "--max-fall", "60"}},
       // The main area is the single node 0 here: a dead end that no piece holds.
       {"DeadEnd", NodeFile().Node(0, 0, 0, 0).Node(1, 100, 0, 0, {0}), "dead-end",
        {{{0}, "slot 0 (0, 0, 0): warning: dead-end: 1 link in, none out; to mend it: add link 0 → 1 (100.0 units, "

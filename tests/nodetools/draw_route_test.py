@@ -110,7 +110,7 @@ class DrawRoute(unittest.TestCase):
         run = draw(self.directory, "--route", "2:0", "-o", "none.png")
         self.assertEqual(run.returncode, 2)
         self.assertIn("no route from slot 2 to slot 0", run.stderr)
-        self.assertIn("the node nearest to slot 0 that slot 2 reaches is slot 2", run.stderr)
+        self.assertIn("slot 2 reaches no node nearer to slot 0 than itself", run.stderr)
         self.assertTrue(route_pixels(self.directory / "none.png")[0], "the ends are not marked")
 
     def test_bad_route_writes_nothing(self):

@@ -113,15 +113,39 @@ class FixTest(unittest.TestCase):
                 m.records[slot].entries = (m.records[slot].links()[:5] + [-1] * ENTRIES)[:ENTRIES]
             m.write(self.dir / "m.tzk")
             expected = m.graph()
-            keep = min(stacked)
-            for slot in sorted(stacked)[1:]:
-                expected = nx.DiGraph(nx.contracted_nodes(expected, keep, slot, self_loops=False))
+            # Of the lowest two the node with more links stays, then again with the third.
+            group = sorted(stacked)
+            while len(group) > 1:
+                a, b = group[0], group[1]
+                keep, gone = (b, a) if expected.degree(b) > expected.degree(a) else (a, b)
+                expected = nx.DiGraph(nx.contracted_nodes(expected, keep, gone, self_loops=False))
+                group = sorted([keep] + group[2:])
             for _, data in expected.nodes(data=True):
                 data.pop("contraction", None)
             result = nodetools("fix", "m.tzk", "--merge-stacked", "--in-place", "--no-backup", cwd=self.dir)
             self.assertEqual(result.returncode, 0, result.stderr)
             self.assertTrue(same_graph(NodeFile.read(self.dir / "m.tzk").graph(), expected), f"map {number}")
             self.assertEqual(result.stdout.decode().count("(same position)"), 2)
+
+    def test_merge_stacked_within_min_spacing_keeps_the_node_with_more_links(self):
+        """Copies closer than min_spacing (8 by default) merge, not only those
+        at one position; nodes further apart stay."""
+        # 0 and 3 link to 1 and 2: name: (position of 2, links of 1, links of 2, the line wanted or None)
+        cases = {
+            "5 apart, 2 has more links": ((3, 4, 0), [0], [0, 3], "slot 2: merged slot 1 into it (stacked, 5.0 units apart)"),
+            "equal links: the lower slot": ((0, 4, 0), [0], [3], "slot 1: merged slot 2 into it (stacked, 4.0 units apart)"),
+            "at one position": ((0, 0, 0), [0, 3], [0], "slot 1: merged slot 2 into it (same position)"),
+            "9 apart": ((0, 9, 0), [0], [3], None),
+        }
+        for name, (at, links_1, links_2, line) in cases.items():
+            m = NodeFile()
+            m.records[0] = Record.at(100, 0, 0, [1, 2])
+            m.records[1] = Record.at(0, 0, 0, links_1)
+            m.records[2] = Record.at(*at, links_2)
+            m.records[3] = Record.at(0, 100, 0, [1, 2])
+            m.write(self.dir / "m.tzk")
+            lines = nodetools("fix", "m.tzk", "--merge-stacked", "--dry-run", cwd=self.dir).stdout.decode().splitlines()
+            self.assertEqual(lines[:-1], [f"m.tzk: {line}"] if line else [], name)
 
     def test_merge_stacked_twice_changes_nothing(self):
         """A merge refused for 17 links must not fit on the second run: not

@@ -52,10 +52,11 @@ TEST(RouteCommand, NoRouteSaysWhyAndExitsTwo) {
   EXPECT_NE(trapped.err.find("  check reports FROM slot 11 in a"), std::string::npos) << trapped.err;
   EXPECT_NE(trapped.err.find("-area: "), std::string::npos) << trapped.err;
   // Of the trap's nodes 11 itself lies nearest to 3 (300, 0).
-  EXPECT_NE(trapped.err.find("the node nearest to slot 3 that slot 11 reaches is slot 11 (100, 300, 0), 360.6 units "
-                             "from it (route 0.0 units)"),
+  EXPECT_NE(trapped.err.find("slot 11 reaches no node nearer to slot 3 than itself, 360.6 units from it\n"),
             std::string::npos)
       << trapped.err;
+  // The area in a short line: check shows the rest.
+  for (const std::string& line : Lines(trapped.err)) EXPECT_LE(line.size(), 200u) << line;
   const RunResult lone = Nodetools(dir, {"route", "m.tzk", "0", "20"});
   EXPECT_EQ(lone.status, 2);
   EXPECT_NE(lone.err.find("  check reports TO slot 20 as isolated: "), std::string::npos) << lone.err;

@@ -205,7 +205,9 @@ def check_route(runner, path, nodes, graph, start, to, failures, tally):
         failures.append(f"{name}: no route expected, got exit {run.returncode}: {run.stdout} {run.stderr}")
     elif start in graph and to in graph:
         nearest = nearest_reached(nodes, graph, start, to)
-        if f"reaches is slot {nearest} " not in run.stderr:
+        named = f"slot {start} reaches no node nearer to slot {to} than itself" if nearest == start else \
+            f"reaches is slot {nearest} "
+        if named not in run.stderr:
             failures.append(f"{name}: nearest reached node {nearest} not named: {run.stderr}")
     elif "has no finite position" not in run.stderr:
         failures.append(f"{name}: the end without a finite position not named: {run.stderr}")

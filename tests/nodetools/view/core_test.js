@@ -76,6 +76,29 @@ function editedByCommand(tzk, lines) {
   assert.equal(result.status, 0, `nodetools edit: ${result.stderr}`);
   return fs.readFileSync(out);
 }
+// The links `fix --bridges --only SLOT` adds to `tzk`, as edit lines.
+function fixOnly(tzk, slot) {
+  const result = spawnSync(NODETOOLS, ['fix', tzk, '--bridges', '--only', String(slot), '--dry-run', '--json'], { encoding: 'utf8' });
+  assert.equal(result.status, 0, `nodetools fix: ${result.stderr}`);
+  return JSON.parse(result.stdout).fixes.filter((f) => f.kind === 'bridge').map((f) => `link ${f.slot} ${f.target}`);
+}
+
+// A main area (0, 1, 4; 0-1 climbs 20 both ways), a trap (2) whose way back
+// climbs too much but that one link mends through an unreached node (3), a
+// detached pair (5, 6) and an isolated node (7).
+function piecesMap() {
+  const bytes = Buffer.alloc(4 + 4096 * 80);
+  bytes.writeInt32LE(1, 0);
+  const nodes = { 0: [0, 0, 0, [1, 4]], 1: [100, 0, 20, [0, 2]], 2: [200, 0, -30, []], 3: [200, 40, -15, [0]],
+    4: [0, 100, 0, [0]], 5: [0, 250, 0, [6]], 6: [100, 250, 0, [5]], 7: [-100, 0, 0, []] };
+  for (let slot = 0; slot < 4096; slot++) {
+    const at = 4 + slot * 80, [x, y, z, links] = nodes[slot] || [9999, 9999, 9999, []];
+    [x, y, z].forEach((v, k) => bytes.writeFloatLE(v, at + 4 * k));
+    for (let k = 0; k < 16; k++) bytes.writeInt32LE(k < links.length ? links[k] : -1, at + 12 + 4 * k);
+  }
+  return bytes;
+}
+
 const pageBytes = async (page) => Buffer.from(await page.evaluate(() => Array.from(window.nodeView.fileBytes())));
 // `check --json` of `bytes` saved beside the map under its name, as Save
 // would leave them; as the page's values reach the test (through JSON, in
@@ -117,7 +140,7 @@ test('random edits, undone and redone: findings() is check --json of fileBytes()
   }
 });
 
-test("Apply adds a finding's suggested links as edits, drawn dashed before; undo takes them back", async () => {
+test("Apply adds what fix --bridges --only adds as edits, drawn dashed before; one undo takes them back", async () => {
   const dir = path.join(WORK, 'demo'), tzk = path.join(dir, 'demo.tzk');
   fs.mkdirSync(dir, { recursive: true });
   run(process.env.MAKE_DEMO_MAP, [tzk]);
@@ -129,13 +152,16 @@ test("Apply adds a finding's suggested links as edits, drawn dashed before; undo
   const index = findings.findIndex((f) => f.suggested_links && f.suggested_links.length > 0);
   assert.ok(index >= 0, 'the demo map has a finding with its mend');
   const finding = findings[index];
-  const mend = finding.suggested_links.map((l) => `link ${l.from} ${l.to}`);
+  const mend = fixOnly(tzk, finding.slots[0]);
   // The key names each area kind in its own colour, and the suggested links.
   const legend = () => page.$$eval('#mark-legend .mark-row', (rows) => rows.map((r) => r.textContent));
   const suggestedRow = async () => (await legend()).find((row) => /^suggested links? \(\d+\)$/.test(row));
   assert.ok((await legend()).includes('detached-area (1)'));
   const before = await suggestedRow();
   assert.ok(before, 'no row for the suggested links');
+  // Each link counted once, however many findings it mends.
+  const distinct = new Set(findings.flatMap((f) => (f.suggested_links || []).map((l) => `${l.from} ${l.to}`)));
+  assert.equal(before, `suggested link${distinct.size === 1 ? '' : 's'} (${distinct.size})`);
   assert.notEqual(data.colours.areas['detached-area'], data.colours.areas['trap-area']);
   // The finding chosen (the view zooms in on it): its first suggested link
   // is drawn, dashed, before it is applied: its colour along it.
@@ -164,7 +190,7 @@ test("Apply adds a finding's suggested links as edits, drawn dashed before; undo
   assert.ok(!after.some((f) => f.kind === finding.kind && f.slots.join() === finding.slots.join()), 'the finding is mended');
   assert.notEqual(await suggestedRow(), before);
 
-  for (let k = 0; k < mend.length; k++) await page.click('#undo');
+  await page.click('#undo');  // one undo for the whole mend
   await settle(page);
   assert.ok((await pageBytes(page)).equals(original));
   assert.deepEqual(await page.evaluate(() => window.nodeView.findings()), findings);
@@ -172,4 +198,40 @@ test("Apply adds a finding's suggested links as edits, drawn dashed before; undo
   assert.deepEqual((await inspect(page)).redo, mend);
   assert.deepEqual(problems, []);
   await page.close();
+});
+
+test('Apply on each mendable finding makes the bytes of fix --bridges --only; the finding goes, no piece comes', async () => {
+  const maps = { pieces: piecesMap() };
+  const demo = path.join(WORK, 'apply-demo.tzk');
+  run(process.env.MAKE_DEMO_MAP, [demo]);
+  maps.demo = fs.readFileSync(demo);
+  const pieceKinds = ['trap-area', 'unreached-area', 'detached-area', 'mixed-area'];
+  for (const [name, bytes] of Object.entries(maps)) {
+    const dir = path.join(WORK, 'apply-' + name), tzk = path.join(dir, name + '.tzk');
+    fs.mkdirSync(dir, { recursive: true });
+    fs.writeFileSync(tzk, bytes);
+    run(NODETOOLS, ['view', tzk, '-o', path.join(dir, name + '.html')]);
+    const { page, problems } = await openPage(browser, path.join(dir, name + '.html'));
+    const findings = await page.evaluate(() => window.nodeView.findings());
+    const mendable = findings.map((f, index) => ({ f, index })).filter(({ f }) => f.suggested_links && f.suggested_links.length > 0);
+    assert.ok(mendable.length > 0, `${name}: no finding with a mend`);
+    for (const { f, index } of mendable) {
+      const label = `${name}: ${f.kind} at ${f.slots[0]}`;
+      const lines = fixOnly(tzk, f.slots[0]);
+      await page.evaluate((i) => window.nodeView.applyFinding(i), index);
+      await settle(page);
+      const edited = await pageBytes(page);
+      assert.ok(edited.equals(editedByCommand(tzk, lines)), `${label}: not the bytes of fix --only`);
+      const after = await page.evaluate(() => window.nodeView.findings());
+      assert.ok(!after.some((g) => g.kind === f.kind && g.slots.join() === f.slots.join()), `${label}: still there`);
+      const pieces = (list) => new Set(list.filter((g) => pieceKinds.includes(g.kind)).map((g) => g.slots.join()));
+      const before = pieces(findings);
+      for (const piece of pieces(after)) assert.ok(before.has(piece) || f.joined === false, `${label}: a new piece ${piece}`);
+      await page.click('#undo');
+      await settle(page);
+      assert.ok((await pageBytes(page)).equals(bytes), `${label}: one undo does not take it back`);
+    }
+    assert.deepEqual(problems, []);
+    await page.close();
+  }
 });

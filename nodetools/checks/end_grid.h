@@ -1,0 +1,88 @@
+// A grid of the possible ends of suggested links over their x and y, for
+// the searches of the nearest walkable partner.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "model/node_graph.h"
+
+namespace nodetools {
+
+// The possible ends of a link, by cell of a grid over their x and y.
+class EndGrid {
+ public:
+  EndGrid(const NodeGraph& graph, const std::vector<int32_t>& ends) {
+    if (ends.empty()) return;
+    min_x_ = max_x_ = graph.Position(ends[0]).x;
+    min_y_ = max_y_ = graph.Position(ends[0]).y;
+    for (int32_t slot : ends) {
+      const Vector& p = graph.Position(slot);
+      min_x_ = std::min(min_x_, static_cast<double>(p.x)), max_x_ = std::max(max_x_, static_cast<double>(p.x));
+      min_y_ = std::min(min_y_, static_cast<double>(p.y)), max_y_ = std::max(max_y_, static_cast<double>(p.y));
+    }
+    cell_ = std::max({(max_x_ - min_x_) / SIDE, (max_y_ - min_y_) / SIDE, 1.0});
+    std::vector<std::pair<int32_t, int32_t>> by_cell;
+    for (int32_t slot : ends) by_cell.emplace_back(CellOf(graph.Position(slot)), slot);
+    std::sort(by_cell.begin(), by_cell.end());
+    begin_.assign(SIDE * SIDE + 1, 0);
+    for (const auto& [cell, slot] : by_cell) {
+      begin_[static_cast<std::size_t>(cell) + 1]++;
+      slots_.push_back(slot);
+    }
+    for (std::size_t i = 1; i < begin_.size(); i++) begin_[i] += begin_[i - 1];
+  }
+
+  // The ends ring by ring of cells around `at`, nearest rings first, until
+  // `done(distance)` says that no end at `distance` or more in x and y
+  // could matter.
+  template <typename Visit, typename Done>
+  void Outward(const Vector& at, Visit&& visit, Done&& done) const {
+    if (slots_.empty()) return;
+    const int32_t x0 = Column(at.x, min_x_), y0 = Column(at.y, min_y_);
+    for (int32_t ring = 0; ring < SIDE; ring++) {
+      for (int32_t y = std::max(0, y0 - ring); y <= std::min(SIDE - 1, y0 + ring); y++) {
+        const bool edge_row = y == y0 - ring || y == y0 + ring;
+        for (int32_t x = std::max(0, x0 - ring); x <= std::min(SIDE - 1, x0 + ring); x++) {
+          if (edge_row || x == x0 - ring || x == x0 + ring) Cell(x, y, visit);
+        }
+      }
+      if (done(ring * cell_)) return;
+    }
+  }
+
+  // Every end within `radius` of `at` in x and y (and some beyond).
+  template <typename Visit>
+  void Near(const Vector& at, double radius, Visit&& visit) const {
+    if (slots_.empty()) return;
+    const int32_t x0 = Column(at.x - radius, min_x_), x1 = Column(at.x + radius, min_x_);
+    const int32_t y0 = Column(at.y - radius, min_y_), y1 = Column(at.y + radius, min_y_);
+    for (int32_t y = y0; y <= y1; y++) {
+      for (int32_t x = x0; x <= x1; x++) {
+        Cell(x, y, visit);
+      }
+    }
+  }
+
+ private:
+  static constexpr int32_t SIDE = 64;
+  template <typename Visit>
+  void Cell(int32_t x, int32_t y, Visit&& visit) const {
+    const std::size_t cell = static_cast<std::size_t>(y * SIDE + x);
+    for (int32_t i = begin_[cell]; i < begin_[cell + 1]; i++) visit(slots_[static_cast<std::size_t>(i)]);
+  }
+  int32_t Column(double value, double low) const {
+    const double column = std::floor((value - low) / cell_);
+    if (!(column > 0)) return 0;
+    return static_cast<int32_t>(std::clamp(column, 0.0, static_cast<double>(SIDE - 1)));
+  }
+  int32_t CellOf(const Vector& p) const { return Column(p.y, min_y_) * SIDE + Column(p.x, min_x_); }
+
+  double min_x_ = 0, max_x_ = 0, min_y_ = 0, max_y_ = 0, cell_ = 1;
+  std::vector<int32_t> begin_, slots_;
+};
+
+}  // namespace nodetools
