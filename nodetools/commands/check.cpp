@@ -159,12 +159,6 @@ MapReport CheckStandardInput(const CheckOptions& options) {
   return CheckBytes(STDIN_NAME, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), options);
 }
 
-std::string TotalsLine(const RunTotals& t) {
-  return "total: " + Plural(t.files, "file") + " (" + std::to_string(t.damaged) + " not checked): " +
-         Plural(t.errors, "error") + ", " + Plural(t.warnings, "warning") + ", " + Plural(t.notes, "note") +
-         SetAsideText(t.accepted, t.in_baseline) + "\n";
-}
-
 // One row per report format: its name and note for --format, what it prints
 // before the first file, for each file, between two files and after the last.
 struct ReportFormat {

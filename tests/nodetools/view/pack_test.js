@@ -1,0 +1,159 @@
+// Browser tests of `nodetools view DIR -o OUTDIR`, a pack of maps, in
+// Debian's chromium driven headless by puppeteer-core: the index's counts
+// against check --json, a picture per map, sorting and filtering, each
+// link opening its map's page, which gets ready from the shared core; the
+// folder's size; damaged maps, a baseline, the refused and replaced
+// folders, and how the arguments choose a pack.
+// Environment: NODETOOLS, MAKE_DEMO_MAP, VIEW_TEST_MAPS (programs), VIEW_WORK_DIR.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { pathToFileURL } = require('node:url');
+const { startBrowser } = require('./browser.js');
+const { NODETOOLS, WORK, run, writeNodeFile } = require('./page_helpers.js');
+
+let browser;
+const PACK = path.join(WORK, 'pack');
+const OUT = path.join(WORK, 'out');
+const nodetools = (args, options = {}) => spawnSync(NODETOOLS, args, { encoding: 'utf8', maxBuffer: 1 << 28, ...options });
+const checkJson = (args) => JSON.parse(nodetools(['check', '--json', ...args]).stdout);
+
+// Opens `file`; requests for anything but the files in `folder` are refused and recorded.
+async function openFile(file, folder) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1200, height: 800, deviceScaleFactor: 1 });
+  const problems = [];
+  page.on('console', (message) => { if (message.type() === 'error') problems.push('console error: ' + message.text()); });
+  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
+  await page.setRequestInterception(true);
+  const inside = pathToFileURL(folder).href + '/';
+  page.on('request', (request) => {
+    if (request.url().startsWith(inside) && !request.url().slice(inside.length).includes('/')) { request.continue(); return; }
+    problems.push('request: ' + request.url());
+    request.abort();
+  });
+  await page.goto(pathToFileURL(file).href, { waitUntil: 'load' });
+  return { page, problems };
+}
+
+async function waitReady(page, problems) {
+  const began = Date.now();
+  while (!(await page.evaluate(() => Boolean(window.nodeView && window.nodeView.inspect().ready)))) {
+    if (problems.length > 0 || Date.now() - began > 30000) throw new Error('the map page never got ready: ' + (problems.join('; ') || 'no error'));
+    await new Promise((done) => setTimeout(done, 20));
+  }
+}
+
+const folderSize = (folder) => fs.readdirSync(folder).reduce((sum, name) => sum + fs.statSync(path.join(folder, name)).size, 0);
+
+before(async () => {
+  fs.rmSync(WORK, { recursive: true, force: true });
+  fs.mkdirSync(path.join(PACK, 'more'), { recursive: true });
+  run(process.env.MAKE_DEMO_MAP, [path.join(PACK, 'demo.tzk')]);
+  run(process.env.MAKE_DEMO_MAP, [path.join(PACK, 'more', 'demo.tzk')]);
+  writeNodeFile(path.join(PACK, 'small.tzk'), { 0: [0, 0, 0, [1]], 1: [100, 0, 0, [0, 2]], 2: [200, 50, 0, []], 3: [-300, 80, 0, []] });
+  fs.writeFileSync(path.join(PACK, 'broken.tzk'), Buffer.alloc(1000));
+  browser = await startBrowser();
+});
+
+after(async () => { if (browser) await browser.closeAndClean(); });
+
+test('the index of a folder of maps', async (t) => {
+  const made = nodetools(['view', PACK, '-o', OUT]);
+  assert.equal(made.status, 0, made.stderr);
+  const check = checkJson([PACK]);
+  const { page, problems } = await openFile(path.join(OUT, 'index.html'), OUT);
+  const maps = await page.evaluate(() => window.packView.maps());
+
+  await t.test('one row per map, in check\'s order, with check\'s counts', () => {
+    assert.deepEqual(maps.map((m) => m.file), check.files.map((f) => f.path));
+    for (const [k, file] of check.files.entries()) {
+      const { nodes, links, errors, warnings, notes } = file;
+      const { page: link, file: name, ...counts } = maps[k];
+      assert.deepEqual(counts, { nodes, links, errors, warnings, notes }, name);
+    }
+  });
+
+  await t.test('the summary is check\'s total line', async () => {
+    const total = nodetools(['check', PACK]).stdout.trim().split('\n').pop();
+    assert.equal(await page.$eval('#summary', (p) => p.textContent), total);
+  });
+
+  await t.test('a picture per checked map; a damaged one has its reason and no page', async () => {
+    const rows = await page.$$eval('#rows tr', (trs) => trs.map((tr) => ({
+      paths: tr.querySelectorAll('.picture svg path').length,
+      link: tr.querySelector('td.name a')?.getAttribute('href') ?? null,
+      reason: tr.querySelector('.reason')?.textContent ?? null,
+    })));
+    for (const [k, file] of check.files.entries()) {
+      if (file.status === 'damaged') {
+        assert.deepEqual(rows[k], { paths: 0, link: null, reason: file.findings[0].message });
+        assert.equal(maps[k].page, null);
+      } else {
+        assert.ok(rows[k].paths > 0, file.path + ' has no picture');
+        assert.equal(rows[k].link, maps[k].page);
+        assert.ok(fs.existsSync(path.join(OUT, maps[k].page)), maps[k].page);
+      }
+    }
+    assert.equal(new Set(maps.map((m) => m.page).filter(Boolean)).size, maps.filter((m) => m.page).length, 'two maps share a page');
+  });
+
+  await t.test('sorting by a column and filtering by severity and kind', async () => {
+    // Equal values stay in the run's order.
+    const sorted = (key, sign) => [...maps].sort((a, b) => sign * (a[key] - b[key]) || maps.indexOf(a) - maps.indexOf(b)).map((m) => m.file);
+    await page.click('th button[data-sort="warnings"]');
+    assert.deepEqual(await page.evaluate(() => window.packView.shownFiles()), sorted('warnings', -1));
+    await page.click('th button[data-sort="warnings"]');
+    assert.deepEqual(await page.evaluate(() => window.packView.shownFiles()), sorted('warnings', 1));
+    await page.click('th button[data-sort="name"]');
+    assert.deepEqual(await page.evaluate(() => window.packView.shownFiles()), maps.map((m) => m.file).sort((a, b) => a.localeCompare(b)));
+    const cases = [
+      [{ severity: 'error' }, check.files.filter((f) => f.errors > 0)],
+      [{ kind: 'isolated' }, check.files.filter((f) => f.findings.some((x) => x.kind === 'isolated'))],
+      [{ severity: 'note', kind: 'damaged-file' }, []],
+    ];
+    for (const [by, expected] of cases) {
+      await page.evaluate((b) => window.packView.filter(b), by);
+      const shown = await page.evaluate(() => window.packView.shownFiles());
+      assert.deepEqual([...shown].sort(), expected.map((f) => f.path).sort(), JSON.stringify(by));
+    }
+    await page.evaluate(() => window.packView.filter({}));
+  });
+
+  await t.test('following a link opens the map\'s page, which gets ready', async () => {
+    const link = await page.$('#rows tr td.name a');
+    const href = await link.evaluate((a) => a.getAttribute('href'));
+    await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), link.click()]);
+    assert.equal(page.url(), pathToFileURL(path.join(OUT, href)).href);
+    await waitReady(page, problems);
+    const shown = await page.evaluate(() => window.nodeView.inspect().summary);
+    const file = check.files[maps.findIndex((m) => m.page === href)];
+    assert.match(shown, new RegExp(`^${file.nodes} nodes, ${file.links} links`));
+    assert.deepEqual(problems, []);
+  });
+  await page.close();
+
+  await t.test('every map page opened alone gets ready and finds what check finds', async () => {
+    for (const [k, map] of maps.entries()) {
+      if (!map.page) continue;
+      const opened = await openFile(path.join(OUT, map.page), OUT);
+      await waitReady(opened.page, opened.problems);
+      const findings = await opened.page.evaluate(() => window.nodeView.findings());
+      assert.deepEqual(findings.map((f) => f.kind), check.files[k].findings.map((f) => f.kind), map.page);
+      assert.deepEqual(opened.problems, []);
+      await opened.page.close();
+    }
+  });
+
+  await t.test('the folder holds one map page plus about 400 KB per further map', () => {
+    const single = path.join(WORK, 'single.html');
+    run(NODETOOLS, ['view', path.join(PACK, 'demo.tzk'), '-o', single]);
+    const further = maps.length - 1;
+    const size = folderSize(OUT);
+    console.log(`pack of ${maps.length} maps: ${size} bytes; one map's own page ${fs.statSync(single).size} bytes`);
+    assert.ok(size <= fs.statSync(single).size + further * 400 * 1024, `${size} bytes`);
+  });
+});
