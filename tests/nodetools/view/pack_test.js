@@ -157,3 +157,90 @@ test('the index of a folder of maps', async (t) => {
     assert.ok(size <= fs.statSync(single).size + further * 400 * 1024, `${size} bytes`);
   });
 });
+
+// The index's data, read from the file.
+function indexData(folder) {
+  const html = fs.readFileSync(path.join(folder, 'index.html'), 'utf8');
+  return JSON.parse(html.match(/<script type="application\/json" id="pack-data">(.*?)<\/script>/s)[1]);
+}
+// The number of paths in each map's picture, in row order.
+function picturePaths(folder) {
+  const html = fs.readFileSync(path.join(folder, 'index.html'), 'utf8').split('<tbody id="rows">')[1];
+  return Array.from(html.matchAll(/<tr[^>]*>(.*?)<\/tr>/gs), ([, row]) => (row.match(/<path /g) || []).length);
+}
+
+test('with --baseline, only the findings new since it are counted and marked', () => {
+  const pack = path.join(WORK, 'baseline-pack'), out = path.join(WORK, 'baseline-out'), base = path.join(WORK, 'base.json');
+  fs.mkdirSync(pack, { recursive: true });
+  fs.copyFileSync(path.join(PACK, 'demo.tzk'), path.join(pack, 'demo.tzk'));
+  const small = { 0: [0, 0, 0, [1]], 1: [100, 0, 0, [0]] };
+  writeNodeFile(path.join(pack, 'small.tzk'), small);
+  nodetools(['check', '--write-baseline', base, pack]);
+  writeNodeFile(path.join(pack, 'small.tzk'), { ...small, 2: [900, 900, 0, []] });
+  const made = nodetools(['view', '--baseline', base, pack, '-o', out]);
+  assert.equal(made.status, 0, made.stderr);
+  const check = checkJson(['--baseline', base, pack]);
+  const maps = indexData(out).maps;
+  assert.deepEqual(maps.map(({ file, nodes, links, errors, warnings, notes }) => ({ file, nodes, links, errors, warnings, notes })),
+    check.files.map(({ path: file, nodes, links, errors, warnings, notes }) => ({ file, nodes, links, errors, warnings, notes })));
+  assert.ok(check.files[1].warnings > 0 && check.files[0].warnings === 0, JSON.stringify(check.totals));
+  // demo: its links and nodes only; small: also the mark of its new finding.
+  assert.deepEqual(picturePaths(out).map((n) => n > 2), [false, true]);
+});
+
+test('the folder: refused unless new, empty or written by an earlier run', async (t) => {
+  const two = [path.join(PACK, 'demo.tzk'), path.join(PACK, 'small.tzk'), '--pack'];
+  const cases = [
+    { name: 'a folder holding another file', setup: (dir) => { fs.mkdirSync(dir); fs.writeFileSync(path.join(dir, 'notes.txt'), 'mine'); },
+      status: 1, message: /not empty and holds files an earlier run of view did not write/, kept: ['notes.txt'] },
+    { name: 'a file, not a folder', setup: (dir) => fs.writeFileSync(dir, 'mine'), status: 1, message: /it is not a folder/ },
+    { name: 'an empty folder', setup: (dir) => fs.mkdirSync(dir), status: 0 },
+    { name: 'an earlier run\'s folder, with a page no longer wanted', status: 0,
+      setup: (dir) => { run(NODETOOLS, ['view', PACK, '-o', dir]); }, gone: ['broken.html', 'demo-2.html'] },
+    { name: 'an earlier run\'s folder with a file added', status: 1, message: /not empty/, kept: ['extra.html'],
+      setup: (dir) => { run(NODETOOLS, ['view', PACK, '-o', dir]); fs.writeFileSync(path.join(dir, 'extra.html'), 'mine'); } },
+  ];
+  for (const [k, c] of cases.entries()) {
+    await t.test(c.name, () => {
+      const dir = path.join(WORK, 'folder-' + k);
+      c.setup(dir);
+      const result = nodetools(['view', ...two, '-o', dir]);
+      assert.equal(result.status, c.status, result.stderr);
+      if (c.message) assert.match(result.stderr, c.message);
+      for (const name of c.kept || []) assert.equal(fs.readFileSync(path.join(dir, name), 'utf8'), 'mine');
+      if (c.status !== 0) return;
+      const listed = fs.readFileSync(path.join(dir, '.nodetools-view'), 'utf8').trim().split('\n').slice(1).sort();
+      assert.deepEqual(fs.readdirSync(dir).filter((n) => n !== '.nodetools-view').sort(), listed);
+      assert.deepEqual(indexData(dir).maps.map((m) => m.page), ['demo.html', 'small.html']);
+      for (const name of c.gone || []) assert.ok(!fs.existsSync(path.join(dir, name)), name);
+    });
+  }
+});
+
+test('the arguments choose the map\'s page or a pack', async (t) => {
+  const demo = path.join(PACK, 'demo.tzk'), small = path.join(PACK, 'small.tzk');
+  const cases = [
+    { args: [PACK], status: 1, message: /needs -o OUTDIR/ },
+    { args: [demo, small, small, '-o', 'three'], status: 0, pack: true },
+    { args: [path.join(PACK, 'more'), '-o', 'folder'], status: 0, pack: true },
+    { args: [demo, '--pack', '-o', 'one'], status: 0, pack: true },
+    { args: [demo, '-o', 'page.html'], status: 0, pack: false },
+    { args: [PACK, '--from', '0', '-o', 'from'], status: 1, message: /--from is for the page of one map/ },
+    { args: [demo, '--baseline', 'base.json', '-o', 'base.html'], status: 1, message: /--baseline is for a pack/ },
+  ];
+  const cwd = path.join(WORK, 'forms');
+  fs.mkdirSync(cwd, { recursive: true });
+  for (const c of cases) {
+    await t.test(c.args.map((a) => path.basename(a)).join(' '), () => {
+      const result = nodetools(['view', ...c.args], { cwd });
+      assert.equal(result.status, c.status, result.stderr);
+      if (c.message) assert.match(result.stderr, c.message);
+      if (c.status !== 0) return;
+      const written = path.join(cwd, c.args[c.args.length - 1]);
+      assert.equal(fs.statSync(written).isDirectory(), c.pack);
+      // The map's own page carries its core; a pack's pages share one.
+      if (!c.pack) assert.match(fs.readFileSync(written, 'utf8'), /<script type="application\/wasm" id="core-wasm">/);
+      else assert.ok(fs.existsSync(path.join(written, 'nodetools-core.js')));
+    });
+  }
+});
