@@ -143,7 +143,7 @@ ViewedMap ViewOne(const PackSettings& settings, const PackPlan& plan, std::size_
   viewed.row = RowOf(file, viewed.reviewed.report, viewed.reviewed.baseline_count);
   if (graph) {
     viewed.row.page = plan.pages[i];
-    viewed.row.picture = MapPictureSvg(*graph, viewed.reviewed.report);
+    viewed.row.picture = MapPictureHtml(*graph, viewed.reviewed.report);
     const std::string path = (fs::path(settings.output) / plan.pages[i]).string();
     if (const auto why = WriteWholeFile(path, page)) viewed.failure = "cannot write " + QuotedName(path) + ": " + *why;
   }

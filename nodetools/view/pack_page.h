@@ -19,7 +19,7 @@ struct PackRow {
   std::vector<std::string> kinds;       // every kind reported, in the order found
   std::vector<std::string> severities;  // those reported, the most severe first
   std::string worst;                    // the kinds of the worst severity, with counts
-  std::string picture;                  // inline SVG; empty for a damaged map
+  std::string picture;                  // an <img> element; empty for a damaged map
 };
 
 // The whole index page; `summary` the total line.

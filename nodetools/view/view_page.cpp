@@ -181,6 +181,8 @@ std::string FillTemplate(std::string_view page, std::initializer_list<std::pair<
   return text;
 }
 
+std::string Base64Text(std::string_view bytes) { return Base64(bytes); }
+
 std::string HtmlEscape(std::string_view text) {
   std::string escaped;
   for (char c : text) {

@@ -39,6 +39,9 @@ std::string ScriptSafeJson(const nlohmann::json& value);
 std::string FillTemplate(std::string_view page,
                          std::initializer_list<std::pair<std::string_view, std::string_view>> parts);
 
+// Bytes as base64, padded.
+std::string Base64Text(std::string_view bytes);
+
 // Text for HTML element content or a quoted attribute value.
 std::string HtmlEscape(std::string_view text);
 

@@ -71,17 +71,31 @@ TEST(PackIndex, HostileNamesStayInsideTheirElements) {
   EXPECT_NE(index.find("href=\"a&quot;&gt;&lt;img src=q&gt;.html\""), std::string::npos);
 }
 
-TEST(MapPictureSvg, MarksAFindingInItsSeverityColour) {
+// The colours drawn, as indexes into the palette.
+bool Shows(const SmallPicture& picture, const Rgb& colour) {
+  for (int32_t y = 0; y < PICTURE_SIDE; y++)
+    for (int32_t x = 0; x < PICTURE_SIDE; x++) {
+      const Rgb c = picture.At(x, y);
+      if (c.r == colour.r && c.g == colour.g && c.b == colour.b) return true;
+    }
+  return false;
+}
+
+TEST(SmallPicture, MarksAFindingInItsSeverityColour) {
   const std::string bytes = NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 0, {0}).Node(2, 900, 900, 0).Bytes();
   auto loaded = DecodeNodeGraph("m.tzk", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   const NodeGraph& graph = std::get<NodeGraph>(loaded);
   const MapReport report = CheckGraph(graph, {});
   ASSERT_GT(report.Count(Severity::warning), 0);  // slot 2 is isolated
-  const std::string marked = MapPictureSvg(graph, report), plain = MapPictureSvg(graph, MapReport{});
-  const std::string warning = "stroke=\"" + CssColour(WARNING_MARK_COLOUR) + "\"";
-  EXPECT_NE(marked.find(warning), std::string::npos);
-  EXPECT_EQ(plain.find(warning), std::string::npos);
-  EXPECT_EQ(marked.rfind("<svg", 0), 0u);
+  const SmallPicture marked = DrawSmallPicture(graph, report), plain = DrawSmallPicture(graph, MapReport{});
+  EXPECT_TRUE(Shows(marked, WARNING_MARK_COLOUR));
+  EXPECT_FALSE(Shows(plain, WARNING_MARK_COLOUR));
+  EXPECT_TRUE(Shows(plain, NODE_COLOUR));
+  EXPECT_TRUE(Shows(plain, LINK_COLOUR));
+  // Corners: slot 0 at the bottom left, slot 2 at the top right.
+  EXPECT_EQ(CssColour(plain.At(5, PICTURE_SIDE - 5)), CssColour(NODE_COLOUR));
+  EXPECT_EQ(CssColour(plain.At(PICTURE_SIDE - 5, 5)), CssColour(NODE_COLOUR));
+  EXPECT_EQ(PngBytes(marked).rfind("\x89PNG", 0), 0u);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ const OUT = path.join(WORK, 'out');
 const nodetools = (args, options = {}) => spawnSync(NODETOOLS, args, { encoding: 'utf8', maxBuffer: 1 << 28, ...options });
 const checkJson = (args) => JSON.parse(nodetools(['check', '--json', ...args]).stdout);
 
-// Opens `file`; requests for anything but the files in `folder` are refused and recorded.
+// Opens `file`; requests for anything but data: URLs and the files in `folder` are refused and recorded.
 async function openFile(file, folder) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1200, height: 800, deviceScaleFactor: 1 });
@@ -31,7 +31,9 @@ async function openFile(file, folder) {
   await page.setRequestInterception(true);
   const inside = pathToFileURL(folder).href + '/';
   page.on('request', (request) => {
-    if (request.url().startsWith(inside) && !request.url().slice(inside.length).includes('/')) { request.continue(); return; }
+    // The pictures are data: URLs, the scripts files beside the page.
+    const url = request.url();
+    if (url.startsWith('data:') || (url.startsWith(inside) && !url.slice(inside.length).includes('/'))) { request.continue(); return; }
     problems.push('request: ' + request.url());
     request.abort();
   });
@@ -46,6 +48,20 @@ async function waitReady(page, problems) {
     await new Promise((done) => setTimeout(done, 20));
   }
 }
+
+// The colours of each row's picture ("#rrggbb"), in row order; none for a row without one.
+const pictureColours = (page) => page.$$eval('#rows tr', (trs) => trs.map((tr) => {
+  const img = tr.querySelector('img.picture');
+  if (!img) return [];
+  const canvas = document.createElement('canvas');
+  canvas.width = img.naturalWidth; canvas.height = img.naturalHeight;
+  const context = canvas.getContext('2d');
+  context.drawImage(img, 0, 0);
+  const data = context.getImageData(0, 0, canvas.width, canvas.height).data, seen = new Set();
+  for (let k = 0; k < data.length; k += 4) seen.add('#' + [0, 1, 2].map((c) => data[k + c].toString(16).padStart(2, '0')).join(''));
+  return [...seen];
+}));
+const WARNING_MARK = '#ff7f0e', NODE = '#2b2f36';
 
 const folderSize = (folder) => fs.readdirSync(folder).reduce((sum, name) => sum + fs.statSync(path.join(folder, name)).size, 0);
 
@@ -84,16 +100,19 @@ test('the index of a folder of maps', async (t) => {
 
   await t.test('a picture per checked map; a damaged one has its reason and no page', async () => {
     const rows = await page.$$eval('#rows tr', (trs) => trs.map((tr) => ({
-      paths: tr.querySelectorAll('.picture svg path').length,
+      picture: tr.querySelector('img.picture')?.naturalWidth ?? 0,
       link: tr.querySelector('td.name a')?.getAttribute('href') ?? null,
       reason: tr.querySelector('.reason')?.textContent ?? null,
     })));
+    const colours = await pictureColours(page);
     for (const [k, file] of check.files.entries()) {
       if (file.status === 'damaged') {
-        assert.deepEqual(rows[k], { paths: 0, link: null, reason: file.findings[0].message });
+        assert.deepEqual(rows[k], { picture: 0, link: null, reason: file.findings[0].message });
         assert.equal(maps[k].page, null);
       } else {
-        assert.ok(rows[k].paths > 0, file.path + ' has no picture');
+        assert.equal(rows[k].picture, 120, file.path + ' has no picture');
+        assert.ok(colours[k].includes(NODE), file.path + ': no node drawn');
+        assert.equal(colours[k].includes(WARNING_MARK), file.warnings > 0, file.path + ': its warnings marked or not');
         assert.equal(rows[k].link, maps[k].page);
         assert.ok(fs.existsSync(path.join(OUT, maps[k].page)), maps[k].page);
       }
@@ -163,13 +182,8 @@ function indexData(folder) {
   const html = fs.readFileSync(path.join(folder, 'index.html'), 'utf8');
   return JSON.parse(html.match(/<script type="application\/json" id="pack-data">(.*?)<\/script>/s)[1]);
 }
-// The number of paths in each map's picture, in row order.
-function picturePaths(folder) {
-  const html = fs.readFileSync(path.join(folder, 'index.html'), 'utf8').split('<tbody id="rows">')[1];
-  return Array.from(html.matchAll(/<tr[^>]*>(.*?)<\/tr>/gs), ([, row]) => (row.match(/<path /g) || []).length);
-}
 
-test('with --baseline, only the findings new since it are counted and marked', () => {
+test('with --baseline, only the findings new since it are counted and marked', async () => {
   const pack = path.join(WORK, 'baseline-pack'), out = path.join(WORK, 'baseline-out'), base = path.join(WORK, 'base.json');
   fs.mkdirSync(pack, { recursive: true });
   fs.copyFileSync(path.join(PACK, 'demo.tzk'), path.join(pack, 'demo.tzk'));
@@ -185,7 +199,9 @@ test('with --baseline, only the findings new since it are counted and marked', (
     check.files.map(({ path: file, nodes, links, errors, warnings, notes }) => ({ file, nodes, links, errors, warnings, notes })));
   assert.ok(check.files[1].warnings > 0 && check.files[0].warnings === 0, JSON.stringify(check.totals));
   // demo: its links and nodes only; small: also the mark of its new finding.
-  assert.deepEqual(picturePaths(out).map((n) => n > 2), [false, true]);
+  const { page } = await openFile(path.join(out, 'index.html'), out);
+  assert.deepEqual((await pictureColours(page)).map((colours) => colours.includes(WARNING_MARK)), [false, true]);
+  await page.close();
 });
 
 test('the folder: refused unless new, empty or written by an earlier run', async (t) => {
