@@ -214,9 +214,11 @@ SmallPicture DrawSmallPicture(const NodeGraph& graph, const MapReport& report) {
       else if (from && to && !graph.HasEdge(target, slot)) canvas.Line(*from, *to);
     }
   }
+  // A node a pixel when they are many, so that the links still show.
+  const bool sparse = graph.Nodes().size() <= 400;
   canvas.Use(NODE_COLOUR);
   for (int32_t slot : graph.Nodes())
-    if (const auto p = frame.At(graph.Position(slot))) canvas.Block(*p);
+    if (const auto p = frame.At(graph.Position(slot))) sparse ? canvas.Block(*p) : canvas.Dot(p->x, p->y);
   DrawRings(canvas, frame, report);
   return canvas.Take();
 }
