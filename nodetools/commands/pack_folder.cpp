@@ -16,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view MANIFEST_HEADING = "# written by nodetools view; the files below are replaced by its next run\n";
+constexpr std::string_view MANIFEST_HEADING =
+    "# written by nodetools view; the files below are replaced by its next run\n";
 
 std::string Path(const std::string& folder, const std::string& name) { return (fs::path(folder) / name).string(); }
 
@@ -45,7 +46,8 @@ std::variant<std::vector<std::string>, std::string> OpenPackFolder(const std::st
   std::error_code error;
   const fs::file_status status = fs::status(folder, error);
   if (!fs::exists(status)) {
-    if (!fs::create_directory(folder, error)) return "cannot make the folder " + QuotedName(folder) + ": " + error.message();
+    if (!fs::create_directory(folder, error))
+      return "cannot make the folder " + QuotedName(folder) + ": " + error.message();
     return std::vector<std::string>{};
   }
   if (!fs::is_directory(status)) return "will not write the pack into " + QuotedName(folder) + ": it is not a folder";

@@ -4,9 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -104,13 +104,25 @@ std::string WorstKinds(const MapReport& report) {
   }
   std::string text;
   for (const auto& [kind, count] : counts)
-    text += (text.empty() ? "" : ", ") + std::string(InfoOf(kind).name) + (count > 1 ? " ×" + std::to_string(count) : "");
+    text +=
+        (text.empty() ? "" : ", ") + std::string(InfoOf(kind).name) + (count > 1 ? " ×" + std::to_string(count) : "");
   return text;
 }
 
 PackRow RowOf(const std::string& file, const MapReport& report, int32_t in_baseline) {
-  PackRow row{file, "", "", report.nodes, report.links, report.Count(Severity::error), report.Count(Severity::warning),
-              report.Count(Severity::note), in_baseline, {}, {}, WorstKinds(report), ""};
+  PackRow row{file,
+              "",
+              "",
+              report.nodes,
+              report.links,
+              report.Count(Severity::error),
+              report.Count(Severity::warning),
+              report.Count(Severity::note),
+              in_baseline,
+              {},
+              {},
+              WorstKinds(report),
+              ""};
   for (const Finding& finding : report.findings) {
     const std::string name(InfoOf(finding.kind).name);
     if (std::find(row.kinds.begin(), row.kinds.end(), name) == row.kinds.end()) row.kinds.push_back(name);
@@ -137,8 +149,10 @@ ViewedMap ViewOne(const PackSettings& settings, const PackPlan& plan, std::size_
   ViewedMap viewed;
   viewed.reviewed = Review(std::move(report), map.rules);
   std::string page;
-  if (graph) page = SharedMapPage(*graph, viewed.reviewed.report, prefix->whole ? std::string_view(prefix->bytes) : std::string_view(),
-                                  PageSettingsJson(map.options, map.rules, file));
+  if (graph)
+    page = SharedMapPage(*graph, viewed.reviewed.report,
+                         prefix->whole ? std::string_view(prefix->bytes) : std::string_view(),
+                         PageSettingsJson(map.options, map.rules, file));
   if (plan.baseline) LeaveOutBaseline(viewed.reviewed, plan.baseline->ForMap(BaselineMapName(file, settings.baseline)));
   viewed.row = RowOf(file, viewed.reviewed.report, viewed.reviewed.baseline_count);
   if (graph) {
@@ -182,7 +196,8 @@ std::string TotalLine(const RunTotals& totals) {
 
 // The shared files and the index, then the pages given.
 std::vector<std::string> PackNames(const std::vector<std::string>& pages) {
-  std::vector<std::string> names = {std::string(INDEX_PAGE), std::string(SHARED_CORE_SCRIPT), std::string(SHARED_PAGE_SCRIPT)};
+  std::vector<std::string> names = {std::string(INDEX_PAGE), std::string(SHARED_CORE_SCRIPT),
+                                    std::string(SHARED_PAGE_SCRIPT)};
   names.insert(names.end(), pages.begin(), pages.end());
   return names;
 }
@@ -225,7 +240,7 @@ int RunViewPack(const PackSettings& settings) {
     if (path == "-") return Fail("a pack is read from files and folders, not standard input");
   const MapPaths paths = ExpandMapPaths(settings.paths);
   for (const std::string& error : paths.errors) Fail(error);  // the other maps still get their rows
-  auto planned = Plan(settings, paths.files);
+  auto planned = Plan(settings, DistinctFiles(paths.files));
   if (const auto* error = std::get_if<std::string>(&planned)) return Fail(*error);
   const PackPlan& plan = std::get<PackPlan>(planned);
   auto opened = OpenPackFolder(settings.output);
@@ -242,8 +257,7 @@ int RunViewPack(const PackSettings& settings) {
   const std::vector<std::string> now = PackNames(pages);
   if (const auto why = WritePackManifest(settings.output, now))
     written = Complain("cannot write the manifest in " + QuotedName(settings.output) + ": " + *why);
-  else if (const auto left = RemoveLeftOver(settings.output, both, now))
-    written = Complain(*left);
+  else if (const auto left = RemoveLeftOver(settings.output, both, now)) written = Complain(*left);
   return written && paths.errors.empty() ? 0 : 1;
 }
 

@@ -28,14 +28,16 @@ std::string NameCell(const PackRow& row) {
   html += row.page.empty() ? "<span>" + HtmlEscape(row.file) + "</span>"
                            : "<a href=\"" + HtmlEscape(row.page) + "\">" + HtmlEscape(row.file) + "</a>";
   if (!row.reason.empty()) html += "<div class=\"reason\">" + HtmlEscape(row.reason) + "</div>";
-  if (row.in_baseline > 0) html += "<div class=\"baseline\">" + std::to_string(row.in_baseline) + " in the baseline</div>";
+  if (row.in_baseline > 0)
+    html += "<div class=\"baseline\">" + std::to_string(row.in_baseline) + " in the baseline</div>";
   return html + "</td>";
 }
 
 std::string RowHtml(const PackRow& row) {
   std::string html = "<tr data-kinds=\"" + Joined(row.kinds) + "\" data-severities=\"" + Joined(row.severities) + "\"" +
                      (row.page.empty() ? " class=\"damaged\"" : "") + ">";
-  html += "<td class=\"picture\">" + (row.picture.empty() ? std::string("<div class=\"none\">not checked</div>") : row.picture) + "</td>";
+  html += "<td class=\"picture\">" +
+          (row.picture.empty() ? std::string("<div class=\"none\">not checked</div>") : row.picture) + "</td>";
   html += NameCell(row);
   html += Cell("nodes", row.nodes) + Cell("links", row.links) + Cell("errors", row.errors) +
           Cell("warnings", row.warnings) + Cell("notes", row.notes);
@@ -46,14 +48,19 @@ std::string RowHtml(const PackRow& row) {
 json IndexData(const std::vector<PackRow>& rows) {
   json maps = json::array();
   for (const PackRow& row : rows) {
-    maps.push_back({{"file", row.file}, {"nodes", row.nodes}, {"links", row.links}, {"errors", row.errors},
-                    {"warnings", row.warnings}, {"notes", row.notes},
+    maps.push_back({{"file", row.file},
+                    {"nodes", row.nodes},
+                    {"links", row.links},
+                    {"errors", row.errors},
+                    {"warnings", row.warnings},
+                    {"notes", row.notes},
                     {"page", row.page.empty() ? json(nullptr) : json(row.page)}});
   }
   json kinds = json::array();
   for (const KindInfo& info : FindingKinds()) kinds.push_back(std::string(info.name));
   json severities = json::array();
-  for (Severity severity : {Severity::error, Severity::warning, Severity::note}) severities.push_back(SeverityName(severity));
+  for (Severity severity : {Severity::error, Severity::warning, Severity::note})
+    severities.push_back(SeverityName(severity));
   return {{"maps", maps}, {"kinds", kinds}, {"severities", severities}};
 }
 
@@ -63,8 +70,11 @@ std::string PackIndex(const std::vector<PackRow>& rows, const std::string& summa
   std::string body;
   for (const PackRow& row : rows) body += RowHtml(row);
   const std::string data = ScriptSafeJson(IndexData(rows));
-  return FillTemplate(VIEW_PACK_TEMPLATE, {{"@STYLE@", VIEW_PACK_STYLE}, {"@SUMMARY@", HtmlEscape(summary)},
-                                   {"@ROWS@", body}, {"@DATA@", data}, {"@SCRIPT@", VIEW_PACK_SCRIPT}});
+  return FillTemplate(VIEW_PACK_TEMPLATE, {{"@STYLE@", VIEW_PACK_STYLE},
+                                           {"@SUMMARY@", HtmlEscape(summary)},
+                                           {"@ROWS@", body},
+                                           {"@DATA@", data},
+                                           {"@SCRIPT@", VIEW_PACK_SCRIPT}});
 }
 
 }  // namespace nodetools

@@ -58,7 +58,8 @@ class Canvas {
   Canvas() { picture_.pixels.assign(static_cast<std::size_t>(PICTURE_SIDE * PICTURE_SIDE), Index(BACKGROUND_COLOUR)); }
   void Use(const Rgb& colour) { ink_ = Index(colour); }
   void Dot(int32_t x, int32_t y) {
-    if (x >= 0 && y >= 0 && x < PICTURE_SIDE && y < PICTURE_SIDE) picture_.pixels[static_cast<std::size_t>(y * PICTURE_SIDE + x)] = ink_;
+    if (x >= 0 && y >= 0 && x < PICTURE_SIDE && y < PICTURE_SIDE)
+      picture_.pixels[static_cast<std::size_t>(y * PICTURE_SIDE + x)] = ink_;
   }
   void Square(const Pixel& p, int32_t half) {
     for (int32_t dy = -half; dy <= half; dy++)
@@ -86,7 +87,9 @@ class Canvas {
     for (int32_t k = 0; k <= steps; k++) {
       if (every > 1 && k % every >= every / 2 + 1) continue;
       const double t = steps == 0 ? 0 : static_cast<double>(k) / steps;
-      Square({static_cast<int32_t>(std::lround(a.x + t * (b.x - a.x))), static_cast<int32_t>(std::lround(a.y + t * (b.y - a.y)))}, half);
+      Square({static_cast<int32_t>(std::lround(a.x + t * (b.x - a.x))),
+              static_cast<int32_t>(std::lround(a.y + t * (b.y - a.y)))},
+             half);
     }
   }
   SmallPicture Take() { return std::move(picture_); }
@@ -107,12 +110,16 @@ class Canvas {
 void DrawCell(Canvas& canvas, const PictureFrame& frame, const Vector& position) {
   int32_t x = 0, y = 0;
   VectorToMeredian(position, x, y);
-  const auto whole = [](double v) { return static_cast<int32_t>(std::lround(std::clamp(v, -1.0, PICTURE_SIDE + 1.0))); };
+  const auto whole = [](double v) {
+    return static_cast<int32_t>(std::lround(std::clamp(v, -1.0, PICTURE_SIDE + 1.0)));
+  };
   const int32_t left = whole(frame.X(MeredianCellStart(x))), right = whole(frame.X(MeredianCellStart(x + 1)));
   const int32_t top = whole(frame.Y(MeredianCellStart(y + 1))), bottom = whole(frame.Y(MeredianCellStart(y)));
   canvas.Use(WARNING_MARK_COLOUR);
-  for (const auto& [a, b] : {std::pair<Pixel, Pixel>{{left, top}, {right, top}}, {{right, top}, {right, bottom}},
-                             {{right, bottom}, {left, bottom}}, {{left, bottom}, {left, top}}})
+  for (const auto& [a, b] : {std::pair<Pixel, Pixel>{{left, top}, {right, top}},
+                             {{right, top}, {right, bottom}},
+                             {{right, bottom}, {left, bottom}},
+                             {{left, bottom}, {left, top}}})
     canvas.Line(a, b, 0, 4);
 }
 
@@ -146,7 +153,8 @@ void DrawRings(Canvas& canvas, const PictureFrame& frame, const MapReport& repor
     canvas.Use(colour);
     for (const Finding& finding : report.findings) {
       if (finding.severity != severity || InfoOf(finding.kind).mark != Mark::node) continue;
-      const std::size_t count = severity == Severity::note ? finding.positions.size() : std::min<std::size_t>(1, finding.positions.size());
+      const std::size_t count =
+          severity == Severity::note ? finding.positions.size() : std::min<std::size_t>(1, finding.positions.size());
       for (std::size_t i = 0; i < count; i++)
         if (const auto p = frame.At(finding.positions[i])) canvas.Ring(*p, 3);
     }

@@ -237,7 +237,9 @@ test('the arguments choose the map\'s page or a pack', async (t) => {
   const demo = path.join(PACK, 'demo.tzk'), small = path.join(PACK, 'small.tzk');
   const cases = [
     { args: [PACK], status: 1, message: /needs -o OUTDIR/ },
-    { args: [demo, small, small, '-o', 'three'], status: 0, pack: true },
+    { args: [demo, small, path.join(PACK, 'more', 'demo.tzk'), '-o', 'three'], status: 0, pack: true, pages: 3 },
+    // A file named twice is one map, as check counts it.
+    { args: [demo, small, small, '-o', 'twice'], status: 0, pack: true, pages: 2 },
     { args: [path.join(PACK, 'more'), '-o', 'folder'], status: 0, pack: true },
     { args: [demo, '--pack', '-o', 'one'], status: 0, pack: true },
     { args: [demo, '-o', 'page.html'], status: 0, pack: false },
@@ -257,6 +259,7 @@ test('the arguments choose the map\'s page or a pack', async (t) => {
       // The map's own page carries its core; a pack's pages share one.
       if (!c.pack) assert.match(fs.readFileSync(written, 'utf8'), /<script type="application\/wasm" id="core-wasm">/);
       else assert.ok(fs.existsSync(path.join(written, 'nodetools-core.js')));
+      if (c.pages) assert.equal(indexData(written).maps.length, c.pages);
     });
   }
 });
