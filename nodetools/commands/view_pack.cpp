@@ -110,19 +110,13 @@ std::string WorstKinds(const MapReport& report) {
 }
 
 PackRow RowOf(const std::string& file, const MapReport& report, int32_t in_baseline) {
-  PackRow row{file,
-              "",
-              "",
-              report.nodes,
-              report.links,
-              report.Count(Severity::error),
-              report.Count(Severity::warning),
-              report.Count(Severity::note),
-              in_baseline,
-              {},
-              {},
-              WorstKinds(report),
-              ""};
+  PackRow row;
+  row.file = file;
+  row.nodes = report.nodes, row.links = report.links;
+  row.errors = report.Count(Severity::error), row.warnings = report.Count(Severity::warning);
+  row.notes = report.Count(Severity::note);
+  row.in_baseline = in_baseline;
+  row.worst = WorstKinds(report);
   for (const Finding& finding : report.findings) {
     const std::string name(InfoOf(finding.kind).name);
     if (std::find(row.kinds.begin(), row.kinds.end(), name) == row.kinds.end()) row.kinds.push_back(name);

@@ -1,6 +1,8 @@
 // Builds the index of a pack from the embedded template, script and style.
 #include "view/pack_page.h"
 
+#include <cctype>
+
 #include <nlohmann/json.hpp>
 
 #include "checks/finding_kinds.h"
@@ -19,6 +21,19 @@ std::string Joined(const std::vector<std::string>& words) {
   return text;
 }
 
+// A file name as a relative URL: every byte but letters, digits and
+// "-._~" percent-encoded, so that "#" or "?" stay part of the name.
+std::string UrlOf(const std::string& name) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string url;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || c == '-' || c == '.' || c == '_' || c == '~') url += c;
+    else url += {'%', HEX[byte >> 4], HEX[byte & 15]};
+  }
+  return url;
+}
+
 std::string Cell(const std::string& css_class, int32_t value) {
   return "<td class=\"" + css_class + "\">" + std::to_string(value) + "</td>";
 }
@@ -26,7 +41,7 @@ std::string Cell(const std::string& css_class, int32_t value) {
 std::string NameCell(const PackRow& row) {
   std::string html = "<td class=\"name\">";
   html += row.page.empty() ? "<span>" + HtmlEscape(row.file) + "</span>"
-                           : "<a href=\"" + HtmlEscape(row.page) + "\">" + HtmlEscape(row.file) + "</a>";
+                           : "<a href=\"" + HtmlEscape(UrlOf(row.page)) + "\">" + HtmlEscape(row.file) + "</a>";
   if (!row.reason.empty()) html += "<div class=\"reason\">" + HtmlEscape(row.reason) + "</div>";
   if (row.in_baseline > 0)
     html += "<div class=\"baseline\">" + std::to_string(row.in_baseline) + " in the baseline</div>";
@@ -54,7 +69,7 @@ json IndexData(const std::vector<PackRow>& rows) {
                     {"errors", row.errors},
                     {"warnings", row.warnings},
                     {"notes", row.notes},
-                    {"page", row.page.empty() ? json(nullptr) : json(row.page)}});
+                    {"page", row.page.empty() ? json(nullptr) : json(UrlOf(row.page))}});
   }
   json kinds = json::array();
   for (const KindInfo& info : FindingKinds()) kinds.push_back(std::string(info.name));

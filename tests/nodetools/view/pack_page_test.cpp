@@ -68,7 +68,7 @@ TEST(PackIndex, HostileNamesStayInsideTheirElements) {
   const std::string index = PackIndex({row}, "total: 1 file (0 not checked): 0 errors, 0 warnings, 0 notes");
   EXPECT_EQ(index.find("<img"), std::string::npos);
   EXPECT_NE(index.find("cannot read &lt;b&gt;"), std::string::npos);
-  EXPECT_NE(index.find("href=\"a&quot;&gt;&lt;img src=q&gt;.html\""), std::string::npos);
+  EXPECT_NE(index.find("href=\"a%22%3E%3Cimg%20src%3Dq%3E.html\""), std::string::npos);
 }
 
 // The colours drawn, as indexes into the palette.

@@ -263,3 +263,15 @@ test('the arguments choose the map\'s page or a pack', async (t) => {
     });
   }
 });
+
+test('a map whose name holds URL characters still opens from its link', async () => {
+  const dir = path.join(WORK, 'odd');
+  const odd = path.join(dir, 'odd #1?%20.tzk');
+  writeNodeFile(odd, { 0: [0, 0, 0, [1]], 1: [100, 0, 0, [0]] });
+  run(NODETOOLS, ['view', '--pack', odd, '-o', path.join(dir, 'out')]);
+  const { page, problems } = await openFile(path.join(dir, 'out', 'index.html'), path.join(dir, 'out'));
+  await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#rows td.name a')]);
+  await waitReady(page, problems);
+  assert.equal(await page.evaluate(() => document.getElementById('title').textContent), odd);
+  await page.close();
+});
