@@ -72,6 +72,7 @@ before(async () => {
   run(process.env.MAKE_DEMO_MAP, [path.join(PACK, 'more', 'demo.tzk')]);
   writeNodeFile(path.join(PACK, 'small.tzk'), { 0: [0, 0, 0, [1]], 1: [100, 0, 0, [0, 2]], 2: [200, 50, 0, []], 3: [-300, 80, 0, []] });
   fs.writeFileSync(path.join(PACK, 'broken.tzk'), Buffer.alloc(1000));
+  fs.symlinkSync(path.join(WORK, 'nowhere.tzk'), path.join(PACK, 'gone.tzk'));  // cannot be read
   browser = await startBrowser();
 });
 
@@ -212,7 +213,7 @@ test('the folder: refused unless new, empty or written by an earlier run', async
     { name: 'a file, not a folder', setup: (dir) => fs.writeFileSync(dir, 'mine'), status: 1, message: /it is not a folder/ },
     { name: 'an empty folder', setup: (dir) => fs.mkdirSync(dir), status: 0 },
     { name: 'an earlier run\'s folder, with a page no longer wanted', status: 0,
-      setup: (dir) => { run(NODETOOLS, ['view', PACK, '-o', dir]); }, gone: ['broken.html', 'demo-2.html'] },
+      setup: (dir) => { run(NODETOOLS, ['view', PACK, '-o', dir]); }, gone: ['broken.html', 'demo-2.html'] },  // more/demo.tzk's page goes; broken.tzk never had one
     { name: 'an earlier run\'s folder with a file added', status: 1, message: /not empty/, kept: ['extra.html'],
       setup: (dir) => { run(NODETOOLS, ['view', PACK, '-o', dir]); fs.writeFileSync(path.join(dir, 'extra.html'), 'mine'); } },
   ];
