@@ -2,13 +2,10 @@
 // lines, one JSON document, a SARIF log or GitHub annotations, with an exit
 // status for scripts. Each map's findings go through its nodetools.toml and
 // the command line's filters, and an optional baseline.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
-#include <set>
 #include <thread>
 
 #include "checks/check_map.h"
@@ -69,22 +66,6 @@ struct CheckedFile {
   ReviewedMap reviewed;  // its findings dropped once the text is made; the counts remain
   std::vector<BaselineEntry> recorded;  // with --write-baseline
 };
-
-// The same file named twice (or through a directory and by name) is checked
-// once. "-" is standard input, not a file of that name.
-std::vector<std::string> DistinctFiles(const std::vector<std::string>& files) {
-  std::set<std::pair<dev_t, ino_t>> seen_files;
-  std::set<std::string> seen_names;
-  std::vector<std::string> distinct;
-  for (const std::string& file : files) {
-    struct stat info {};
-    const bool fresh = file != "-" && ::stat(file.c_str(), &info) == 0
-                           ? seen_files.insert({info.st_dev, info.st_ino}).second
-                           : seen_names.insert(file).second;
-    if (fresh) distinct.push_back(file);
-  }
-  return distinct;
-}
 
 // "-" stands for standard input, once; every other argument as map_paths expands it.
 MapPaths ExpandArguments(const std::vector<std::string>& arguments) {
@@ -157,12 +138,6 @@ MapReport CheckStandardInput(const CheckOptions& options, const FindingDemand& d
   }
   const std::string& bytes = std::get<FilePrefix>(read).bytes;
   return CheckBytes(STDIN_NAME, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), options, demand);
-}
-
-std::string TotalsLine(const RunTotals& t) {
-  return "total: " + Plural(t.files, "file") + " (" + std::to_string(t.damaged) + " not checked): " +
-         Plural(t.errors, "error") + ", " + Plural(t.warnings, "warning") + ", " + Plural(t.notes, "note") +
-         SetAsideText(t.accepted, t.in_baseline) + "\n";
 }
 
 TextOptions TextOptionsOf(const CheckSettings& settings) {

@@ -1,8 +1,11 @@
 // Node file names from command-line arguments and directory trees.
 #include "commands/map_paths.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "format/quoted_name.h"
@@ -77,6 +80,20 @@ MapPaths ExpandMapPaths(const std::vector<std::string>& arguments) {
     }
   }
   return result;
+}
+
+std::vector<std::string> DistinctFiles(const std::vector<std::string>& files) {
+  std::set<std::pair<dev_t, ino_t>> seen_files;
+  std::set<std::string> seen_names;
+  std::vector<std::string> distinct;
+  for (const std::string& file : files) {
+    struct stat info {};
+    const bool fresh = file != "-" && ::stat(file.c_str(), &info) == 0
+                           ? seen_files.insert({info.st_dev, info.st_ino}).second
+                           : seen_names.insert(file).second;
+    if (fresh) distinct.push_back(file);
+  }
+  return distinct;
 }
 
 }  // namespace nodetools

@@ -21,4 +21,9 @@ MapPaths ExpandMapPaths(const std::vector<std::string>& arguments);
 // "-", standard input for the commands that read it.
 std::string NodeFileName(const std::string& argument);
 
+// The files in their order, each once: the same file named twice (or
+// through a directory and by name) stays at its first place. "-" is
+// standard input, not a file of that name.
+std::vector<std::string> DistinctFiles(const std::vector<std::string>& files);
+
 }  // namespace nodetools

@@ -1,6 +1,8 @@
 // nodetools view: writes one self-contained HTML page that explores a node
 // file: the top view to pan and zoom, node details, depth colouring and the
-// findings of `check`.
+// findings of `check`; over a pack of maps, a folder of such pages with an
+// index (view_pack.h).
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -11,10 +13,12 @@
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "commands/threshold_options.h"
+#include "commands/view_pack.h"
 #include "edit/map_file.h"
 #include "format/quoted_name.h"
 #include "model/node_file_read.h"
 #include "output/output_file.h"
+#include "platform/usable_threads.h"
 #include "report/review.h"
 #include "view/view_page.h"
 #include "wasm/page_settings.h"
@@ -24,9 +28,13 @@ namespace nodetools {
 namespace {
 
 struct ViewSettings {
-  std::string path;
+  std::vector<std::string> paths;
+  std::string path;    // the one map of a map's page
   std::string output;  // empty: the map's name with .html, in the current directory
   std::string from;
+  bool pack = false;
+  std::string baseline;
+  std::size_t jobs = UsableThreads();
   ThresholdOverrides thresholds;
 };
 
@@ -61,16 +69,55 @@ int RunView(const ViewSettings& settings) {
   return 0;
 }
 
+// What the PATH arguments ask for: one node file, its page; two node files,
+// the page that compares them; a folder among them, three or more, or
+// --pack, a pack's folder of pages with its index.
+enum class ViewForm { map, pair, pack };
+
+ViewForm FormOf(const ViewSettings& settings) {
+  if (settings.pack || settings.paths.size() > 2) return ViewForm::pack;
+  for (const std::string& path : settings.paths) {
+    std::error_code error;
+    if (path != "-" && std::filesystem::is_directory(path, error)) return ViewForm::pack;
+  }
+  return settings.paths.size() == 2 ? ViewForm::pair : ViewForm::map;
+}
+
+int RunPack(const ViewSettings& settings) {
+  if (settings.output.empty()) return Fail("a pack of maps needs -o OUTDIR, the folder its pages go to");
+  if (!settings.from.empty()) return Fail("--from is for the page of one map");
+  return RunViewPack({settings.paths, settings.output, settings.baseline, settings.jobs, settings.thresholds});
+}
+
+int RunForm(ViewSettings& settings) {
+  switch (FormOf(settings)) {
+    case ViewForm::pack: return RunPack(settings);
+    case ViewForm::pair: return Fail("two maps: give --pack for their pages and index");
+    case ViewForm::map: break;
+  }
+  if (!settings.baseline.empty()) return Fail("--baseline is for a pack of maps");
+  settings.path = settings.paths.front();
+  return RunView(settings);
+}
+
 }  // namespace
 
 void AddViewCommand(CLI::App& subcommand, int& exit_status) {
   auto settings = std::make_shared<ViewSettings>();
   CLI::App* view = &subcommand;
-  view->add_option("PATH", settings->path, "Node file (.tzk may be left out)")->required();
-  view->add_option("-o,--output", settings->output, "Page to write (default: the map's name with .html, here)");
+  view->add_option("PATH", settings->paths,
+                   "Node file (.tzk may be left out); for a pack, node files and folders searched for *.tzk")
+      ->required();
+  view->add_option("-o,--output", settings->output,
+                   "Page to write (default: the map's name with .html, here); for a pack, the folder");
+  view->add_flag("--pack", settings->pack, "Write a pack's index and pages into -o OUTDIR also for one or two maps");
+  view->add_option("--baseline", settings->baseline, "Pack: count and mark only findings that are not in this baseline")
+      ->type_name("FILE");
+  view->add_option("-j,--jobs", settings->jobs, "Pack: maps checked and drawn in parallel (default and most: the processors)")
+      ->check(CLI::Range(1, 4096));
   view->add_option("--from", settings->from, "Open with breadth-first depths from SLOT or the node nearest X,Y[,Z]");
   AddThresholdOptions(*view, settings->thresholds);
-  view->callback([settings, &exit_status] { exit_status = RunView(*settings); });
+  view->callback([settings, &exit_status] { exit_status = RunForm(*settings); });
 }
 
 }  // namespace nodetools

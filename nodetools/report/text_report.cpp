@@ -128,6 +128,12 @@ std::string SetAsideText(int32_t accepted, int32_t in_baseline) {
   return text.empty() ? text : "; " + text;
 }
 
+std::string TotalsLine(const RunTotals& t) {
+  return "total: " + Plural(t.files, "file") + " (" + std::to_string(t.damaged) + " not checked): " +
+         Plural(t.errors, "error") + ", " + Plural(t.warnings, "warning") + ", " + Plural(t.notes, "note") +
+         SetAsideText(t.accepted, t.in_baseline) + "\n";
+}
+
 std::string SummaryLine(const ReviewedMap& reviewed) {
   const MapReport& r = reviewed.report;
   const std::string counts = Plural(r.Count(Severity::error), "error") + ", " +

@@ -8,6 +8,7 @@
 
 #include "checks/findings.h"
 #include "report/finding_text.h"
+#include "report/json_report.h"
 #include "report/review.h"
 
 namespace nodetools {
@@ -30,5 +31,7 @@ std::string TextReport(const ReviewedMap& reviewed, const TextOptions& options);
 FindingDemand TextDemand(const FindingRules& rules, const std::string& path, const TextOptions& options);
 // "; 3 accepted, 2 in the baseline", or nothing when both are 0.
 std::string SetAsideText(int32_t accepted, int32_t in_baseline);
+// The run's total line, "total: 3 files (1 not checked): 2 errors, ...".
+std::string TotalsLine(const RunTotals& totals);
 
 }  // namespace nodetools

@@ -1,6 +1,7 @@
 // nodetools view: the page's core, nodetools' own C++ (edit, check, routes)
 // built as WebAssembly and embedded in the page (element #core-wasm, base64;
-// its loader NodeCore is the script element before this script). Every edit
+// its loader NodeCore is the script element before this script), or in a
+// pack's page the script file both come from (NodeCoreWasm). Every edit
 // rule, finding, kind and route the page shows comes from it.
 // Uses: NodeCore; the page data's file, path and settings.
 const PageCore = (function () {
@@ -14,9 +15,28 @@ const PageCore = (function () {
     return bytes;
   }
 
+  // The node file of the page data: base64, or a pack's list of base64
+  // parts each followed by [distance, length], bytes copied from before.
+  function fileBytes(file) {
+    if (typeof file === 'string') return fromBase64(file);
+    const parts = file.map((part) => (typeof part === 'string' ? fromBase64(part) : part));
+    const size = parts.reduce((sum, part) => sum + (part instanceof Uint8Array ? part.length : part[1]), 0);
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+      if (part instanceof Uint8Array) { bytes.set(part, at); at += part.length; continue; }
+      // At most `distance` bytes at a time: a run repeats what it copies.
+      const [distance, length] = part;
+      for (let k = 0; k < length; k += distance) bytes.copyWithin(at + k, at + k - distance, at + k - distance + Math.min(distance, length - k));
+      at += length;
+    }
+    return bytes;
+  }
+
   // Resolves with the core of the map the page data describes.
   async function load(data) {
-    const wasmBinary = fromBase64(document.getElementById('core-wasm').textContent);
+    const embedded = document.getElementById('core-wasm');
+    const wasmBinary = fromBase64(embedded ? embedded.textContent : NodeCoreWasm);
     const M = await NodeCore({ wasmBinary });
     // Bytes copied into the core's memory for the length of one call.
     function withBytes(list, call) {
@@ -24,7 +44,7 @@ const PageCore = (function () {
       try { return call(places); } finally { places.forEach((at) => M._core_release(at)); }
     }
     const path = encoder.encode(data.path), settings = encoder.encode(JSON.stringify(data.settings || {}));
-    const file = fromBase64(data.file);
+    const file = fileBytes(data.file);
     const core = withBytes([path, file, settings], ([p, f, s]) => M._core_create(p, path.length, f, file.length, s, settings.length));
     // A copy: the core's memory may move when it grows.
     const table = (which) => {

@@ -4,7 +4,8 @@
 # The core's loader and its WebAssembly (bytes; the page gets them as
 # base64) come from the Emscripten build.
 # Run as: cmake -DOUTPUT=header -DTEMPLATE=page.html "-DSCRIPTS=a.js|b.js" -DSTYLE=viewer.css
-#               -DCORE_SCRIPT=page_core.js -DCORE_WASM=page_core.wasm -P embed_assets.cmake
+#               -DCORE_SCRIPT=page_core.js -DCORE_WASM=page_core.wasm
+#               -DPACK_TEMPLATE=pack.html -DPACK_SCRIPT=pack.js -DPACK_STYLE=pack.css -P embed_assets.cmake
 cmake_minimum_required(VERSION 3.25)
 
 # Appends `name` holding the bytes of `file` to the header text `out`, as an
@@ -43,7 +44,7 @@ if(NOT script_close EQUAL -1 OR NOT style_close EQUAL -1 OR NOT core_close EQUAL
   message(FATAL_ERROR "${SCRIPTS}, ${CORE_SCRIPT} or ${STYLE} holds a closing </script or </style tag")
 endif()
 file(READ "${TEMPLATE}" template_text)
-foreach(placeholder @TITLE@ @STYLE@ @TOOLS@ @DATA@ @CORE_WASM@ @CORE_SCRIPT@ @SCRIPT@)
+foreach(placeholder @SCRIPT_SOURCES@ @TITLE@ @STYLE@ @TOOLS@ @DATA@ @CODE@)
   string(FIND "${template_text}" "${placeholder}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${TEMPLATE} lacks the placeholder ${placeholder}")
@@ -57,6 +58,19 @@ embed_file(header VIEW_SCRIPT "${SCRIPT}")
 embed_file(header VIEW_STYLE "${STYLE}")
 embed_file(header VIEW_CORE_SCRIPT "${CORE_SCRIPT}")
 embed_file(header VIEW_CORE_WASM "${CORE_WASM}")
+# The index of a pack of maps (view DIR -o OUTDIR): its template, script and style.
+file(READ "${PACK_SCRIPT}" pack_script_text)
+file(READ "${PACK_STYLE}" pack_style_text)
+string(TOLOWER "${pack_script_text}" pack_script_lower)
+string(TOLOWER "${pack_style_text}" pack_style_lower)
+string(FIND "${pack_script_lower}" "</script" pack_script_close)
+string(FIND "${pack_style_lower}" "</style" pack_style_close)
+if(NOT pack_script_close EQUAL -1 OR NOT pack_style_close EQUAL -1)
+  message(FATAL_ERROR "${PACK_SCRIPT} or ${PACK_STYLE} holds a closing </script or </style tag")
+endif()
+embed_file(header VIEW_PACK_TEMPLATE "${PACK_TEMPLATE}")
+embed_file(header VIEW_PACK_SCRIPT "${PACK_SCRIPT}")
+embed_file(header VIEW_PACK_STYLE "${PACK_STYLE}")
 string(APPEND header "}  // namespace nodetools\n")
 file(WRITE "${OUTPUT}.new" "${header}")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)

@@ -131,20 +131,6 @@ std::string ToolsHtml() {
   return html;
 }
 
-// Appends `text` with each placeholder of the template replaced once, in
-// order, so that nothing inserted is looked at again.
-std::string FillTemplate(std::string_view page, std::initializer_list<std::pair<std::string_view, std::string_view>> parts) {
-  std::string text;
-  for (const auto& [placeholder, value] : parts) {
-    const std::size_t at = page.find(placeholder);
-    text.append(page.substr(0, at));
-    text.append(value);
-    page.remove_prefix(at + placeholder.size());
-  }
-  text.append(page);
-  return text;
-}
-
 }  // namespace
 
 json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start, std::string_view file_bytes,
@@ -183,6 +169,20 @@ std::string ScriptSafeJson(const json& value) {
   return safe;
 }
 
+std::string FillTemplate(std::string_view page, std::initializer_list<std::pair<std::string_view, std::string_view>> parts) {
+  std::string text;
+  for (const auto& [placeholder, value] : parts) {
+    const std::size_t at = page.find(placeholder);
+    text.append(page.substr(0, at));
+    text.append(value);
+    page.remove_prefix(at + placeholder.size());
+  }
+  text.append(page);
+  return text;
+}
+
+std::string Base64Text(std::string_view bytes) { return Base64(bytes); }
+
 std::string HtmlEscape(std::string_view text) {
   std::string escaped;
   for (char c : text) {
@@ -198,19 +198,68 @@ std::string HtmlEscape(std::string_view text) {
   return escaped;
 }
 
-std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
-                     std::string_view file_bytes, const json& settings) {
-  const json data = PageData(graph, report, start, file_bytes, settings);
+namespace {
+
+// The page around its data; `code` the script elements that run it,
+// `script_sources` what the policy lets load besides inline scripts.
+std::string PageAround(const NodeGraph& graph, const json& data, std::string_view script_sources, std::string_view code) {
   const std::string title = HtmlEscape(std::filesystem::path(graph.Path()).filename().string());
   const std::string script_data = ScriptSafeJson(data);
+  const std::string tools = ToolsHtml();
+  return FillTemplate(VIEW_TEMPLATE, {{"@SCRIPT_SOURCES@", script_sources}, {"@TITLE@", title}, {"@STYLE@", VIEW_STYLE},
+                                      {"@TOOLS@", tools}, {"@DATA@", script_data}, {"@CODE@", code}});
+}
+
+// Runs of 80-byte blocks equal to the block before them, from the first
+// record on: the unused slots of a map mostly.
+constexpr std::size_t PACKED_BLOCK = 80;
+constexpr std::size_t PACKED_FROM = 4;
+
+}  // namespace
+
+std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
+                     std::string_view file_bytes, const json& settings) {
   // The core's WebAssembly as base64 in an element of its own, which the
   // browser does not run: the page compiles it, no request made.
-  const std::string core_wasm = Base64(VIEW_CORE_WASM);
-  const std::string tools = ToolsHtml();
-  return FillTemplate(VIEW_TEMPLATE, {{"@TITLE@", title}, {"@STYLE@", VIEW_STYLE}, {"@TOOLS@", tools},
-                                      {"@DATA@", script_data},
-                                      {"@CORE_WASM@", core_wasm}, {"@CORE_SCRIPT@", VIEW_CORE_SCRIPT},
-                                      {"@SCRIPT@", VIEW_SCRIPT}});
+  std::string code = "<script type=\"application/wasm\" id=\"core-wasm\">" + Base64(VIEW_CORE_WASM) + "</script>\n";
+  code += "<script>\n" + std::string(VIEW_CORE_SCRIPT) + "\n</script>\n";
+  code += "<script>\n" + std::string(VIEW_SCRIPT) + "\n</script>";
+  return PageAround(graph, PageData(graph, report, start, file_bytes, settings), "", code);
 }
+
+json PackedFile(std::string_view bytes) {
+  json parts = json::array();
+  std::size_t literal = 0, at = std::min(PACKED_FROM + PACKED_BLOCK, bytes.size());
+  while (at + PACKED_BLOCK <= bytes.size()) {
+    std::size_t end = at;
+    while (end + PACKED_BLOCK <= bytes.size() &&
+           bytes.substr(end, PACKED_BLOCK) == bytes.substr(end - PACKED_BLOCK, PACKED_BLOCK))
+      end += PACKED_BLOCK;
+    if (end == at) {
+      at += PACKED_BLOCK;
+      continue;
+    }
+    parts.push_back(Base64(bytes.substr(literal, at - literal)));
+    parts.push_back(json::array({PACKED_BLOCK, end - at}));
+    literal = at = end;
+  }
+  parts.push_back(Base64(bytes.substr(literal)));
+  return parts;
+}
+
+std::string SharedMapPage(const NodeGraph& graph, const MapReport& report, std::string_view file_bytes,
+                          const json& settings) {
+  json data = PageData(graph, report, std::nullopt, file_bytes, settings);
+  data["file"] = PackedFile(file_bytes.empty() ? GraphImage(graph) : file_bytes);
+  const std::string code = "<script src=\"" + std::string(SHARED_CORE_SCRIPT) + "\"></script>\n<script src=\"" +
+                           std::string(SHARED_PAGE_SCRIPT) + "\"></script>";
+  return PageAround(graph, data, "'self' ", code);
+}
+
+std::string SharedCoreScript() {
+  return std::string(VIEW_CORE_SCRIPT) + "\nvar NodeCoreWasm = \"" + Base64(VIEW_CORE_WASM) + "\";\n";
+}
+
+std::string_view SharedPageScript() { return VIEW_SCRIPT; }
 
 }  // namespace nodetools

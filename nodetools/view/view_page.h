@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <initializer_list>
 
 #include <nlohmann/json.hpp>
 
@@ -32,11 +34,36 @@ nlohmann::json PageData(const NodeGraph& graph, const MapReport& report, std::op
 // close the element or open a comment; bytes that are not UTF-8 become U+FFFD.
 std::string ScriptSafeJson(const nlohmann::json& value);
 
+// The template with each placeholder replaced once, in order, so that
+// nothing inserted is looked at again.
+std::string FillTemplate(std::string_view page,
+                         std::initializer_list<std::pair<std::string_view, std::string_view>> parts);
+
+// Bytes as base64, padded.
+std::string Base64Text(std::string_view bytes);
+
 // Text for HTML element content or a quoted attribute value.
 std::string HtmlEscape(std::string_view text);
 
 // The whole page, with the core's loader and its WebAssembly.
 std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
                      std::string_view file_bytes = {}, const nlohmann::json& settings = nlohmann::json::object());
+
+// A pack's map page (view DIR -o OUTDIR): the same page, which loads the
+// core and its script from the two files beside it (SharedCoreScript,
+// SharedPageScript under these names) instead of carrying them, and its
+// node file as PackedFile.
+inline constexpr std::string_view SHARED_CORE_SCRIPT = "nodetools-core.js";
+inline constexpr std::string_view SHARED_PAGE_SCRIPT = "nodetools-page.js";
+std::string SharedMapPage(const NodeGraph& graph, const MapReport& report, std::string_view file_bytes = {},
+                          const nlohmann::json& settings = nlohmann::json::object());
+// The core's loader with its WebAssembly as base64 (the global NodeCoreWasm).
+std::string SharedCoreScript();
+std::string_view SharedPageScript();
+
+// Bytes as a list of base64 texts, each but the last followed by
+// [distance, length]: that many bytes copied from `distance` bytes back, one
+// by one (a run of equal records). The page's core.js reads it back.
+nlohmann::json PackedFile(std::string_view bytes);
 
 }  // namespace nodetools

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes docs/view.png: the page of `nodetools view` on the demo map, coloured
 # from the hub of the centre hall, with the tooltip of a node; and
-# docs/view-edit.png: the top and side view with a route, in edit mode.
+# docs/view-edit.png: the top and side view with a route, in edit mode; and
+# docs/view-pack.png: the index of a pack of four maps.
 # Usage: tests/nodetools/view/make_screenshot.sh [build-dir]   (after building it and running its tests once)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,3 +21,12 @@ echo "wrote docs/view.png (demo map, depths from $start, tooltip of slot $hover)
 NODE_PATH="$build/tests/nodetools/view/npm/node_modules" node "$here/screenshot.js" demo-plain.html "$root/docs/view-edit.png" \
   --split --edit --route 516:1338
 echo "wrote docs/view-edit.png (demo map, top and side view, route 516 to 1338, edit mode)"
+# docs/view-pack.png: the index of a small pack, sorted by warnings.
+mkdir pack pack/old
+cp demo.tzk pack/demo.tzk
+"$build/tests/nodetools/view/view_test_maps" mesh pack/mesh.tzk >/dev/null
+"$build/tests/nodetools/view/view_test_maps" random pack/old/random.tzk >/dev/null
+head -c 5000 demo.tzk > pack/old/cut.tzk
+"$build/nodetools/nodetools" view pack -o pack-view >/dev/null
+NODE_PATH="$build/tests/nodetools/view/npm/node_modules" node "$here/pack_screenshot.js" pack-view/index.html "$root/docs/view-pack.png"
+echo "wrote docs/view-pack.png (a pack of four maps, one cut short)"

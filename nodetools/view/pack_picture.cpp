@@ -1,0 +1,264 @@
+// Draws a map small into a palette image and writes it as a PNG file.
+#include "view/pack_picture.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "checks/finding_kinds.h"
+#include "meredian.h"
+#include "model/meredian_cells.h"
+#include "view/view_page.h"
+
+namespace nodetools {
+
+namespace {
+
+constexpr double MARGIN = 5;
+
+struct Pixel {
+  int32_t x, y;
+};
+
+// Map coordinates to picture pixels: the nodes' box fitted, y upwards.
+class PictureFrame {
+ public:
+  explicit PictureFrame(const NodeGraph& graph) {
+    for (int32_t slot : graph.Nodes()) {
+      const Vector& p = graph.Position(slot);
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+      left_ = std::min<double>(left_, p.x), right_ = std::max<double>(right_, p.x);
+      bottom_ = std::min<double>(bottom_, p.y), top_ = std::max<double>(top_, p.y);
+    }
+    if (left_ > right_) left_ = right_ = bottom_ = top_ = 0;
+    const double span = std::max({right_ - left_, top_ - bottom_, 1.0});
+    scale_ = (PICTURE_SIDE - 2 * MARGIN) / span;
+    x0_ = MARGIN + (PICTURE_SIDE - 2 * MARGIN - (right_ - left_) * scale_) / 2;
+    y0_ = MARGIN + (PICTURE_SIDE - 2 * MARGIN - (top_ - bottom_) * scale_) / 2;
+  }
+  double X(double x) const { return x0_ + (x - left_) * scale_; }
+  double Y(double y) const { return PICTURE_SIDE - y0_ - (y - bottom_) * scale_; }
+  // Nothing for a position that is not finite or lies far outside.
+  std::optional<Pixel> At(const Vector& p) const {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+    const double x = X(p.x), y = Y(p.y);
+    if (std::abs(x) > 4 * PICTURE_SIDE || std::abs(y) > 4 * PICTURE_SIDE) return std::nullopt;
+    return Pixel{static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y))};
+  }
+
+ private:
+  double left_ = INFINITY, right_ = -INFINITY, bottom_ = INFINITY, top_ = -INFINITY;
+  double scale_ = 1, x0_ = 0, y0_ = 0;
+};
+
+// A palette image to draw on: each colour gets its index when first used.
+class Canvas {
+ public:
+  Canvas() { picture_.pixels.assign(static_cast<std::size_t>(PICTURE_SIDE * PICTURE_SIDE), Index(BACKGROUND_COLOUR)); }
+  void Use(const Rgb& colour) { ink_ = Index(colour); }
+  void Dot(int32_t x, int32_t y) {
+    if (x >= 0 && y >= 0 && x < PICTURE_SIDE && y < PICTURE_SIDE)
+      picture_.pixels[static_cast<std::size_t>(y * PICTURE_SIDE + x)] = ink_;
+  }
+  void Square(const Pixel& p, int32_t half) {
+    for (int32_t dy = -half; dy <= half; dy++)
+      for (int32_t dx = -half; dx <= half; dx++) Dot(p.x + dx, p.y + dy);
+  }
+  // Two pixels by two, from `p` right and down: a node.
+  void Block(const Pixel& p) {
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) Dot(p.x + dx, p.y + dy);
+  }
+  void Disk(const Pixel& p, int32_t radius) {
+    for (int32_t dy = -radius; dy <= radius; dy++)
+      for (int32_t dx = -radius; dx <= radius; dx++)
+        if (dx * dx + dy * dy <= radius * radius + radius) Dot(p.x + dx, p.y + dy);
+  }
+  void Ring(const Pixel& p, int32_t radius) {
+    for (int32_t dy = -radius - 1; dy <= radius + 1; dy++)
+      for (int32_t dx = -radius - 1; dx <= radius + 1; dx++) {
+        const double d = std::hypot(dx, dy);
+        if (d >= radius - 0.5 && d < radius + 0.5) Dot(p.x + dx, p.y + dy);
+      }
+  }
+  // Every pixel the line crosses; `every` > 1 leaves gaps (a dashed line).
+  void Line(const Pixel& a, const Pixel& b, int32_t half = 0, int32_t every = 1) {
+    const int32_t steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+    for (int32_t k = 0; k <= steps; k++) {
+      if (every > 1 && k % every >= every / 2 + 1) continue;
+      const double t = steps == 0 ? 0 : static_cast<double>(k) / steps;
+      Square({static_cast<int32_t>(std::lround(a.x + t * (b.x - a.x))),
+              static_cast<int32_t>(std::lround(a.y + t * (b.y - a.y)))},
+             half);
+    }
+  }
+  SmallPicture Take() { return std::move(picture_); }
+
+ private:
+  uint8_t Index(const Rgb& colour) {
+    const auto same = [&](const Rgb& c) { return c.r == colour.r && c.g == colour.g && c.b == colour.b; };
+    const auto it = std::find_if(picture_.palette.begin(), picture_.palette.end(), same);
+    if (it != picture_.palette.end()) return static_cast<uint8_t>(it - picture_.palette.begin());
+    if (picture_.palette.size() == 16) return 15;  // never reached: fewer colours are drawn
+    picture_.palette.push_back(colour);
+    return static_cast<uint8_t>(picture_.palette.size() - 1);
+  }
+  SmallPicture picture_;
+  uint8_t ink_ = 0;
+};
+
+void DrawCell(Canvas& canvas, const PictureFrame& frame, const Vector& position) {
+  int32_t x = 0, y = 0;
+  VectorToMeredian(position, x, y);
+  const auto whole = [](double v) {
+    return static_cast<int32_t>(std::lround(std::clamp(v, -1.0, PICTURE_SIDE + 1.0)));
+  };
+  const int32_t left = whole(frame.X(MeredianCellStart(x))), right = whole(frame.X(MeredianCellStart(x + 1)));
+  const int32_t top = whole(frame.Y(MeredianCellStart(y + 1))), bottom = whole(frame.Y(MeredianCellStart(y)));
+  canvas.Use(WARNING_MARK_COLOUR);
+  for (const auto& [a, b] : {std::pair<Pixel, Pixel>{{left, top}, {right, top}},
+                             {{right, top}, {right, bottom}},
+                             {{right, bottom}, {left, bottom}},
+                             {{left, bottom}, {left, top}}})
+    canvas.Line(a, b, 0, 4);
+}
+
+// Under the links, as draw --mark: areas tinted, cells outlined, links widened.
+void DrawUnderlays(Canvas& canvas, const PictureFrame& frame, const MapReport& report) {
+  for (const Finding& finding : report.findings) {
+    const std::vector<Vector>& at = finding.positions;
+    if (at.empty()) continue;
+    const Mark mark = InfoOf(finding.kind).mark;
+    if (mark == Mark::area) {
+      canvas.Use(*InfoOf(finding.kind).tint);
+      for (const Vector& v : at)
+        if (const auto p = frame.At(v)) canvas.Disk(*p, 3);
+    } else if (mark == Mark::cell) {
+      DrawCell(canvas, frame, at.front());
+    } else if (mark == Mark::link && at.size() == 2) {
+      const auto a = frame.At(at[0]), b = frame.At(at[1]);
+      canvas.Use(WARNING_MARK_COLOUR);
+      if (a && b) canvas.Line(*a, *b, 1);
+    }
+  }
+}
+
+// Over the nodes: a ring of its severity where each finding is reported
+// (every node of a note), the notes first, the errors last.
+void DrawRings(Canvas& canvas, const PictureFrame& frame, const MapReport& report) {
+  constexpr std::array<std::pair<Severity, Rgb>, 3> ORDER{{{Severity::note, NOTE_MARK_COLOUR},
+                                                           {Severity::warning, WARNING_MARK_COLOUR},
+                                                           {Severity::error, ERROR_MARK_COLOUR}}};
+  for (const auto& [severity, colour] : ORDER) {
+    canvas.Use(colour);
+    for (const Finding& finding : report.findings) {
+      if (finding.severity != severity || InfoOf(finding.kind).mark != Mark::node) continue;
+      const std::size_t count =
+          severity == Severity::note ? finding.positions.size() : std::min<std::size_t>(1, finding.positions.size());
+      for (std::size_t i = 0; i < count; i++)
+        if (const auto p = frame.At(finding.positions[i])) canvas.Ring(*p, 3);
+    }
+  }
+}
+
+// PNG's checksums.
+uint32_t Crc32(std::string_view bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; bit++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+uint32_t Adler32(std::string_view bytes) {
+  uint32_t a = 1, b = 0;
+  for (unsigned char byte : bytes) {
+    a = (a + byte) % 65521u;
+    b = (b + a) % 65521u;
+  }
+  return (b << 16) | a;
+}
+
+void PutU32(std::string& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xFFu));
+}
+
+void Chunk(std::string& png, std::string_view type, std::string_view data) {
+  PutU32(png, static_cast<uint32_t>(data.size()));
+  const std::string body = std::string(type) + std::string(data);
+  png += body;
+  PutU32(png, Crc32(body));
+}
+
+// zlib data of stored deflate blocks (at most 65,535 bytes each).
+std::string Stored(std::string_view raw) {
+  std::string out = "\x78\x01";
+  for (std::size_t at = 0; at == 0 || at < raw.size(); at += 65535) {
+    const std::size_t size = std::min<std::size_t>(65535, raw.size() - at);
+    out.push_back(at + size >= raw.size() ? '\x01' : '\x00');
+    for (uint32_t value : {static_cast<uint32_t>(size), static_cast<uint32_t>(~size & 0xFFFFu)}) {
+      out.push_back(static_cast<char>(value & 0xFFu));
+      out.push_back(static_cast<char>((value >> 8) & 0xFFu));
+    }
+    out += raw.substr(at, size);
+  }
+  PutU32(out, Adler32(raw));
+  return out;
+}
+
+}  // namespace
+
+SmallPicture DrawSmallPicture(const NodeGraph& graph, const MapReport& report) {
+  const PictureFrame frame(graph);
+  Canvas canvas;
+  DrawUnderlays(canvas, frame, report);
+  canvas.Use(LINK_COLOUR);
+  for (int32_t slot : graph.Nodes()) {
+    const auto from = frame.At(graph.Position(slot));
+    for (int32_t target : graph.Out(slot)) {
+      const auto to = graph.IsUsed(target) ? frame.At(graph.Position(target)) : std::nullopt;
+      if (from && to && target > slot) canvas.Line(*from, *to);
+      else if (from && to && !graph.HasEdge(target, slot)) canvas.Line(*from, *to);
+    }
+  }
+  // A node a pixel when they are many, so that the links still show.
+  const bool sparse = graph.Nodes().size() <= 400;
+  canvas.Use(NODE_COLOUR);
+  for (int32_t slot : graph.Nodes())
+    if (const auto p = frame.At(graph.Position(slot))) sparse ? canvas.Block(*p) : canvas.Dot(p->x, p->y);
+  DrawRings(canvas, frame, report);
+  return canvas.Take();
+}
+
+std::string PngBytes(const SmallPicture& picture) {
+  std::string png = "\x89PNG\r\n\x1a\n";
+  std::string header;
+  PutU32(header, PICTURE_SIDE);
+  PutU32(header, PICTURE_SIDE);
+  header += std::string("\x04\x03\x00\x00\x00", 5);  // 4 bits per pixel, a palette, no interlacing
+  Chunk(png, "IHDR", header);
+  std::string palette;
+  for (const Rgb& c : picture.palette)
+    for (double channel : {c.r, c.g, c.b}) palette.push_back(static_cast<char>(std::lround(channel * 255)));
+  Chunk(png, "PLTE", palette);
+  std::string raw;
+  for (int32_t y = 0; y < PICTURE_SIDE; y++) {
+    raw.push_back('\0');  // no filter
+    for (int32_t x = 0; x < PICTURE_SIDE; x += 2) {
+      const std::size_t at = static_cast<std::size_t>(y * PICTURE_SIDE + x);
+      raw.push_back(static_cast<char>((picture.pixels[at] << 4) | picture.pixels[at + 1]));
+    }
+  }
+  Chunk(png, "IDAT", Stored(raw));
+  Chunk(png, "IEND", "");
+  return png;
+}
+
+std::string MapPictureHtml(const NodeGraph& graph, const MapReport& report) {
+  const std::string side = std::to_string(PICTURE_SIDE);
+  return "<img class=\"picture\" width=\"" + side + "\" height=\"" + side + "\" alt=\"\" src=\"data:image/png;base64," +
+         Base64Text(PngBytes(DrawSmallPicture(graph, report))) + "\">";
+}
+
+}  // namespace nodetools
