@@ -1,8 +1,10 @@
 // nodetools view: writes one self-contained HTML page that explores a node
 // file: the top view to pan and zoom, node details, depth colouring and the
-// findings of `check`.
+// findings of `check`; given two, the review page of the change
+// (commands/view_review.cpp).
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "checks/check_map.h"
 #include "checks/finding_kinds.h"
@@ -11,6 +13,7 @@
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "commands/threshold_options.h"
+#include "commands/view_review.h"
 #include "edit/map_file.h"
 #include "format/quoted_name.h"
 #include "model/node_file_read.h"
@@ -24,16 +27,17 @@ namespace nodetools {
 namespace {
 
 struct ViewSettings {
-  std::string path;
+  std::vector<std::string> paths;  // one map, or OLD and NEW for a review page
   std::string output;  // empty: the map's name with .html, in the current directory
   std::string from;
   ThresholdOverrides thresholds;
+  ReviewSettings review;
 };
 
 int Fail(const std::string& message) { return nodetools::Fail("view", message); }
 
 int RunView(const ViewSettings& settings) {
-  const std::string file = NodeFileName(settings.path);
+  const std::string file = NodeFileName(settings.paths.front());
   // The page carries the file's every byte (up to 1 MiB after the records), so
   // that its Save gives what `nodetools edit` writes; else the graph's records.
   // Read once: a pipe cannot be read again.
@@ -61,16 +65,29 @@ int RunView(const ViewSettings& settings) {
   return 0;
 }
 
+// One map: the map page; two: the review page of the change from one to the other.
+int RunViewOrReview(const ViewSettings& settings, const CLI::App& view) {
+  if (settings.paths.size() == 1) {
+    if (ReviewOptionsGiven(view)) return Fail("--tolerance, --by-position and --difftool compare two maps: give OLD NEW");
+    return RunView(settings);
+  }
+  if (!settings.from.empty()) return Fail("--from is for the page of one map");
+  return RunReview(settings.paths[0], settings.paths[1], settings.output, settings.thresholds, settings.review);
+}
+
 }  // namespace
 
 void AddViewCommand(CLI::App& app, int& exit_status) {
   auto settings = std::make_shared<ViewSettings>();
   CLI::App* view = app.add_subcommand("view", "Write one self-contained HTML page to explore a node file");
-  view->add_option("PATH", settings->path, "Node file (.tzk may be left out)")->required();
+  view->add_option("PATH", settings->paths, "Node file (.tzk may be left out); OLD NEW: a review page of the change")
+      ->required()
+      ->expected(1, 2);
   view->add_option("-o,--output", settings->output, "Page to write (default: the map's name with .html, here)");
   view->add_option("--from", settings->from, "Open with breadth-first depths from SLOT or the node nearest X,Y[,Z]");
   AddThresholdOptions(*view, settings->thresholds);
-  view->callback([settings, &exit_status] { exit_status = RunView(*settings); });
+  AddReviewOptions(*view, settings->review);
+  view->callback([settings, view, &exit_status] { exit_status = RunViewOrReview(*settings, *view); });
 }
 
 }  // namespace nodetools

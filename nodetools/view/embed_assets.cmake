@@ -5,6 +5,9 @@
 # base64) come from the Emscripten build.
 # Run as: cmake -DOUTPUT=header -DTEMPLATE=page.html "-DSCRIPTS=a.js|b.js" -DSTYLE=viewer.css
 #               -DCORE_SCRIPT=page_core.js -DCORE_WASM=page_core.wasm -P embed_assets.cmake
+# A second page sharing the core gives -DNAME=REVIEW (its constants then
+# REVIEW_TEMPLATE, REVIEW_SCRIPT, REVIEW_STYLE), no CORE_SCRIPT or
+# CORE_WASM, and "-DPLACEHOLDERS=@A@|@B@" that its template must hold.
 cmake_minimum_required(VERSION 3.25)
 
 # Appends `name` holding the bytes of `file` to the header text `out`, as an
@@ -23,6 +26,18 @@ endfunction()
 # The page is one HTML file: a closing tag inside the script or the style
 # would end that element early.
 string(REPLACE "|" ";" scripts "${SCRIPTS}")
+if(NOT NAME)
+  set(NAME VIEW)
+endif()
+if(PLACEHOLDERS)
+  string(REPLACE "|" ";" placeholders "${PLACEHOLDERS}")
+else()
+  set(placeholders @TITLE@ @STYLE@ @TOOLS@ @DATA@ @CORE_WASM@ @CORE_SCRIPT@ @SCRIPT@)
+endif()
+set(core_text "")
+if(CORE_SCRIPT)
+  file(READ "${CORE_SCRIPT}" core_text)
+endif()
 # Strict mode for all of them: the directive must open the joined script.
 set(script_text "'use strict';\n")
 foreach(script IN LISTS scripts)
@@ -32,7 +47,6 @@ endforeach()
 set(SCRIPT "${OUTPUT}.script")
 file(WRITE "${SCRIPT}" "${script_text}")
 file(READ "${STYLE}" style_text)
-file(READ "${CORE_SCRIPT}" core_text)
 string(TOLOWER "${script_text}" script_lower)
 string(TOLOWER "${style_text}" style_lower)
 string(TOLOWER "${core_text}" core_lower)
@@ -43,7 +57,7 @@ if(NOT script_close EQUAL -1 OR NOT style_close EQUAL -1 OR NOT core_close EQUAL
   message(FATAL_ERROR "${SCRIPTS}, ${CORE_SCRIPT} or ${STYLE} holds a closing </script or </style tag")
 endif()
 file(READ "${TEMPLATE}" template_text)
-foreach(placeholder @TITLE@ @STYLE@ @TOOLS@ @DATA@ @CORE_WASM@ @CORE_SCRIPT@ @SCRIPT@)
+foreach(placeholder IN LISTS placeholders)
   string(FIND "${template_text}" "${placeholder}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${TEMPLATE} lacks the placeholder ${placeholder}")
@@ -52,11 +66,13 @@ endforeach()
 
 set(header "// Generated from nodetools/view/ by embed_assets.cmake: the page template, scripts and style.\n")
 string(APPEND header "#pragma once\n\n#include <string_view>\n\nnamespace nodetools {\n\n")
-embed_file(header VIEW_TEMPLATE "${TEMPLATE}")
-embed_file(header VIEW_SCRIPT "${SCRIPT}")
-embed_file(header VIEW_STYLE "${STYLE}")
-embed_file(header VIEW_CORE_SCRIPT "${CORE_SCRIPT}")
-embed_file(header VIEW_CORE_WASM "${CORE_WASM}")
+embed_file(header ${NAME}_TEMPLATE "${TEMPLATE}")
+embed_file(header ${NAME}_SCRIPT "${SCRIPT}")
+embed_file(header ${NAME}_STYLE "${STYLE}")
+if(CORE_SCRIPT)
+  embed_file(header ${NAME}_CORE_SCRIPT "${CORE_SCRIPT}")
+  embed_file(header ${NAME}_CORE_WASM "${CORE_WASM}")
+endif()
 string(APPEND header "}  // namespace nodetools\n")
 file(WRITE "${OUTPUT}.new" "${header}")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +33,14 @@ nlohmann::json PageData(const NodeGraph& graph, const MapReport& report, std::op
 // JavaScript line separators are written as \u escapes, so no content can
 // close the element or open a comment; bytes that are not UTF-8 become U+FFFD.
 std::string ScriptSafeJson(const nlohmann::json& value);
+
+// Bytes as base64, padded.
+std::string Base64(std::string_view bytes);
+
+// `page` with each placeholder replaced once, in the order given, so that
+// nothing inserted is looked at again.
+std::string FillTemplate(std::string_view page,
+                         std::initializer_list<std::pair<std::string_view, std::string_view>> parts);
 
 // Text for HTML element content or a quoted attribute value.
 std::string HtmlEscape(std::string_view text);
