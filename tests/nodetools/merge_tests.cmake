@@ -14,3 +14,7 @@ gtest_discover_tests(nodetools_merge_tests DISCOVERY_TIMEOUT 60)
 # temporaries, git-setup's attributes files and the textconv of odd blobs.
 nodetools_python_test_methods(nodetools_file_edges_ ${CMAKE_CURRENT_LIST_DIR}/file_edges_test.py $<TARGET_FILE:nodetools>
                               --only METHOD)
+
+# The review page as a command: its refusals, its data, git difftool.
+nodetools_python_test_methods(nodetools_review_command_ ${CMAKE_CURRENT_LIST_DIR}/review_command_test.py
+                              $<TARGET_FILE:nodetools> --only METHOD)
