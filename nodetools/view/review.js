@@ -11,7 +11,7 @@
   document.title = data.title + ' · nodetools view';
   $('title').textContent = data.old.path + ' → ' + data.new.path;
   const state = { start: -1, routeTo: -1, route: null, highlighted: [], heightLow: -Infinity, heightHigh: Infinity };
-  let changes = null, older = null, newer = null, found = false;
+  let changes = null, older = null, newer = null, found = false, changesDrawnMs = -1;
   // Before the core answers: the new map from the page data, all dimmed.
   const plain = MapModel.fromPageData(data.new.nodes);
   let frame = { shown: 'new', state, model: plain, segOrder: Int32Array.from(plain.segA, (_, s) => s),
@@ -89,8 +89,8 @@
     $('summary').textContent = list.summary;
     show('both');
     drawn.fit();
-    found = true;
+    requestAnimationFrame(() => requestAnimationFrame(() => { changesDrawnMs = performance.now(); found = true; }));
   }).catch((error) => { $('status').textContent = 'the page\'s core did not start: ' + error; });
 
-  window.nodeView = ReviewHook({ drawn, frame: () => frame, changes: () => changes, show, ready: () => found, $ });
+  window.nodeView = ReviewHook({ drawn, frame: () => frame, changes: () => changes, show, ready: () => found, changesDrawnMs: () => changesDrawnMs, $ });
 })();

@@ -2,7 +2,7 @@
 // and scripts: inspect() (a read-only view of its state), changes() (what
 // `nodetools diff --json OLD NEW` gives), screenPosition() and show().
 // Uses: from the review page: the panes, the frame shown, the changes once found.
-function ReviewHook({ drawn, frame, changes, show, ready, $ }) {
+function ReviewHook({ drawn, frame, changes, show, ready, changesDrawnMs, $ }) {
   const { panes, top, side, visible, axes, toScreen, frameRecord } = drawn;
   return Object.freeze({
     inspect() {
@@ -14,6 +14,8 @@ function ReviewHook({ drawn, frame, changes, show, ready, $ }) {
         ready: firstRenderMs >= 0 && ready(),
         settled: frameCount > 0 && panes.every(settled),
         firstRenderMs,
+        // The first frame with the changes drawn (after the core's checks and comparison).
+        changesDrawnMs: changesDrawnMs(),
         shown: frame().shown,
         summary: $('summary').textContent,
         status: $('status').textContent,

@@ -11,23 +11,24 @@ function ReviewList(container, changes, choose) {
   const arrow = ([a, b]) => a + ' → ' + b;
   const findingRow = (prefix, offset) => (f) => ({
     text: prefix + f.severity + ' ' + f.kind + ': ' + f.message, keys: f.slots.map((s) => s + offset) });
-  // The groups in the order of `diff`'s text: [title, rows].
+  // The groups in the order of `diff`'s text: [noun, what, rows].
   const groups = [
-    ['nodes added', changes.nodes_added.map((s) => ({ text: '+ node ' + s, keys: [s] }))],
-    ['nodes removed', changes.nodes_removed.map((s) => ({ text: '- node ' + s, keys: [OLD + s] }))],
-    ['nodes moved', changes.nodes_moved.map((m) => ({
+    ['node', 'added', changes.nodes_added.map((s) => ({ text: '+ node ' + s, keys: [s] }))],
+    ['node', 'removed', changes.nodes_removed.map((s) => ({ text: '- node ' + s, keys: [OLD + s] }))],
+    ['node', 'moved', changes.nodes_moved.map((m) => ({
       text: '~ node ' + m.slot + ' moved ' + (m.distance === null ? 'an unknown distance' : m.distance.toFixed(1) + ' units') +
         ': ' + position(m.from) + ' → ' + position(m.to), keys: [m.slot] }))],
-    ['nodes with other bits', changes.bits_changed.map((b) => ({ text: '~ node ' + b.slot + ' bits ' + b.from + ' → ' + b.to, keys: [b.slot] }))],
-    ['nodes renumbered', changes.renumbered.map(([o, n]) => ({ text: '~ slot ' + o + ' is slot ' + n + ' now', keys: [n] }))],
-    ['links added (+)', changes.links_added.map((l) => ({ text: '+ link ' + arrow(l), keys: l }))],
-    ['links removed (-)', changes.links_removed.map((l) => ({ text: '- link ' + arrow(l), keys: l.map((s) => OLD + s) }))],
-    ['links two-way now', changes.links_now_two_way.map((l) => ({ text: '↔ ' + arrow(l) + ' is two-way now', keys: l }))],
-    ['links one-way now', changes.links_now_one_way.map((l) => ({ text: '→ ' + arrow(l) + ' is one-way now', keys: l }))],
-    ['findings fixed', changes.findings_fixed.map(findingRow('fixed: ', OLD))],
-    ['findings new', changes.findings_new.map(findingRow('', 0))],
-    ['findings changed', changes.findings_changed.map((c) => findingRow('', 0)(c.after))],
-  ].filter(([, rows]) => rows.length > 0);
+    ['node', 'with other bits', changes.bits_changed.map((b) => ({ text: '~ node ' + b.slot + ' bits ' + b.from + ' → ' + b.to, keys: [b.slot] }))],
+    ['node', 'renumbered', changes.renumbered.map(([o, n]) => ({ text: '~ slot ' + o + ' is slot ' + n + ' now', keys: [n] }))],
+    ['link', 'added (+)', changes.links_added.map((l) => ({ text: '+ link ' + arrow(l), keys: l }))],
+    ['link', 'removed (-)', changes.links_removed.map((l) => ({ text: '- link ' + arrow(l), keys: l.map((s) => OLD + s) }))],
+    ['link', 'two-way now', changes.links_now_two_way.map((l) => ({ text: '↔ ' + arrow(l) + ' is two-way now', keys: l }))],
+    ['link', 'one-way now', changes.links_now_one_way.map((l) => ({ text: '→ ' + arrow(l) + ' is one-way now', keys: l }))],
+    ['finding', 'fixed', changes.findings_fixed.map(findingRow('fixed: ', OLD))],
+    ['finding', 'new', changes.findings_new.map(findingRow('', 0))],
+    ['finding', 'changed', changes.findings_changed.map((c) => findingRow('', 0)(c.after))],
+  ].filter(([, , rows]) => rows.length > 0);
+  const title = (noun, what, count) => count + ' ' + noun + (count === 1 ? ' ' : 's ') + what;
 
   let selected = null;
   function rowButton(row) {
@@ -58,15 +59,15 @@ function ReviewList(container, changes, choose) {
   container.textContent = '';
   if (groups.length === 0) {
     container.textContent = 'no change';
-    return { summary: 'no change', rows: 0 };
+    return { summary: 'no change' };
   }
-  for (const [title, rows] of groups) {
+  for (const [noun, what, rows] of groups) {
     const details = document.createElement('details'), head = document.createElement('summary'), list = document.createElement('ul');
     details.open = true;
-    head.textContent = rows.length + ' ' + title;
+    head.textContent = title(noun, what, rows.length);
     details.append(head, list);
     showRows(list, rows, 0);
     container.appendChild(details);
   }
-  return { summary: groups.map(([title, rows]) => rows.length + ' ' + title).join(', '), rows: groups.reduce((n, [, rows]) => n + rows.length, 0) };
+  return { summary: groups.map(([noun, what, rows]) => title(noun, what, rows.length)).join(', ') };
 }

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Times the review page of `nodetools view OLD NEW` in headless Chromium
+# (Debian's chromium, through puppeteer-core installed as the browser tests
+# install it): page size, first frame and first frame with the changes
+# drawn (target: under 300 ms) for OLD and NEW of 4096 nodes x 16 links
+# (the random16 benchmark map and an edit of it: nodes moved, links made
+# and cut), and for the demo map against its fix --bridges.
+# Usage: bench/review_bench.sh [loads per page, default 11]   (BUILD: the bench preset's folder, default build-bench; JOBS)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-11}
+root=$PWD
+build=${BUILD:-$root/build-bench}
+
+cmake --preset bench -B "$build" >/dev/null
+cmake --build "$build" -j "${JOBS:-8}" --target nodetools make_demo_map make_bench_map >/dev/null
+build=$(cd "$build" && pwd)
+tests/nodetools/view/install_modules.sh tests/nodetools/view "$build/npm" >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+nodetools=$build/nodetools/nodetools
+"$build/bench/make_bench_map" random16 random16.tzk >/dev/null
+for k in $(seq 0 40); do
+  echo "move $((k * 97)) $((k * 3)).5 $((k * 5)).25 $k"
+  echo "unlink $((k * 89 + 1)) $((k * 13 % 4096))"
+  echo "link $((k * 61 + 7)) $((k * 53 % 4096 + 2))"
+done >ops
+"$nodetools" edit random16.tzk --ops ops -o random16-edited.tzk 2>/dev/null
+"$build/tools/make_demo_map" demo.tzk >/dev/null
+"$nodetools" fix demo.tzk --bridges -o demo-fixed.tzk >/dev/null
+"$nodetools" view random16.tzk random16-edited.tzk -o random16.html
+"$nodetools" view demo.tzk demo-fixed.tzk -o demo.html
+NODE_PATH="$build/npm/node_modules" node "$root/bench/review_bench.js" "$runs" "$work/random16.html" "$work/demo.html"
