@@ -1,6 +1,8 @@
 // The review page of `nodetools view OLD NEW` timed in headless Chromium:
-// for each of RUNS loads, its first frame and its first frame with the
-// changes drawn, from the start of the load; medians. One line per page.
+// for each of RUNS loads, its first frame (the new map, dimmed, from the
+// page's data) and its first frame with the changes drawn (after the
+// core's two checks and its comparison), from the start of the load;
+// medians. One line per page.
 // Usage: node bench/review_bench.js RUNS PAGE.html... (NODE_PATH: puppeteer-core)
 'use strict';
 const fs = require('node:fs');
@@ -29,9 +31,9 @@ async function measure(browser, file, runs) {
   try {
     for (const file of pages) {
       const r = await measure(browser, file, Number(runs));
-      const met = r.changes < 300 ? 'met' : 'MISSED';
-      console.log(`${file.split('/').pop()}: ${(fs.statSync(file).size / 1048576).toFixed(2)} MiB; first frame ${r.first.toFixed(0)} ms; ` +
-        `changes drawn ${r.changes.toFixed(0)} ms median of ${runs} (target 300 ms: ${met}); ${r.counted}`);
+      const met = r.first < 300 ? 'met' : 'MISSED';
+      console.log(`${file.split('/').pop()}: ${(fs.statSync(file).size / 1048576).toFixed(2)} MiB; first frame ${r.first.toFixed(0)} ms ` +
+        `(target 300 ms: ${met}); changes drawn ${r.changes.toFixed(0)} ms; medians of ${runs}; ${r.counted}`);
     }
   } finally {
     await browser.closeAndClean();

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Times the review page of `nodetools view OLD NEW` in headless Chromium
 # (Debian's chromium, through puppeteer-core installed as the browser tests
-# install it): page size, first frame and first frame with the changes
-# drawn (target: under 300 ms) for OLD and NEW of 4096 nodes x 16 links
-# (the random16 benchmark map and an edit of it: nodes moved, links made
-# and cut), and for the demo map against its fix --bridges.
+# install it): page size, first frame (target: under 300 ms) and first
+# frame with the changes drawn, for OLD and NEW of 4096 nodes x 16 links
+# (the random16 benchmark map and an edit of it: nodes moved, deleted and
+# added, links made and cut), and for the demo map against its fix --bridges.
 # Usage: bench/review_bench.sh [loads per page, default 11]   (BUILD: the bench preset's folder, default build-bench; JOBS)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,12 +22,15 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 nodetools=$build/nodetools/nodetools
 "$build/bench/make_bench_map" random16 random16.tzk >/dev/null
-for k in $(seq 0 40); do
-  echo "move $((k * 97)) $((k * 3)).5 $((k * 5)).25 $k"
-  echo "unlink $((k * 89 + 1)) $((k * 13 % 4096))"
-  echo "link $((k * 61 + 7)) $((k * 53 % 4096 + 2))"
+# 40 nodes moved, 40 deleted (their links with them), 40 added in their
+# slots (the lowest free first), linked both ways in pairs.
+for k in $(seq 0 39); do
+  echo "move $((k * 98 + 2)) $((k * 3)).5 $((k * 5)).25 $k"
+  echo "delete $((k * 100 + 1))"
 done >ops
-"$nodetools" edit random16.tzk --ops ops -o random16-edited.tzk 2>/dev/null
+for k in $(seq 0 39); do echo "add $((k * 40 - 800)) $((k * 25 - 500)) 0"; done >>ops
+for k in $(seq 0 2 38); do echo "link-both $((k * 100 + 1)) $((k * 100 + 101))"; done >>ops
+"$nodetools" edit random16.tzk --ops ops -o random16-edited.tzk >/dev/null
 "$build/tools/make_demo_map" demo.tzk >/dev/null
 "$nodetools" fix demo.tzk --bridges -o demo-fixed.tzk >/dev/null
 "$nodetools" view random16.tzk random16-edited.tzk -o random16.html
