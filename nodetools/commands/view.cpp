@@ -4,7 +4,6 @@
 // (commands/view_review.cpp).
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "checks/check_map.h"
 #include "checks/finding_kinds.h"
@@ -27,7 +26,8 @@ namespace nodetools {
 namespace {
 
 struct ViewSettings {
-  std::vector<std::string> paths;  // one map, or OLD and NEW for a review page
+  std::string path;
+  std::string new_path;  // given (even empty): the review page of the change from `path` to it
   std::string output;  // empty: the map's name with .html, in the current directory
   std::string from;
   ThresholdOverrides thresholds;
@@ -37,7 +37,7 @@ struct ViewSettings {
 int Fail(const std::string& message) { return nodetools::Fail("view", message); }
 
 int RunView(const ViewSettings& settings) {
-  const std::string file = NodeFileName(settings.paths.front());
+  const std::string file = NodeFileName(settings.path);
   // The page carries the file's every byte (up to 1 MiB after the records), so
   // that its Save gives what `nodetools edit` writes; else the graph's records.
   // Read once: a pipe cannot be read again.
@@ -67,22 +67,22 @@ int RunView(const ViewSettings& settings) {
 
 // One map: the map page; two: the review page of the change from one to the other.
 int RunViewOrReview(const ViewSettings& settings, const CLI::App& view) {
-  if (settings.paths.size() == 1) {
+  if (view.count("NEW") == 0) {
     if (ReviewOptionsGiven(view)) return Fail("--tolerance, --by-position and --difftool compare two maps: give OLD NEW");
     return RunView(settings);
   }
   if (!settings.from.empty()) return Fail("--from is for the page of one map");
-  return RunReview(settings.paths[0], settings.paths[1], settings.output, settings.thresholds, settings.review);
+  return RunReview(settings.path, settings.new_path, settings.output, settings.thresholds, settings.review);
 }
 
 }  // namespace
 
 void AddViewCommand(CLI::App& app, int& exit_status) {
   auto settings = std::make_shared<ViewSettings>();
-  CLI::App* view = app.add_subcommand("view", "Write one self-contained HTML page to explore a node file");
-  view->add_option("PATH", settings->paths, "Node file (.tzk may be left out); OLD NEW: a review page of the change")
-      ->required()
-      ->expected(1, 2);
+  CLI::App* view = app.add_subcommand(
+      "view", "Write one self-contained HTML page to explore a node file, or given two, to review a change");
+  view->add_option("PATH", settings->path, "Node file (.tzk may be left out)")->required();
+  view->add_option("NEW", settings->new_path, "A second version: the page reviews the change from PATH to NEW");
   view->add_option("-o,--output", settings->output, "Page to write (default: the map's name with .html, here)");
   view->add_option("--from", settings->from, "Open with breadth-first depths from SLOT or the node nearest X,Y[,Z]");
   AddThresholdOptions(*view, settings->thresholds);

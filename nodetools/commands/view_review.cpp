@@ -140,7 +140,7 @@ int RunReview(const std::string& old_path, const std::string& new_path, const st
     if (SameFile(*input, page_file)) return Fail("will not write the page over its input " + QuotedName(*input));
   }
   const std::string page = ReviewPage(Version(std::get<PageMap>(old_map)), Version(std::get<PageMap>(new_map)),
-                                      settings.diff);
+                                      ReviewMatching{settings.diff.tolerance, settings.diff.by_position});
   if (const auto why = WriteWholeFile(page_file, page)) return Fail("cannot write " + QuotedName(page_file) + ": " + *why);
   if (!difftool) return 0;
   std::printf("%s\n", page_file.c_str());

@@ -29,17 +29,17 @@ json ReviewColours() {
           {"twoWay", "#56b4e9"},  {"oneWay", "#e69f00"},  {"unchanged", "#c4c4c4"}, {"highlight", "#000000"}};
 }
 
-json ReviewData(const ReviewVersion& old_map, const ReviewVersion& new_map, const DiffOptions& options) {
+json ReviewData(const ReviewVersion& old_map, const ReviewVersion& new_map, const ReviewMatching& matching) {
   return {{"title", FileName(old_map.graph) + " → " + FileName(new_map.graph)},
           {"old", MapData(old_map)},
           {"new", MapData(new_map)},
-          {"options", {{"tolerance", options.tolerance}, {"byPosition", options.by_position}}},
+          {"options", {{"tolerance", matching.tolerance}, {"byPosition", matching.by_position}}},
           {"review", ReviewColours()}};
 }
 
-std::string ReviewPage(const ReviewVersion& old_map, const ReviewVersion& new_map, const DiffOptions& options) {
+std::string ReviewPage(const ReviewVersion& old_map, const ReviewVersion& new_map, const ReviewMatching& matching) {
   const std::string title = HtmlEscape(FileName(old_map.graph) + " → " + FileName(new_map.graph));
-  const std::string data = ScriptSafeJson(ReviewData(old_map, new_map, options));
+  const std::string data = ScriptSafeJson(ReviewData(old_map, new_map, matching));
   const std::string core_wasm = Base64(VIEW_CORE_WASM);
   return FillTemplate(REVIEW_TEMPLATE, {{"@TITLE@", title}, {"@STYLE@", VIEW_STYLE}, {"@REVIEW_STYLE@", REVIEW_STYLE},
                                         {"@DATA@", data}, {"@CORE_WASM@", core_wasm},

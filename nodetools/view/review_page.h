@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "checks/findings.h"
-#include "diff/map_diff.h"
 #include "model/node_graph.h"
 
 namespace nodetools {
@@ -24,13 +23,19 @@ struct ReviewVersion {
   nlohmann::json settings;
 };
 
+// How the page's core matches the two maps' nodes (as `diff` does).
+struct ReviewMatching {
+  double tolerance = 0.01;
+  bool by_position = false;
+};
+
 // The colours of the changes, a pair apart for colour-blind eyes: by name.
 nlohmann::json ReviewColours();
 
 // The page's data: title, the two maps (as the map page's data), the
 // matching options and the colours of the changes.
-nlohmann::json ReviewData(const ReviewVersion& old_map, const ReviewVersion& new_map, const DiffOptions& options);
+nlohmann::json ReviewData(const ReviewVersion& old_map, const ReviewVersion& new_map, const ReviewMatching& matching);
 
-std::string ReviewPage(const ReviewVersion& old_map, const ReviewVersion& new_map, const DiffOptions& options);
+std::string ReviewPage(const ReviewVersion& old_map, const ReviewVersion& new_map, const ReviewMatching& matching);
 
 }  // namespace nodetools

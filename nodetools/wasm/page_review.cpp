@@ -1,7 +1,7 @@
 // The changes between the maps of two page cores, as `diff --json` writes them.
 #include "wasm/page_review.h"
 
-#include "diff/diff_json.h"
+#include "wasm/diff_json.h"
 #include "report/finding_changes.h"
 
 namespace nodetools {

@@ -1,5 +1,5 @@
 // Writes what a change did to a map as one JSON document.
-#include "diff/diff_json.h"
+#include "wasm/diff_json.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
