@@ -12,6 +12,8 @@
   $('title').textContent = data.old.path + ' → ' + data.new.path;
   const state = { start: -1, routeTo: -1, route: null, highlighted: [], heightLow: -Infinity, heightHigh: Infinity };
   let changes = null, older = null, newer = null, found = false, changesDrawnMs = -1;
+  // Coordinates as the tools write them, from the core once loaded (the page data's are written so already).
+  let floatText = String;
   // Before the core answers: the new map from the page data, all dimmed.
   const plain = MapModel.fromPageData(data.new.nodes);
   let frame = { shown: 'new', state, model: plain, segOrder: Int32Array.from(plain.segA, (_, s) => s),
@@ -59,9 +61,22 @@
     drawn.requestDraw();
   }
 
+  // The node under the pointer: its slot, the version it is drawn from, its place and its change.
+  const CHANGE_NAMES = { added: 'added', removed: 'removed', moved: 'moved', bits: 'other bits', ghost: 'its place in the other version' };
+  function showTooltip(pane, i, px, py) {
+    const tooltip = $('tooltip'), m = frame.model;
+    if (i < 0) { tooltip.hidden = true; return; }
+    const version = frame.versions ? frame.versions[i] : 'NEW', change = frame.nodeKinds ? CHANGE_NAMES[frame.nodeKinds[i]] : null;
+    const position = m.placed[i] ? [m.wx[i], m.wy[i], m.wz[i]].map(floatText).join(', ') : 'not a finite position';
+    tooltip.textContent = 'slot ' + m.slots[i] + ' of ' + version + '\nposition ' + position + (change ? '\n' + change : '');
+    tooltip.hidden = false;
+    const rect = pane.canvas.getBoundingClientRect(), box = $('map').getBoundingClientRect();
+    tooltip.style.left = Math.max(0, px + rect.left - box.left + 14) + 'px';
+    tooltip.style.top = Math.max(0, py + rect.top - box.top + 14) + 'px';
+  }
   PaneInput({
     panes: drawn, slotOf: (i) => frame.model.slots[i], dragsEdit: () => false, clicked: () => {}, editDragged: () => {},
-    showTooltip: () => {}, keys: { more: { Escape: () => { state.highlighted = []; drawn.requestDraw(); } } },
+    showTooltip, keys: { more: { Escape: () => { state.highlighted = []; drawn.requestDraw(); } } },
   });
   function setLayout(layout) {
     const before = drawn.panes.map(drawn.visible);
@@ -79,6 +94,7 @@
   // After the first frame, the core: both maps checked, then the changes.
   const afterFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   afterFrame().then(() => PageCore.loadPair(data.old, data.new)).then((cores) => {
+    floatText = (value) => cores.newer.floatText(value);
     cores.older.check();
     cores.newer.check();
     changes = cores.newer.changesFrom(cores.older, data.options);

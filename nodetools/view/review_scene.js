@@ -47,12 +47,12 @@ const ReviewScene = (function () {
 
   // Collects the nodes and segments of one frame into the model the panes draw.
   function Composer() {
-    const x = [], y = [], z = [], labels = [], nodeKinds = [], segA = [], segB = [], segBoth = [], segKinds = [];
+    const x = [], y = [], z = [], labels = [], nodeKinds = [], versions = [], segA = [], segB = [], segBoth = [], segKinds = [];
     const keys = new Int32Array(2 * OLD).fill(-1);
     return {
       keys,
-      node(px, py, pz, label, kind) {
-        x.push(px); y.push(py); z.push(pz); labels.push(label); nodeKinds.push(kind);
+      node(px, py, pz, label, kind, version) {
+        x.push(px); y.push(py); z.push(pz); labels.push(label); nodeKinds.push(kind); versions.push(version);
         return x.length - 1;
       },
       segment(a, b, both, kind) { segA.push(a); segB.push(b); segBoth.push(both); segKinds.push(kind); },
@@ -65,7 +65,7 @@ const ReviewScene = (function () {
         const seg = runsOf(segKinds, SEGMENT_KINDS, (kind) => segmentStyle(kind, colours));
         const nodes = runsOf(nodeKinds, NODE_KINDS, (kind) => nodeStyle(kind, colours));
         return { model, segOrder: seg.order, segRuns: seg.runs, nodeOrder: nodes.order, nodeRuns: nodes.runs,
-          indexOf: (key) => (key >= 0 && key < 2 * OLD ? keys[key] : -1) };
+          indexOf: (key) => (key >= 0 && key < 2 * OLD ? keys[key] : -1), nodeKinds, versions };
       },
     };
   }
@@ -103,7 +103,7 @@ const ReviewScene = (function () {
   // The new map's nodes and segments; its slots' keys, and the matched old ones'.
   function addNewer(k, c, older, newer, oldOfNew) {
     for (let i = 0; i < newer.count; i++) {
-      const slot = newer.slots[i], at = k.node(newer.wx[i], newer.wy[i], newer.wz[i], slot, newNodeKind(c, slot));
+      const slot = newer.slots[i], at = k.node(newer.wx[i], newer.wy[i], newer.wz[i], slot, newNodeKind(c, slot), 'NEW');
       k.keys[slot] = at;
       if (oldOfNew[slot] >= 0) k.keys[OLD + oldOfNew[slot]] = at;
     }
@@ -118,7 +118,7 @@ const ReviewScene = (function () {
     const at = new Int32Array(older.count);
     for (let i = 0; i < older.count; i++) {
       const slot = older.slots[i], known = k.keys[OLD + slot];
-      at[i] = onlyRemoved && known >= 0 ? known : k.node(older.wx[i], older.wy[i], older.wz[i], slot, oldNodeKind(c, slot));
+      at[i] = onlyRemoved && known >= 0 ? known : k.node(older.wx[i], older.wy[i], older.wz[i], slot, oldNodeKind(c, slot), 'OLD');
       k.keys[OLD + slot] = at[i];
       const matched = c.newOfOld(slot);
       if (!onlyRemoved && matched >= 0) k.keys[matched] = at[i];
@@ -136,12 +136,12 @@ const ReviewScene = (function () {
     return c.twoWay.has(pairKey(na, nb)) || c.twoWay.has(pairKey(nb, na)) ? 'twoWay' : 'unchanged';
   }
   // A small mark at each moved node's other place, with a thin segment to it.
-  function addGhosts(k, moves, place, slotKey) {
+  function addGhosts(k, moves, place, slotKey, version) {
     for (const m of moves) {
       const i = k.keys[slotKey(m)];
       if (i < 0) continue;
       const p = place(m).map((v) => (v === null ? NaN : v));
-      k.segment(k.node(p[0], p[1], p[2], m.slot, 'ghost'), i, 0, 'moved');
+      k.segment(k.node(p[0], p[1], p[2], version === 'NEW' ? m.slot : m.old_slot, 'ghost', version), i, 0, 'moved');
     }
   }
 
@@ -152,11 +152,11 @@ const ReviewScene = (function () {
     for (let i = 0; i < older.count; i++) { const n = c.newOfOld(older.slots[i]); if (n >= 0) oldOfNew[n] = older.slots[i]; }
     if (shown === 'old') {
       addOlder(k, c, older, newer, false);
-      addGhosts(k, changes.nodes_moved, (m) => m.to, (m) => OLD + m.old_slot);
+      addGhosts(k, changes.nodes_moved, (m) => m.to, (m) => OLD + m.old_slot, 'NEW');
     } else {
       addNewer(k, c, older, newer, oldOfNew);
       if (shown === 'both') addOlder(k, c, older, newer, true);
-      addGhosts(k, changes.nodes_moved, (m) => m.from, (m) => m.slot);
+      addGhosts(k, changes.nodes_moved, (m) => m.from, (m) => m.slot, 'OLD');
     }
     return k.finish(colours);
   }

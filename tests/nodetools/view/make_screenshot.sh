@@ -3,7 +3,7 @@
 # from the hub of the centre hall, with the tooltip of a node; and
 # docs/view-edit.png: the top and side view with a route, in edit mode; and
 # docs/view-review.png: the review page of the demo map and its fix --bridges,
-# zoomed to the first change listed.
+# zoomed to the first change listed, with the tooltip of a node.
 # Usage: tests/nodetools/view/make_screenshot.sh [build-dir]   (after building it and running its tests once)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,6 +24,6 @@ NODE_PATH="$build/tests/nodetools/view/npm/node_modules" node "$here/screenshot.
 echo "wrote docs/view-edit.png (demo map, top and side view, route 516 to 1338, edit mode)"
 "$build/nodetools/nodetools" fix demo.tzk --bridges -o fixed.tzk >/dev/null
 "$build/nodetools/nodetools" view demo.tzk fixed.tzk -o review.html
-NODE_PATH="$build/tests/nodetools/view/npm/node_modules" node "$here/screenshot.js" review.html "$root/docs/view-review.png" \
+NODE_PATH="$build/tests/nodetools/view/npm/node_modules" node "$here/screenshot.js" review.html "$root/docs/view-review.png" 100 \
   --click '#changes li button'
-echo "wrote docs/view-review.png (demo map and its fix --bridges, zoomed to the first link added)"
+echo "wrote docs/view-review.png (demo map and its fix --bridges, zoomed to the first link added, tooltip of slot 100)"
