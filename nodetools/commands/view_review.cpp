@@ -70,8 +70,8 @@ std::variant<fs::path, std::string> FreshPageFile(const std::string& name) {
   const char* folder = std::getenv("TMPDIR");
   std::string stem = fs::path(name).stem().string();
   if (stem.empty()) stem = "map";
-  std::string path = (folder != nullptr && *folder != '\0' ? fs::path(folder) : fs::path("/tmp")) /
-                     (stem + "-review-XXXXXX.html");
+  std::string path =
+      (folder != nullptr && *folder != '\0' ? fs::path(folder) : fs::path("/tmp")) / (stem + "-review-XXXXXX.html");
   const int fd = mkstemps(path.data(), 5);
   if (fd < 0) return "cannot make a page file " + QuotedName(path) + ": " + std::strerror(errno);
   close(fd);
@@ -141,7 +141,8 @@ int RunReview(const std::string& old_path, const std::string& new_path, const st
   }
   const std::string page = ReviewPage(Version(std::get<PageMap>(old_map)), Version(std::get<PageMap>(new_map)),
                                       ReviewMatching{settings.diff.tolerance, settings.diff.by_position});
-  if (const auto why = WriteWholeFile(page_file, page)) return Fail("cannot write " + QuotedName(page_file) + ": " + *why);
+  if (const auto why = WriteWholeFile(page_file, page))
+    return Fail("cannot write " + QuotedName(page_file) + ": " + *why);
   if (!difftool) return 0;
   std::printf("%s\n", page_file.c_str());
   if (HasDisplay()) OpenInBrowser(page_file);

@@ -25,8 +25,8 @@ std::string FileName(const NodeGraph& graph) { return std::filesystem::path(grap
 // Added in blue, removed in vermilion (apart for every kind of colour
 // vision), the rest of the same palette; the unchanged graph light grey.
 json ReviewColours() {
-  return {{"added", "#0072b2"},   {"removed", "#d55e00"}, {"moved", "#cc79a7"},     {"bits", "#009e73"},
-          {"twoWay", "#56b4e9"},  {"oneWay", "#e69f00"},  {"unchanged", "#c4c4c4"}, {"highlight", "#000000"}};
+  return {{"added", "#0072b2"},  {"removed", "#d55e00"}, {"moved", "#cc79a7"},     {"bits", "#009e73"},
+          {"twoWay", "#56b4e9"}, {"oneWay", "#e69f00"},  {"unchanged", "#c4c4c4"}, {"highlight", "#000000"}};
 }
 
 json ReviewData(const ReviewVersion& old_map, const ReviewVersion& new_map, const ReviewMatching& matching) {
@@ -41,9 +41,13 @@ std::string ReviewPage(const ReviewVersion& old_map, const ReviewVersion& new_ma
   const std::string title = HtmlEscape(FileName(old_map.graph) + " → " + FileName(new_map.graph));
   const std::string data = ScriptSafeJson(ReviewData(old_map, new_map, matching));
   const std::string core_wasm = Base64(VIEW_CORE_WASM);
-  return FillTemplate(REVIEW_TEMPLATE, {{"@TITLE@", title}, {"@STYLE@", VIEW_STYLE}, {"@REVIEW_STYLE@", REVIEW_STYLE},
-                                        {"@DATA@", data}, {"@CORE_WASM@", core_wasm},
-                                        {"@CORE_SCRIPT@", VIEW_CORE_SCRIPT}, {"@SCRIPT@", REVIEW_SCRIPT}});
+  return FillTemplate(REVIEW_TEMPLATE, {{"@TITLE@", title},
+                                        {"@STYLE@", VIEW_STYLE},
+                                        {"@REVIEW_STYLE@", REVIEW_STYLE},
+                                        {"@DATA@", data},
+                                        {"@CORE_WASM@", core_wasm},
+                                        {"@CORE_SCRIPT@", VIEW_CORE_SCRIPT},
+                                        {"@SCRIPT@", REVIEW_SCRIPT}});
 }
 
 }  // namespace nodetools

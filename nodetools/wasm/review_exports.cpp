@@ -14,7 +14,8 @@ extern "C" {
 // Sets the new map's core's text to what `diff --json` gives for the two
 // maps (both checked), matched with `tolerance` and, when `by_position` is
 // not 0, by position; answers its size.
-EMSCRIPTEN_KEEPALIVE int32_t core_review(CoreHost* old_host, CoreHost* new_host, double tolerance, int32_t by_position) {
+EMSCRIPTEN_KEEPALIVE int32_t core_review(CoreHost* old_host, CoreHost* new_host, double tolerance,
+                                         int32_t by_position) {
   const nodetools::DiffOptions options{tolerance, by_position != 0};
   new_host->text = nodetools::ReviewJson(old_host->core, new_host->core, options);
   return static_cast<int32_t>(new_host->text.size());
