@@ -10,5 +10,7 @@ set(NODETOOLS_CORE_SOURCES
   format/text_format.cpp format/quoted_name.cpp
   ${nodetools_check_sources}
   edit/edit_operations.cpp edit/node_edits.cpp
-  report/review.cpp report/finding_pairs.cpp report/json_report.cpp
-  wasm/page_settings.cpp wasm/page_core.cpp wasm/finding_marks.cpp)
+  report/review.cpp report/finding_pairs.cpp report/json_report.cpp report/finding_changes.cpp
+  diff/node_matching.cpp diff/map_diff.cpp
+  wasm/page_settings.cpp wasm/page_core.cpp wasm/finding_marks.cpp wasm/page_review.cpp
+  wasm/diff_json.cpp)

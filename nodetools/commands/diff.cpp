@@ -1,14 +1,13 @@
 // nodetools diff: what a change did to a map (nodes, links, and the findings
 // of check it fixed or introduced), as text or JSON, with an exit status
 // that gates map changes in CI.
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <future>
 #include <memory>
 
 #include "commands/command_support.h"
 #include "commands/commands.h"
+#include "commands/diff_options.h"
 #include "commands/diff_report.h"
 #include "commands/map_paths.h"
 #include "commands/threshold_options.h"
@@ -77,18 +76,6 @@ int RunDiff(const DiffSettings& settings) {
   return Introduces(findings, *ParseSeverity(settings.fail_on)) ? 2 : 0;
 }
 
-// A finite distance of 0 or more (NaN passes CLI11's own range checks).
-CLI::Validator Tolerance() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        if (end != text.c_str() && *end == '\0' && std::isfinite(value) && value >= 0) return "";
-        return "expected a finite distance of 0 or more, not " + text;
-      },
-      "UNITS>=0", "TOLERANCE");
-}
-
 }  // namespace
 
 void AddDiffCommand(CLI::App& subcommand, int& exit_status) {
@@ -100,11 +87,7 @@ void AddDiffCommand(CLI::App& subcommand, int& exit_status) {
   diff->add_option("--fail-on", settings->fail_on, "Exit with 2 when NEW brings a finding at least this severe")
       ->check(CLI::IsMember({"error", "warning", "note"}))
       ->capture_default_str();
-  diff->add_option("--tolerance", settings->diff.tolerance, "A node moved when its position changed by more")
-      ->check(Tolerance())
-      ->capture_default_str();
-  diff->add_flag("--by-position", settings->diff.by_position,
-                 "Match nodes by position instead of by slot (for renumbered slots)");
+  AddDiffOptions(*diff, settings->diff);
   AddThresholdOptions(*diff, settings->thresholds);
   diff->footer(
       "Exit status: 0 when NEW brings no finding at or above --fail-on, 2 when it does, 1 when a file cannot be "

@@ -1,21 +1,17 @@
-// Writes what `diff` found as text or JSON.
+// Writes what `diff` found as text.
 #include "commands/diff_report.h"
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "format/quoted_name.h"
 #include "model/geometry.h"
 #include "format/text_format.h"
-#include "report/json_report.h"
 #include "report/text_report.h"
 
 namespace nodetools {
 
 namespace {
-
-using json = nlohmann::ordered_json;
 
 std::string Arrow(const Link& link) { return std::to_string(link.from) + " → " + std::to_string(link.to); }
 
@@ -111,75 +107,11 @@ std::string FindingLines(const DiffReport& r) {
   return text;
 }
 
-json Position(const Vector& p) {
-  const auto coordinate = [](float v) -> json { return std::isfinite(v) ? json(ShortestDecimal(v)) : json(nullptr); };
-  return {coordinate(p.x), coordinate(p.y), coordinate(p.z)};
-}
-
-json Links(const std::vector<Link>& links) {
-  json list = json::array();
-  for (const Link& link : links) list.push_back({link.from, link.to});
-  return list;
-}
-
-// A finding's object as `check --json` writes it.
-std::string FindingJsonText(const Finding& finding) { return JsonText(FindingJson(finding)); }
-
-// The findings as a JSON array, written one at a time: tens of thousands of
-// them are never one document.
-std::string FindingsText(const std::vector<Finding>& findings) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < findings.size(); i++) {
-    if (i > 0) text += ',';
-    text += FindingJsonText(findings[i]);
-  }
-  return text + "]";
-}
-
-json NodeChanges(const MapDiff& d) {
-  json moved = json::array(), bits = json::array();
-  for (const MovedNode& m : d.nodes_moved) {
-    moved.push_back({{"slot", m.slot},
-                     {"old_slot", m.old_slot},
-                     {"from", Position(m.from)},
-                     {"to", Position(m.to)},
-                     {"distance", std::isfinite(m.distance) ? json(m.distance) : json(nullptr)}});
-  }
-  for (const BitsChange& b : d.bits_changed)
-    bits.push_back({{"slot", b.slot}, {"old_slot", b.old_slot}, {"from", b.from}, {"to", b.to}});
-  return {{"nodes_added", d.nodes_added},
-          {"nodes_removed", d.nodes_removed},
-          {"nodes_moved", moved},
-          {"bits_changed", bits}};
-}
-
 }  // namespace
 
 std::string DiffText(const DiffReport& r) {
   const std::string details = NodeLines(r) + LinkLines(r) + FindingLines(r);
   return details.empty() && r.changes.renumbered.empty() ? "" : SummaryLine(r) + details;
-}
-
-std::string DiffJson(const DiffReport& r) {
-  const MapDiff& d = r.changes;
-  json document = {{"old", r.old_map.Path()}, {"new", r.new_map.Path()}};
-  document.update(NodeChanges(d));
-  document["links_added"] = Links(d.links_added);
-  document["links_removed"] = Links(d.links_removed);
-  document["links_now_two_way"] = Links(d.now_two_way);
-  document["links_now_one_way"] = Links(d.now_one_way);
-  document["renumbered"] = Links(d.renumbered);
-  std::string text = JsonText(document);
-  text.pop_back();  // reopen the object: the findings come last, written as text
-  text += ",\"findings_fixed\":" + FindingsText(r.findings.fixed);
-  text += ",\"findings_new\":" + FindingsText(r.findings.introduced);
-  text += ",\"findings_changed\":[";
-  for (std::size_t i = 0; i < r.findings.changed.size(); i++) {
-    const ChangedFinding& c = r.findings.changed[i];
-    text +=
-        (i > 0 ? ",{\"before\":" : "{\"before\":") + FindingJsonText(c.before) + ",\"after\":" + FindingJsonText(c.after) + "}";
-  }
-  return text + "]}\n";
 }
 
 }  // namespace nodetools

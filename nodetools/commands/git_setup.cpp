@@ -1,6 +1,7 @@
 // nodetools git-setup: makes git show node files as text (a textconv of
-// `export --format text`) and merge them by slot (`merge` as a merge
-// driver), in the repository or, with --global, for the user. git runs
+// `export --format text`), merge them by slot (`merge` as a merge driver)
+// and review a change in the browser (`git difftool -t tzk`, the review page
+// of `view`), in the repository or, with --global, for the user. git runs
 // from an argument vector here; only the commands written into git's
 // config reach a shell, git's own, with this program's path quoted.
 #include <spawn.h>
@@ -195,7 +196,8 @@ int RunGitSetup(const GitSetupSettings& settings) {
   const std::vector<std::pair<std::string, std::string>> values{
       {"diff.tzk.textconv", program + " export --format text --textconv"},
       {"merge.tzk.name", "nodetools merge of node files by slot"},
-      {"merge.tzk.driver", program + " merge %O %A %B -o %A --path %P"}};
+      {"merge.tzk.driver", program + " merge %O %A %B -o %A --path %P"},
+      {"difftool.tzk.cmd", program + " view \"$LOCAL\" \"$REMOTE\" --difftool \"$MERGED\""}};
   for (const auto& [key, value] : values) {
     if (RunGit({"config", scope, key, value}).status != 0) return Fail("git config " + scope + " " + key + " failed");
     std::printf("%s config: %s = %s\n", settings.global ? "user" : "repository", key.c_str(), value.c_str());
@@ -210,7 +212,7 @@ void AddGitSetupCommand(CLI::App& subcommand, int& exit_status) {
   auto settings = std::make_shared<GitSetupSettings>();
   CLI::App* command = &subcommand;
   command->add_flag("--global", settings->global, "Set up git for the user (~/.gitconfig and the user's attributes file)");
-  command->footer("Sets diff.tzk.textconv, merge.tzk.name and merge.tzk.driver, and adds\n"
+  command->footer("Sets diff.tzk.textconv, merge.tzk.name, merge.tzk.driver and difftool.tzk.cmd, and adds\n"
                   "'*.tzk diff=tzk merge=tzk' to .gitattributes once. See docs/git.md.\n");
   command->callback([settings, &exit_status] { exit_status = RunGitSetup(*settings); });
 }

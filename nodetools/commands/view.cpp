@@ -1,6 +1,7 @@
 // nodetools view: writes one self-contained HTML page that explores a node
 // file: the top view to pan and zoom, node details, depth colouring and the
-// findings of `check`; over a pack of maps, a folder of such pages with an
+// findings of `check`; given two, the review page of the change
+// (view_review.h); over a pack of maps, a folder of such pages with an
 // index (view_pack.h).
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "commands/map_paths.h"
 #include "commands/threshold_options.h"
 #include "commands/view_pack.h"
+#include "commands/view_review.h"
 #include "edit/map_file.h"
 #include "format/quoted_name.h"
 #include "model/node_file_read.h"
@@ -36,6 +38,7 @@ struct ViewSettings {
   std::string baseline;
   std::size_t jobs = UsableThreads();
   ThresholdOverrides thresholds;
+  ReviewSettings review;
 };
 
 int Fail(const std::string& message) { return nodetools::Fail("view", message); }
@@ -70,9 +73,10 @@ int RunView(const ViewSettings& settings) {
 }
 
 // What the PATH arguments ask for: one node file, its page; two node files,
-// the page that compares them; a folder among them, three or more, or
-// --pack, a pack's folder of pages with its index.
-enum class ViewForm { map, pair, pack };
+// the review page of the change from the first to the second; a folder
+// among them, three or more, or --pack, a pack's folder of pages with its
+// index.
+enum class ViewForm { map, review, pack };
 
 ViewForm FormOf(const ViewSettings& settings) {
   if (settings.pack || settings.paths.size() > 2) return ViewForm::pack;
@@ -80,7 +84,7 @@ ViewForm FormOf(const ViewSettings& settings) {
     std::error_code error;
     if (path != "-" && std::filesystem::is_directory(path, error)) return ViewForm::pack;
   }
-  return settings.paths.size() == 2 ? ViewForm::pair : ViewForm::map;
+  return settings.paths.size() == 2 ? ViewForm::review : ViewForm::map;
 }
 
 int RunPack(const ViewSettings& settings) {
@@ -89,13 +93,18 @@ int RunPack(const ViewSettings& settings) {
   return RunViewPack({settings.paths, settings.output, settings.baseline, settings.jobs, settings.thresholds});
 }
 
-int RunForm(ViewSettings& settings) {
-  switch (FormOf(settings)) {
+int RunForm(ViewSettings& settings, const CLI::App& view) {
+  const ViewForm form = FormOf(settings);
+  if (form != ViewForm::review && ReviewOptionsGiven(view))
+    return Fail("--tolerance, --by-position and --difftool compare two maps: give OLD NEW");
+  if (form != ViewForm::pack && !settings.baseline.empty()) return Fail("--baseline is for a pack of maps");
+  switch (form) {
     case ViewForm::pack: return RunPack(settings);
-    case ViewForm::pair: return Fail("two maps: give --pack for their pages and index");
+    case ViewForm::review:
+      if (!settings.from.empty()) return Fail("--from is for the page of one map");
+      return RunReview(settings.paths[0], settings.paths[1], settings.output, settings.thresholds, settings.review);
     case ViewForm::map: break;
   }
-  if (!settings.baseline.empty()) return Fail("--baseline is for a pack of maps");
   settings.path = settings.paths.front();
   return RunView(settings);
 }
@@ -106,7 +115,8 @@ void AddViewCommand(CLI::App& subcommand, int& exit_status) {
   auto settings = std::make_shared<ViewSettings>();
   CLI::App* view = &subcommand;
   view->add_option("PATH", settings->paths,
-                   "Node file (.tzk may be left out); for a pack, node files and folders searched for *.tzk")
+                   "Node file (.tzk may be left out); two: OLD NEW, the review of the change; for a pack, "
+                   "node files and folders searched for *.tzk")
       ->required();
   view->add_option("-o,--output", settings->output,
                    "Page to write (default: the map's name with .html, here); for a pack, the folder");
@@ -117,7 +127,8 @@ void AddViewCommand(CLI::App& subcommand, int& exit_status) {
       ->check(CLI::Range(1, 4096));
   view->add_option("--from", settings->from, "Open with breadth-first depths from SLOT or the node nearest X,Y[,Z]");
   AddThresholdOptions(*view, settings->thresholds);
-  view->callback([settings, &exit_status] { exit_status = RunForm(*settings); });
+  AddReviewOptions(*view, settings->review);
+  view->callback([settings, view, &exit_status] { exit_status = RunForm(*settings, *view); });
 }
 
 }  // namespace nodetools

@@ -2,7 +2,7 @@
 #include "diff/map_diff.h"
 
 #include <algorithm>
-#include <bit>
+#include "bit_cast.h"
 
 #include "model/geometry.h"
 
@@ -11,9 +11,9 @@ namespace nodetools {
 namespace {
 
 bool SameFloats(const Vector& a, const Vector& b) {
-  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
-         std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+  return BitCast<uint32_t>(a.x) == BitCast<uint32_t>(b.x) &&
+         BitCast<uint32_t>(a.y) == BitCast<uint32_t>(b.y) &&
+         BitCast<uint32_t>(a.z) == BitCast<uint32_t>(b.z);
 }
 
 void CompareNodes(const NodeGraph& old_map, const NodeGraph& new_map, double tolerance, MapDiff& diff) {

@@ -33,11 +33,24 @@ const PageCore = (function () {
     return bytes;
   }
 
-  // Resolves with the core of the map the page data describes.
-  async function load(data) {
+  // The core's module: its WebAssembly from the page, or from the pack's
+  // shared script (NodeCoreWasm).
+  async function instantiate() {
     const embedded = document.getElementById('core-wasm');
     const wasmBinary = fromBase64(embedded ? embedded.textContent : NodeCoreWasm);
-    const M = await NodeCore({ wasmBinary });
+    return NodeCore({ wasmBinary });
+  }
+  // Resolves with the core of the map the page data describes.
+  async function load(data) { return open(await instantiate(), data); }
+  // The cores of two versions of a map in one module, so that the changes
+  // from one to the other can be asked for: {older, newer}.
+  async function loadPair(olderData, newerData) {
+    const M = await instantiate();
+    return { older: open(M, olderData), newer: open(M, newerData) };
+  }
+
+  // The core of the map `data` describes, in the module M.
+  function open(M, data) {
     // Bytes copied into the core's memory for the length of one call.
     function withBytes(list, call) {
       const places = list.map((bytes) => { const at = M._core_allocate(bytes.length); M.HEAPU8.set(bytes, at); return at; });
@@ -169,8 +182,15 @@ const PageCore = (function () {
         for (let k = 0; k < count; k++) links.push([ends[2 * k], ends[2 * k + 1]]);
         return links;
       },
+      host: core,
+      // What `nodetools diff --json` gives from the map of `older` (a core of
+      // the same module) to this one, both checked: options {tolerance, byPosition}.
+      changesFrom(older, options) {
+        M._core_review(older.host, core, options.tolerance, options.byPosition ? 1 : 0);
+        return JSON.parse(lastText());
+      },
     };
 
   }
-  return Object.freeze({ load });
+  return Object.freeze({ load, loadPair });
 })();

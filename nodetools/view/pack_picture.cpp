@@ -258,7 +258,7 @@ std::string PngBytes(const SmallPicture& picture) {
 std::string MapPictureHtml(const NodeGraph& graph, const MapReport& report) {
   const std::string side = std::to_string(PICTURE_SIDE);
   return "<img class=\"picture\" width=\"" + side + "\" height=\"" + side + "\" alt=\"\" src=\"data:image/png;base64," +
-         Base64Text(PngBytes(DrawSmallPicture(graph, report))) + "\">";
+         Base64(PngBytes(DrawSmallPicture(graph, report))) + "\">";
 }
 
 }  // namespace nodetools

@@ -8,7 +8,8 @@
 // Uses: the scene the viewer (viewer.js) passes.
 
 // `scene` gives: model, bounds, state, colours, markColours, the colour runs
-// (segRuns, segOrder, nodeRuns, nodeOrder), the marks (worstOn, tints: a
+// (segRuns, segOrder, nodeRuns, nodeOrder; a run may give its line's width
+// and dash, or how much larger its squares are: grow), the marks (worstOn, tints: a
 // list of {colour, nodes}, cells: a list of {box, rank}, markedLinks,
 // suggestedLinks), drag, indexOf.
 function MapPanes(topCanvas, sideCanvas, scene) {
@@ -127,9 +128,10 @@ function MapPanes(topCanvas, sideCanvas, scene) {
 
   function drawSegments(pane) {
     const m = scene.model, ctx = pane.ctx, w = pane.view.width, h = pane.view.height, sx = pane.sx, sy = pane.sy;
-    ctx.lineWidth = 1;
     for (const run of scene.segRuns) {
       ctx.strokeStyle = run.colour;
+      ctx.lineWidth = run.width || 1;
+      ctx.setLineDash(run.dash || []);
       ctx.beginPath();
       for (let k = run.begin; k < run.end; k++) {
         const s = scene.segOrder[k], a = m.segA[s], c = m.segB[s];
@@ -141,6 +143,7 @@ function MapPanes(topCanvas, sideCanvas, scene) {
       }
       ctx.stroke();
     }
+    ctx.setLineDash([]);
   }
   // Fills squares of side `size` on the nodes list[begin..end) that are in view.
   function fillSquares(pane, list, begin, end, size, colour) {
@@ -268,7 +271,7 @@ function MapPanes(topCanvas, sideCanvas, scene) {
     drawSegments(pane);
     if (scene.state.route) drawRoute(pane);
     if (scene.suggestedLinks.length > 0) drawSuggestedLinks(pane);
-    for (const run of scene.nodeRuns) fillSquares(pane, scene.nodeOrder, run.begin, run.end, nodeSize(pane), run.colour);
+    for (const run of scene.nodeRuns) fillSquares(pane, scene.nodeOrder, run.begin, run.end, nodeSize(pane) + (run.grow || 0), run.colour);
     drawMarks(pane);
     if (scene.state.start >= 0) drawRings(pane, [scene.state.start], scene.colours.start, nodeSize(pane) / 2 + 6, 2.5);
     if (scene.state.routeTo >= 0) drawRings(pane, [scene.state.routeTo], scene.colours.start, nodeSize(pane) / 2 + 6, 2.5);

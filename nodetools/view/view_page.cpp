@@ -79,23 +79,6 @@ std::string GraphImage(const NodeGraph& graph) {
   return image.Bytes();
 }
 
-std::string Base64(std::string_view bytes) {
-  static constexpr char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  text.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t left = bytes.size() - i;
-    uint32_t group = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-    if (left > 1) group |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-    if (left > 2) group |= static_cast<unsigned char>(bytes[i + 2]);
-    text.push_back(DIGITS[(group >> 18) & 63u]);
-    text.push_back(DIGITS[(group >> 12) & 63u]);
-    text.push_back(left > 1 ? DIGITS[(group >> 6) & 63u] : '=');
-    text.push_back(left > 2 ? DIGITS[group & 63u] : '=');
-  }
-  return text;
-}
-
 // The edit tools of the page, in the order it lists them: the operation as
 // the edit grammar names it, its label, its title, and whether it is a drag
 // from a node (else a click). ViewPage.OffersEveryEditOperationAsATool holds
@@ -151,6 +134,35 @@ json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int
           {"from", start ? json(*start) : json(nullptr)}};
 }
 
+std::string Base64(std::string_view bytes) {
+  static constexpr char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t left = bytes.size() - i;
+    uint32_t group = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+    if (left > 1) group |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (left > 2) group |= static_cast<unsigned char>(bytes[i + 2]);
+    text.push_back(DIGITS[(group >> 18) & 63u]);
+    text.push_back(DIGITS[(group >> 12) & 63u]);
+    text.push_back(left > 1 ? DIGITS[(group >> 6) & 63u] : '=');
+    text.push_back(left > 2 ? DIGITS[group & 63u] : '=');
+  }
+  return text;
+}
+
+std::string FillTemplate(std::string_view page, std::initializer_list<std::pair<std::string_view, std::string_view>> parts) {
+  std::string text;
+  for (const auto& [placeholder, value] : parts) {
+    const std::size_t at = page.find(placeholder);
+    text.append(page.substr(0, at));
+    text.append(value);
+    page.remove_prefix(at + placeholder.size());
+  }
+  text.append(page);
+  return text;
+}
+
 std::string ScriptSafeJson(const json& value) {
   const std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
   std::string safe;
@@ -168,20 +180,6 @@ std::string ScriptSafeJson(const json& value) {
   }
   return safe;
 }
-
-std::string FillTemplate(std::string_view page, std::initializer_list<std::pair<std::string_view, std::string_view>> parts) {
-  std::string text;
-  for (const auto& [placeholder, value] : parts) {
-    const std::size_t at = page.find(placeholder);
-    text.append(page.substr(0, at));
-    text.append(value);
-    page.remove_prefix(at + placeholder.size());
-  }
-  text.append(page);
-  return text;
-}
-
-std::string Base64Text(std::string_view bytes) { return Base64(bytes); }
 
 std::string HtmlEscape(std::string_view text) {
   std::string escaped;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,13 +35,13 @@ nlohmann::json PageData(const NodeGraph& graph, const MapReport& report, std::op
 // close the element or open a comment; bytes that are not UTF-8 become U+FFFD.
 std::string ScriptSafeJson(const nlohmann::json& value);
 
-// The template with each placeholder replaced once, in order, so that
+// Bytes as base64, padded.
+std::string Base64(std::string_view bytes);
+
+// `page` with each placeholder replaced once, in the order given, so that
 // nothing inserted is looked at again.
 std::string FillTemplate(std::string_view page,
                          std::initializer_list<std::pair<std::string_view, std::string_view>> parts);
-
-// Bytes as base64, padded.
-std::string Base64Text(std::string_view bytes);
 
 // Text for HTML element content or a quoted attribute value.
 std::string HtmlEscape(std::string_view text);

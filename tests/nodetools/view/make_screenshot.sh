@@ -2,7 +2,9 @@
 # Writes docs/view.png: the page of `nodetools view` on the demo map, coloured
 # from the hub of the centre hall, with the tooltip of a node; and
 # docs/view-edit.png: the top and side view with a route, in edit mode; and
-# docs/view-pack.png: the index of a pack of four maps.
+# docs/view-pack.png: the index of a pack of four maps; and
+# docs/view-review.png: the review page of the demo map and its fix --bridges,
+# zoomed to the first change listed, with the tooltip of a node.
 # Usage: tests/nodetools/view/make_screenshot.sh [build-dir]   (after building it and running its tests once)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,3 +32,8 @@ head -c 5000 demo.tzk > pack/old/cut.tzk
 "$build/nodetools/nodetools" view pack -o pack-view >/dev/null
 NODE_PATH="$build/tests/nodetools/view/npm/node_modules" node "$here/pack_screenshot.js" pack-view/index.html "$root/docs/view-pack.png"
 echo "wrote docs/view-pack.png (a pack of four maps, one cut short)"
+"$build/nodetools/nodetools" fix demo.tzk --bridges -o fixed.tzk >/dev/null
+"$build/nodetools/nodetools" view demo.tzk fixed.tzk -o review.html
+NODE_PATH="$build/tests/nodetools/view/npm/node_modules" node "$here/screenshot.js" review.html "$root/docs/view-review.png" 100 \
+  --click '#changes li button'
+echo "wrote docs/view-review.png (demo map and its fix --bridges, zoomed to the first link added, tooltip of slot 100)"

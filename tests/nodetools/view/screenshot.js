@@ -1,7 +1,8 @@
 // Writes a screenshot of a page of `nodetools view` (for the docs):
-//   node screenshot.js PAGE.html OUT.png [SLOT-TO-HOVER] [--split] [--route FROM:TO] [--edit]
+//   node screenshot.js PAGE.html OUT.png [SLOT-TO-HOVER] [--split] [--route FROM:TO] [--edit] [--click SELECTOR]
 // --split shows the top and the side view, --route chooses FROM and
-// shift-clicks TO, --edit ticks edit mode.
+// shift-clicks TO, --edit ticks edit mode, --click clicks the first element
+// SELECTOR finds (a row of the review page's list).
 'use strict';
 const { startBrowser, openPage } = require('./browser.js');
 
@@ -20,14 +21,15 @@ async function main() {
   const args = process.argv.slice(2);
   const flag = (name) => { const k = args.indexOf(name); if (k < 0) return null; args.splice(k, 1); return true; };
   const valued = (name) => { const k = args.indexOf(name); if (k < 0) return null; const [, value] = args.splice(k, 2); return value; };
-  const split = flag('--split'), edit = flag('--edit'), route = valued('--route');
+  const split = flag('--split'), edit = flag('--edit'), route = valued('--route'), click = valued('--click');
   const [file, out, hover] = args;
-  if (!file || !out) throw new Error('usage: node screenshot.js PAGE.html OUT.png [SLOT-TO-HOVER] [--split] [--route FROM:TO] [--edit]');
+  if (!file || !out) throw new Error('usage: node screenshot.js PAGE.html OUT.png [SLOT-TO-HOVER] [--split] [--route FROM:TO] [--edit] [--click SELECTOR]');
   const browser = await startBrowser();
   try {
     const { page, problems } = await openPage(browser, file, { width: 1280, height: 800 });
     if (split) { await page.select('#layout', 'split'); await page.click('#fit'); }
     if (edit) await page.click('#edit-mode');
+    if (click) { await page.click(click); await frames(page); }
     if (route) {
       const [from, to] = route.split(':').map(Number);
       await clickSlot(page, from, false);

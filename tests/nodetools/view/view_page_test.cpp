@@ -1,12 +1,13 @@
-// Tests of the page builder of `nodetools view`: the embedded JSON cannot end
-// its script element or change meaning, names are escaped for HTML, and the
-// data holds what the viewer draws.
+// Tests of the page builders of `nodetools view` and its review page: the
+// embedded JSON cannot end its script element or change meaning, names are
+// escaped for HTML, and the data holds what the viewer draws.
 #include <gtest/gtest.h>
 
 #include "checks/check_map.h"
 #include "checks/findings.h"
 #include "edit/edit_operations.h"
 #include "node_file.h"
+#include "view/review_page.h"
 #include "view/view_page.h"
 
 namespace nodetools {
@@ -55,6 +56,21 @@ TEST(ViewPage, HostilePathStaysInsideItsElements) {
   EXPECT_EQ(closings, 4u);  // the data element's, the core's two and the script's own
   EXPECT_EQ(page.find("<img"), std::string::npos);
   EXPECT_NE(page.find("<title>x&lt;img src=q onerror=alert(1)&gt;.tzk · nodetools view</title>"), std::string::npos);
+}
+
+TEST(ReviewPage, HostilePathsStayInsideTheirElements) {
+  const NodeGraph old_graph = Graph("a</script>/x<img src=q onerror=alert(1)>.tzk",
+                                    NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 10, 0, 0, {0}));
+  const NodeGraph new_graph = Graph("b&c\"'.tzk", NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 10, 0, 0, {}));
+  const MapReport old_report = CheckGraph(old_graph, {}), new_report = CheckGraph(new_graph, {});
+  const std::string page = ReviewPage({old_graph, old_report, {}, nlohmann::json::object()},
+                                      {new_graph, new_report, {}, nlohmann::json::object()}, {2.5, true});
+  std::size_t closings = 0;
+  for (std::size_t at = page.find("</script"); at != std::string::npos; at = page.find("</script", at + 1)) closings++;
+  EXPECT_EQ(closings, 4u);  // the data element's, the core's two and the script's own
+  EXPECT_EQ(page.find("<img"), std::string::npos);
+  EXPECT_NE(page.find("<title>x&lt;img src=q onerror=alert(1)&gt;.tzk → b&amp;c&quot;&#39;.tzk · nodetools view</title>"),
+            std::string::npos);
 }
 
 TEST(PageData, NodesLinksSettingsAndStart) {
