@@ -24,7 +24,7 @@ struct CommandEntry {
 inline constexpr std::array COMMANDS{
     CommandEntry{"check", "Find every defect of node files and say where it is", AddCheckCommand},
     CommandEntry{"draw", DRAW_SUMMARY, AddDrawLauncher},
-    CommandEntry{"view", "Write one self-contained HTML page to explore a node file", AddViewCommand},
+    CommandEntry{"view", "Write HTML pages to explore a node file, review a change or survey a pack", AddViewCommand},
     CommandEntry{"route", "Find the shortest route along links between two nodes", AddRouteCommand},
     CommandEntry{"reach", "List the nodes a bot at one node reaches, with links and length", AddReachCommand},
     CommandEntry{"diff", "Show what changed between two versions of a node file", AddDiffCommand},
