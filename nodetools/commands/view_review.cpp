@@ -19,6 +19,7 @@
 #include "commands/map_paths.h"
 #include "format/quoted_name.h"
 #include "model/node_file_read.h"
+#include "node_image.h"
 #include "output/output_file.h"
 #include "view/review_page.h"
 #include "wasm/page_settings.h"
@@ -44,9 +45,12 @@ struct PageMap {
 };
 
 // `name`: the path the graph is known by, whose nodetools.toml applies.
+// `absent`: the side git has no file for (an added or a deleted map), read
+// as a map with no node.
 std::variant<PageMap, std::string> LoadPageMap(const std::string& file, const std::string& name,
-                                               const ThresholdOverrides& thresholds) {
-  auto read = ReadNodeFile(file, NODE_FILE_BYTES + (std::size_t{1} << 20));
+                                               const ThresholdOverrides& thresholds, bool absent) {
+  auto read = absent ? std::variant<FilePrefix, std::string>(FilePrefix{NodeImage().Bytes(), true})
+                     : ReadNodeFile(file, NODE_FILE_BYTES + (std::size_t{1} << 20));
   if (const auto* refusal = std::get_if<std::string>(&read)) return QuoteNameIn(*refusal, file);
   FilePrefix prefix = std::move(std::get<FilePrefix>(read));
   LoadedMap loaded =
@@ -123,8 +127,10 @@ int RunReview(const std::string& old_path, const std::string& new_path, const st
   if (old_file == "-" && new_file == "-") return Fail("standard input can be only one of OLD and NEW");
   const bool difftool = !settings.difftool.empty();
   if (difftool && !output.empty()) return Fail("--difftool writes its page in the temporary folder: no -o");
-  const auto old_map = LoadPageMap(old_file, difftool ? settings.difftool : old_file, thresholds);
-  const auto new_map = LoadPageMap(new_file, difftool ? settings.difftool : new_file, thresholds);
+  // git names the missing side of a map added or deleted /dev/null.
+  const auto absent = [difftool](const std::string& file) { return difftool && file == "/dev/null"; };
+  const auto old_map = LoadPageMap(old_file, difftool ? settings.difftool : old_file, thresholds, absent(old_file));
+  const auto new_map = LoadPageMap(new_file, difftool ? settings.difftool : new_file, thresholds, absent(new_file));
   bool refused = false;
   for (const auto* loaded : {&old_map, &new_map}) {
     if (const auto* error = std::get_if<std::string>(loaded)) refused = Fail(*error) != 0;

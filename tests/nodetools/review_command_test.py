@@ -123,6 +123,28 @@ class ReviewCommandTest(unittest.TestCase):
                 time.sleep(0.05)
             self.assertEqual(shown, expected, display)
 
+    def test_git_difftool_shows_a_map_added_or_deleted(self):
+        # git names the missing side /dev/null: read as a map with no node.
+        repo = GitRepository(self.dir / "repo")
+        self.assertEqual(repo.nodetools("git-setup").returncode, 0)
+        (repo.folder / "keep.txt").write_text("x\n")
+        repo.commit("start")
+        small_map().write(repo.folder / "map.tzk")
+        repo.commit("added")
+        (repo.folder / "map.tzk").unlink()
+        repo.commit("deleted")
+        env = {**repo.env, "TMPDIR": str(self.dir), "DISPLAY": "", "WAYLAND_DISPLAY": ""}
+        for revisions, side in ((["HEAD~2", "HEAD~1"], "old"), (["HEAD~1", "HEAD"], "new")):
+            run = subprocess.run(["git", "difftool", "-y", "-t", "tzk", *revisions, "--", "map.tzk"],
+                                 cwd=repo.folder, env=env, capture_output=True, timeout=600)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            pages = [Path(line) for line in run.stdout.decode().splitlines()]
+            self.assertEqual(len(pages), 1, run.stdout)
+            data = page_data(pages[0])
+            self.assertEqual(data[side]["summary"]["nodes"], 0, side)
+            other = "new" if side == "old" else "old"
+            self.assertGreater(data[other]["summary"]["nodes"], 0, other)
+
 
 if __name__ == "__main__":
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(ReviewCommandTest)
