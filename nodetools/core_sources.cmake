@@ -1,7 +1,7 @@
-# The core's sources that both of its builds compile: the native library
-# nodetools_core (CMakeLists.txt here) and the page's core as WebAssembly
-# (wasm/CMakeLists.txt). Paths are under this folder; a file added to the
-# list is in both builds. Every check there is, found in checks/.
+# The page core's sources: what its WebAssembly build compiles
+# (wasm/CMakeLists.txt), beside the functions it exports. Paths are under
+# this folder. Natively each is in the library of its folder
+# (CMakeLists.txt here). Every check there is, found in checks/.
 file(GLOB nodetools_check_sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_LIST_DIR}
      ${CMAKE_CURRENT_LIST_DIR}/checks/*.cpp)
 set(NODETOOLS_CORE_SOURCES
@@ -12,5 +12,5 @@ set(NODETOOLS_CORE_SOURCES
   edit/edit_operations.cpp edit/node_edits.cpp
   report/review.cpp report/finding_pairs.cpp report/json_report.cpp report/finding_changes.cpp
   diff/node_matching.cpp diff/map_diff.cpp
-  wasm/page_settings.cpp wasm/page_core.cpp wasm/finding_marks.cpp wasm/page_review.cpp
-  wasm/diff_json.cpp)
+  page_core/page_settings.cpp page_core/page_core.cpp page_core/finding_marks.cpp page_core/page_review.cpp
+  page_core/diff_json.cpp)

@@ -20,10 +20,10 @@
 #include "format/quoted_name.h"
 #include "model/node_file_read.h"
 #include "output/output_file.h"
+#include "page_core/page_settings.h"
 #include "platform/usable_threads.h"
 #include "report/review.h"
 #include "view/view_page.h"
-#include "wasm/page_settings.h"
 
 namespace nodetools {
 

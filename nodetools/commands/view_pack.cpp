@@ -16,11 +16,12 @@
 #include "checks/finding_kinds.h"
 #include "commands/command_support.h"
 #include "commands/map_paths.h"
-#include "commands/ordered_jobs.h"
 #include "commands/pack_folder.h"
 #include "format/quoted_name.h"
 #include "model/node_file_read.h"
 #include "output/output_file.h"
+#include "page_core/page_settings.h"
+#include "platform/ordered_jobs.h"
 #include "platform/regular_file.h"
 #include "report/baseline.h"
 #include "report/json_report.h"
@@ -29,7 +30,6 @@
 #include "view/pack_page.h"
 #include "view/pack_picture.h"
 #include "view/view_page.h"
-#include "wasm/page_settings.h"
 
 namespace nodetools {
 

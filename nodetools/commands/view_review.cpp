@@ -21,8 +21,8 @@
 #include "model/node_file_read.h"
 #include "node_image.h"
 #include "output/output_file.h"
+#include "page_core/page_settings.h"
 #include "view/review_page.h"
-#include "wasm/page_settings.h"
 
 // POSIX leaves this declaration to the program; glibc makes it only under _GNU_SOURCE.
 extern char** environ;  // NOLINT(readability-redundant-declaration)

@@ -18,10 +18,10 @@ const std::string& TargetOf(const std::string& map, const MapDestination& destin
 
 // The lock of the file `map` changed to `destination` writes, with the
 // temporaries an ended writer left beside that file removed and said.
-std::variant<std::optional<MapLock>, std::string> Lock(std::string_view command, const std::string& map,
-                                                       const MapDestination& destination) {
+std::variant<std::optional<FileLock>, std::string> Lock(std::string_view command, const std::string& map,
+                                                        const MapDestination& destination) {
   auto taken = LockToChange(map, destination);
-  const auto* lock = std::get_if<std::optional<MapLock>>(&taken);
+  const auto* lock = std::get_if<std::optional<FileLock>>(&taken);
   if (lock == nullptr || !lock->has_value() || (*lock)->Name().empty()) return taken;
   int error = 0;
   const std::string folder = Folder(FollowLinks(TargetOf(map, destination), error));
@@ -38,7 +38,7 @@ std::variant<MapChange, std::string> MapChange::Begin(std::string_view command, 
                                                       const MapDestination& destination) {
   auto taken = Lock(command, map, destination);
   if (auto* refusal = std::get_if<std::string>(&taken)) return std::move(*refusal);
-  return MapChange(command, std::move(std::get<std::optional<MapLock>>(taken)));
+  return MapChange(command, std::move(std::get<std::optional<FileLock>>(taken)));
 }
 
 std::variant<MapSource, std::string> MapChange::Read(const std::string& path) const { return ReadMapToChange(path); }
@@ -50,7 +50,7 @@ std::optional<std::string> MapChange::Write(const MapSource& source, const std::
   }
   auto taken = Lock(command_, source.path, destination);
   if (auto* refusal = std::get_if<std::string>(&taken)) return *refusal;
-  const std::optional<MapLock>& own = std::get<std::optional<MapLock>>(taken);
+  const std::optional<FileLock>& own = std::get<std::optional<FileLock>>(taken);
   return WriteChangedMap(source, bytes, destination, own ? &*own : nullptr);
 }
 

@@ -43,7 +43,7 @@
 #include <variant>
 
 #include "edit/map_file.h"
-#include "output/map_lock.h"
+#include "output/file_lock.h"
 
 namespace nodetools {
 
@@ -59,9 +59,9 @@ class MapChange {
                                    const MapDestination& destination) const;
 
  private:
-  MapChange(std::string_view command, std::optional<MapLock> lock) : command_(command), lock_(std::move(lock)) {}
+  MapChange(std::string_view command, std::optional<FileLock> lock) : command_(command), lock_(std::move(lock)) {}
   std::string command_;
-  std::optional<MapLock> lock_;
+  std::optional<FileLock> lock_;
 };
 
 }  // namespace nodetools

@@ -89,10 +89,10 @@ std::string LockMessage(const std::string& path, const LockRefusal& refusal) {
   return "cannot write " + file + ": " + std::strerror(refusal.error);
 }
 
-std::variant<MapLock, std::string> TakeLock(const std::string& path) {
-  auto taken = MapLock::Take(path);
+std::variant<FileLock, std::string> TakeLock(const std::string& path) {
+  auto taken = FileLock::Take(path);
   if (auto* refusal = std::get_if<LockRefusal>(&taken)) return LockMessage(path, *refusal);
-  return std::move(std::get<MapLock>(taken));
+  return std::move(std::get<FileLock>(taken));
 }
 
 using Step = std::function<std::optional<std::string>()>;
@@ -137,19 +137,20 @@ std::variant<MapSource, std::string> ReadMapToChange(const std::string& path) {
   return MapSource{path, std::move(contents.bytes), contents.identity};
 }
 
-std::variant<std::optional<MapLock>, std::string> LockToChange(const std::string& map, const MapDestination& destination) {
+std::variant<std::optional<FileLock>, std::string> LockToChange(const std::string& map,
+                                                                const MapDestination& destination) {
   const std::string& target = destination.in_place ? map : destination.output;
-  if (target.empty()) return std::optional<MapLock>();
-  auto taken = MapLock::Take(target);
+  if (target.empty()) return std::optional<FileLock>();
+  auto taken = FileLock::Take(target);
   if (auto* refusal = std::get_if<LockRefusal>(&taken)) {
-    if (refusal->reason == LockRefusal::Reason::unmakable) return std::optional<MapLock>();
+    if (refusal->reason == LockRefusal::Reason::unmakable) return std::optional<FileLock>();
     return LockMessage(target, *refusal);
   }
-  return std::optional<MapLock>(std::move(std::get<MapLock>(taken)));
+  return std::optional<FileLock>(std::move(std::get<FileLock>(taken)));
 }
 
 std::optional<std::string> WriteChangedMap(const MapSource& source, const std::string& bytes,
-                                           const MapDestination& destination, const MapLock* held) {
+                                           const MapDestination& destination, const FileLock* held) {
   if (!destination.in_place && SameFile(source.path, destination.output)) {
     return "will not write over the input " + QuotedName(source.path) + " (" + QuotedName(destination.output) +
            " is the same file)";
@@ -161,11 +162,11 @@ std::optional<std::string> WriteChangedMap(const MapSource& source, const std::s
     if (auto names = OtherNames(source.path, destination.backup)) return *names;
   }
   const std::string& target = destination.in_place ? source.path : destination.output;
-  std::optional<MapLock> taken;
+  std::optional<FileLock> taken;
   if (held == nullptr || !held->Covers(target)) {
     auto lock = TakeLock(target);
     if (auto* refusal = std::get_if<std::string>(&lock)) return *refusal;
-    taken.emplace(std::move(std::get<MapLock>(lock)));
+    taken.emplace(std::move(std::get<FileLock>(lock)));
   }
   const KeptFile backup{source.path + ".bak", source.bytes};
   const bool keep = destination.in_place && destination.backup;

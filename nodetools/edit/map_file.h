@@ -1,6 +1,6 @@
 // Node files that the commands change: read whole with what identifies them
 // on disk, and written back only when safe: never over the input by
-// accident, one writer of a file at a time (its lock, output/map_lock.h),
+// accident, one writer of a file at a time (its lock, output/file_lock.h),
 // not when the input changed meanwhile, read back before the rename, the
 // old file kept as a backup when replaced in place. Every command that
 // writes a node file writes it through WriteChangedMap (in the sequence of
@@ -11,7 +11,7 @@
 #include <string>
 #include <variant>
 
-#include "output/map_lock.h"
+#include "output/file_lock.h"
 #include "platform/regular_file.h"
 
 namespace nodetools {
@@ -42,7 +42,8 @@ struct MapDestination {
 // wrote. The message when another writer holds it (after a few seconds'
 // wait) or a stale lock is in the way; nothing when it cannot be made at
 // all (a read-only folder), which the write then reports if there is one.
-std::variant<std::optional<MapLock>, std::string> LockToChange(const std::string& map, const MapDestination& destination);
+std::variant<std::optional<FileLock>, std::string> LockToChange(const std::string& map,
+                                                                const MapDestination& destination);
 
 // Writes `bytes` (a complete node file) for `source` to the destination;
 // the message when nothing was written. In place, a symbolic link or a file
@@ -50,7 +51,7 @@ std::variant<std::optional<MapLock>, std::string> LockToChange(const std::string
 // (`held`, when it is that lock, else taken here) the source is read again
 // and must be as it was read.
 std::optional<std::string> WriteChangedMap(const MapSource& source, const std::string& bytes,
-                                           const MapDestination& destination, const MapLock* held = nullptr);
+                                           const MapDestination& destination, const FileLock* held = nullptr);
 
 // Writes `bytes` (a complete node file) to `path`, a new file or one to
 // replace, under its lock, read back before the rename; `input` names a

@@ -12,9 +12,9 @@
 
 #include "format/quoted_name.h"
 #include "output/output_file.h"
+#include "platform/parallel_jobs.h"
 #include "render/legend.h"
 #include "render/map_drawing.h"
-#include "render/parallel.h"
 #include "render/png_file.h"
 #include "render/style.h"
 

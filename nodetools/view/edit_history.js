@@ -1,7 +1,7 @@
 // nodetools view: the edits of the page as lines of `nodetools edit --ops`,
 // with undo and redo, applied by the page's core; and the two ways out of
 // the page: the lines copied, the file downloaded.
-// Uses: the core (core.js).
+// Uses: the core (core_client.js).
 
 // The edit lines done on the core's map and those undone; `core()` gives the core.
 function EditHistory(core) {

@@ -2,7 +2,7 @@
 // switches for each severity and kind, and the findings grouped by severity
 // and kind, each group opened whole a page at a time; a finding with
 // suggested links has an Apply control that adds them as edits.
-// Uses: the core's kinds and findings (core.js), through the viewer.
+// Uses: the core's kinds and findings (core_client.js), through the viewer.
 
 // The registry of finding kinds the core gives: each kind's severity (as
 // the map's rules set it), whether they report it, how it is marked (node,

@@ -1,6 +1,6 @@
 // nodetools view: the map as the page draws it, from the graph the core
 // gives (before it is loaded, from the page data): nodes by index (slots increasing), their stored float positions,
-// the links out and in, and one segment per linked pair. Uses: the core's graph tables (core.js), through the viewer.
+// the links out and in, and one segment per linked pair. Uses: the core's graph tables (core_client.js), through the viewer.
 const MapModel = (function () {
   // Compressed adjacency: the edges of node i are list[start[i]..start[i+1]).
   function compress(lists, count) {

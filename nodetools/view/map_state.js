@@ -2,7 +2,7 @@
 // graph, or from the page data while the core loads), its bounds, the
 // findings of the last check with their marks, and what is chosen on it (the node depths are
 // counted from, the route's end, the nodes highlighted, the height window).
-// Uses: MapModel (map_model.js); the core (core.js) for depths and routes.
+// Uses: MapModel (map_model.js); the core (core_client.js) for depths and routes.
 function MapState(data) {
   const doc = { model: null, findings: [], marks: null, checked: false };  // marks: core.marks() of the findings
   const state = {

@@ -3,7 +3,7 @@
 // (ReviewList) and the key (ReviewLegend); OLD, NEW or both shown. The
 // changes and findings come from the page's core, which holds both maps:
 // `diff --json`'s object. Plain JavaScript, no network, works from file://.
-// Joins PageCore (core.js), MapModel, MapPanes (panes.js), PaneInput and ReviewHook.
+// Joins CoreClient (core_client.js), MapModel, MapPanes (panes.js), PaneInput and ReviewHook.
 (function () {
   const data = JSON.parse(document.getElementById('map-data').textContent);
   const $ = (id) => document.getElementById(id);
@@ -93,7 +93,7 @@
 
   // After the first frame, the core: both maps checked, then the changes.
   const afterFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-  afterFrame().then(() => PageCore.loadPair(data.old, data.new)).then((cores) => {
+  afterFrame().then(() => CoreClient.loadPair(data.old, data.new)).then((cores) => {
     floatText = (value) => cores.newer.floatText(value);
     cores.older.check();
     cores.newer.check();

@@ -26,7 +26,7 @@ inline constexpr int32_t DEPTH_RAMP_SAMPLES = 256;
 // node file itself as base64 ("file"), which the page's core edits and
 // checks: the bytes given (the whole file as read), else the records the
 // graph holds; and the settings the core checks with ("settings", JSON
-// that wasm/page_settings.h writes and this layer only carries).
+// that page_core/page_settings.h writes and this layer only carries).
 nlohmann::json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
                         std::string_view file_bytes = {}, const nlohmann::json& settings = nlohmann::json::object());
 
@@ -64,7 +64,7 @@ std::string_view SharedPageScript();
 
 // Bytes as a list of base64 texts, each but the last followed by
 // [distance, length]: that many bytes copied from `distance` bytes back, one
-// by one (a run of equal records). The page's core.js reads it back.
+// by one (a run of equal records). The page's core_client.js reads it back.
 nlohmann::json PackedFile(std::string_view bytes);
 
 }  // namespace nodetools

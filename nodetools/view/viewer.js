@@ -2,8 +2,8 @@
 // a top view and a side view, lets one pan, zoom, inspect nodes, colour
 // depths and heights, follow routes, visit the findings, and edit the map
 // (saved as the file `nodetools edit --ops` writes). Plain JavaScript, no
-// network, works from file://. This file joins the parts: PageCore
-// (core.js), MapState (map_state.js), MapColours, MapMarks, MapLegend,
+// network, works from file://. This file joins the parts: CoreClient
+// (core_client.js), MapState (map_state.js), MapColours, MapMarks, MapLegend,
 // MapPanes (panes.js), NodeInfo, PaneInput, FindingSelection, Kinds and
 // FindingsPanel (findings_panel.js), EditController, EditTools,
 // ViewControls and TestHook.
@@ -13,7 +13,7 @@
   document.title = data.title + ' · nodetools view';
   $('title').textContent = data.path;
   // The map is drawn from the page's data first, then the core is loaded.
-  start(() => PageCore.load(data));
+  start(() => CoreClient.load(data));
 
   function start(loadCore) {
     let core = null;  // once loaded

@@ -120,10 +120,10 @@ EMSCRIPTEN_KEEPALIVE int32_t core_text(CoreHost* host, int32_t which, int32_t in
   switch (which) {
     case nodetools::FINDING_JSON:
       host->text = index >= 0 && static_cast<std::size_t>(index) < report.findings.size()
-                       ? nodetools::FindingText(report.findings[static_cast<std::size_t>(index)])
+                       ? nodetools::FindingJsonText(report.findings[static_cast<std::size_t>(index)])
                        : "null";
       break;
-    case nodetools::FINDINGS_JSON: host->text = nodetools::FindingsText(report); break;
+    case nodetools::FINDINGS_JSON: host->text = nodetools::FindingsJsonText(report); break;
     case nodetools::KINDS_JSON: host->text = nodetools::KindsJson(host->core.Settings().rules).dump(); break;
     default: host->text = nodetools::SummaryJson(report);
   }

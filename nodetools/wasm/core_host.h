@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "wasm/finding_marks.h"
-#include "wasm/page_core.h"
+#include "page_core/finding_marks.h"
+#include "page_core/page_core.h"
 
 namespace nodetools {
 

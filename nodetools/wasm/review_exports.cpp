@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "page_core/page_review.h"
 #include "wasm/core_host.h"
-#include "wasm/page_review.h"
 
 using nodetools::CoreHost;
 

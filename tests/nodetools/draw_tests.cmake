@@ -4,7 +4,7 @@
 add_executable(nodetools_draw_tests ${CMAKE_CURRENT_LIST_DIR}/draw_start_test.cpp
                                     ${CMAKE_CURRENT_LIST_DIR}/draw_frame_test.cpp
                                     ${CMAKE_CURRENT_LIST_DIR}/span_filler_test.cpp)
-target_link_libraries(nodetools_draw_tests PRIVATE nodetools_render fatal_exit test_support GTest::gtest_main)
+target_link_libraries(nodetools_draw_tests PRIVATE nodetools_commands nodetools_render fatal_exit test_support GTest::gtest_main)
 gtest_discover_tests(nodetools_draw_tests DISCOVERY_TIMEOUT 60)
 
 # Debian's Python, which has the Debian python3-* packages; one CTest test

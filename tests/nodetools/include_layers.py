@@ -4,7 +4,7 @@ its own folder or of a lower layer, and no two modules (a header with its
 source file) include each other, directly or round a longer loop.
 
   platform -> model, output -> format -> checks -> report, render, view, diff, edit, exchange -> config, merge
-  -> wasm -> commands -> main.cpp
+  -> page_core -> commands | wasm -> main.cpp
 
 Run with the nodetools source folder; prints every offending include."""
 import os
@@ -20,8 +20,9 @@ LAYERS = {
     "report": 3, "render": 3, "view": 3, "diff": 3, "edit": 3, "exchange": 3,
     "merge": 3.5,  # the merge of whole files, joining lists under edit's byte rules
     "config": 3.5,  # the settings of check, applied through report/
-    "wasm": 3.7,  # the page's core: check and edit for the page, and its settings
+    "page_core": 3.7,  # the page's core: check and edit for the page, and its settings
     "commands": 4,
+    "wasm": 4,  # the page core's WebAssembly build: its exports
     "": 5,  # main.cpp
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

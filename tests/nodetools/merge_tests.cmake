@@ -6,7 +6,7 @@ nodetools_python_test_methods(nodetools_merge_ ${CMAKE_CURRENT_LIST_DIR}/merge_t
 
 # The merge of node images as a library.
 add_executable(nodetools_merge_tests ${CMAKE_CURRENT_LIST_DIR}/map_merge_test.cpp)
-target_link_libraries(nodetools_merge_tests PRIVATE nodetools_core fatal_exit test_support GTest::gtest_main)
+target_link_libraries(nodetools_merge_tests PRIVATE nodetools_commands fatal_exit test_support GTest::gtest_main)
 gtest_discover_tests(nodetools_merge_tests DISCOVERY_TIMEOUT 60)
 
 # The edges of files and of git around them: standard input and pipes, one
@@ -17,7 +17,7 @@ nodetools_python_test_methods(nodetools_file_edges_ ${CMAKE_CURRENT_LIST_DIR}/fi
 
 # The merge held to both sides' edit lists applied in both orders.
 add_executable(nodetools_merge_model_tests ${CMAKE_CURRENT_LIST_DIR}/merge_model_test.cpp)
-target_link_libraries(nodetools_merge_model_tests PRIVATE nodetools_core demo_map fatal_exit test_support
+target_link_libraries(nodetools_merge_model_tests PRIVATE nodetools_commands demo_map fatal_exit test_support
                                                           GTest::gtest_main)
 gtest_discover_tests(nodetools_merge_model_tests DISCOVERY_TIMEOUT 60)
 

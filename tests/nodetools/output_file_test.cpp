@@ -15,7 +15,7 @@
 #include <utility>
 #include <variant>
 
-#include "output/map_lock.h"
+#include "output/file_lock.h"
 #include "output/output_file.h"
 #include "output/removal_on_signal.h"
 #include "test_support.h"
@@ -102,35 +102,35 @@ TEST(OutputFile, TheReplacedFileIsKeptOrPutBack) {
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"map.tzk", "map.tzk.bak"}));
 }
 
-TEST(MapLock, HeldWhileItLivesAndNamesItsProcess) {
+TEST(FileLock, HeldWhileItLivesAndNamesItsProcess) {
   TempDir dir;
   const std::string path = dir.File("map.tzk");
   {
-    auto taken = nodetools::MapLock::Take(path);
-    ASSERT_TRUE(std::holds_alternative<nodetools::MapLock>(taken));
-    EXPECT_EQ(std::get<nodetools::MapLock>(taken).Name(), path + ".lock");
-    EXPECT_TRUE(std::get<nodetools::MapLock>(taken).Covers(path));
+    auto taken = nodetools::FileLock::Take(path);
+    ASSERT_TRUE(std::holds_alternative<nodetools::FileLock>(taken));
+    EXPECT_EQ(std::get<nodetools::FileLock>(taken).Name(), path + ".lock");
+    EXPECT_TRUE(std::get<nodetools::FileLock>(taken).Covers(path));
     EXPECT_EQ(ReadFile(path + ".lock").rfind(std::to_string(getpid()) + " ", 0), 0u);
   }
   EXPECT_TRUE(dir.List().empty());
   // A device is written into directly: no lock beside it.
-  auto device = nodetools::MapLock::Take("/dev/null");
-  ASSERT_TRUE(std::holds_alternative<nodetools::MapLock>(device));
-  EXPECT_EQ(std::get<nodetools::MapLock>(device).Name(), "");
+  auto device = nodetools::FileLock::Take("/dev/null");
+  ASSERT_TRUE(std::holds_alternative<nodetools::FileLock>(device));
+  EXPECT_EQ(std::get<nodetools::FileLock>(device).Name(), "");
   EXPECT_FALSE(fs::exists("/dev/null.lock"));
 }
 
-TEST(MapLock, GoesWithTheSignal) {
+TEST(FileLock, GoesWithTheSignal) {
   TempDir dir;
   const RunResult run = RunInChild([&] {
-    auto taken = nodetools::MapLock::Take(dir.File("map.tzk"));
-    if (std::holds_alternative<nodetools::MapLock>(taken)) std::raise(SIGTERM);
+    auto taken = nodetools::FileLock::Take(dir.File("map.tzk"));
+    if (std::holds_alternative<nodetools::FileLock>(taken)) std::raise(SIGTERM);
   });
   EXPECT_EQ(run.status, -1) << "the child was not stopped by the signal";
   EXPECT_TRUE(dir.List().empty());
 }
 
-TEST(MapLock, ALongNameGetsALockThatFits) {
+TEST(FileLock, ALongNameGetsALockThatFits) {
   const std::string name = std::string(254, 'a');
   const std::string lock = fs::path(nodetools::LockNameFor("/x/" + name)).filename().string();
   const std::string other = fs::path(nodetools::LockNameFor("/x/" + name.substr(0, 253) + "b")).filename().string();

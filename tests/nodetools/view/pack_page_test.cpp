@@ -30,7 +30,7 @@ std::string FromBase64(const std::string& text) {
   return bytes;
 }
 
-// What core.js does with the parts.
+// What core_client.js does with the parts.
 std::string Unpacked(const nlohmann::json& parts) {
   std::string bytes;
   for (const auto& part : parts) {

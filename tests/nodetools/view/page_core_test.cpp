@@ -7,10 +7,10 @@
 
 #include "checks/check_map.h"
 #include "node_file.h"
+#include "page_core/finding_marks.h"
+#include "page_core/page_core.h"
+#include "page_core/page_settings.h"
 #include "report/review.h"
-#include "wasm/finding_marks.h"
-#include "wasm/page_core.h"
-#include "wasm/page_settings.h"
 
 namespace nodetools {
 namespace {
@@ -64,7 +64,7 @@ TEST(PageCore, FindingsAreCheckThenReviewOfTheBytes) {
                                                               core.File().size()));
   const MapReport expected = CheckGraph(graph, {});
   ASSERT_EQ(core.Report().findings.size(), expected.findings.size());
-  EXPECT_EQ(FindingsText(core.Report()), FindingsText(expected));
+  EXPECT_EQ(FindingsJsonText(core.Report()), FindingsJsonText(expected));
   EXPECT_EQ(core.Findings().kind.size(), expected.findings.size());
   EXPECT_EQ(core.Graph().slots, (std::vector<int32_t>{0, 1, 2}));
   EXPECT_EQ(core.Graph().out_begin, (std::vector<int32_t>{0, 1, 2, 2}));

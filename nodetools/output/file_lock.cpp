@@ -1,5 +1,5 @@
 // FILE.lock: made with O_CREAT | O_EXCL, holding "PID HOST" of its writer.
-#include "output/map_lock.h"
+#include "output/file_lock.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -115,13 +115,13 @@ std::string LockNameFor(const std::string& path) {
   return Folder(target) + "/" + cut + hash + std::string(LOCK_SUFFIX);
 }
 
-std::variant<MapLock, LockRefusal> MapLock::Take(const std::string& path) {
-  if (NeedsNoLock(path)) return MapLock("", 0, 0);
+std::variant<FileLock, LockRefusal> FileLock::Take(const std::string& path) {
+  if (NeedsNoLock(path)) return FileLock("", 0, 0);
   const std::string lock = LockNameFor(path);
   const auto give_up = std::chrono::steady_clock::now() + LONGEST_WAIT;
   for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, LONGEST_PAUSE)) {
     auto made = Create(lock);
-    if (const auto* status = std::get_if<struct stat>(&made)) return MapLock(lock, status->st_dev, status->st_ino);
+    if (const auto* status = std::get_if<struct stat>(&made)) return FileLock(lock, status->st_dev, status->st_ino);
     if (const int error = std::get<int>(made); error != EEXIST) return LockRefusal{LockRefusal::Reason::unmakable, lock, 0, error};
     const Holder holder = ReadHolder(lock);
     if (holder.state == Holder::State::gone) continue;  // released meanwhile
@@ -132,12 +132,12 @@ std::variant<MapLock, LockRefusal> MapLock::Take(const std::string& path) {
   }
 }
 
-MapLock::MapLock(MapLock&& other) noexcept
+FileLock::FileLock(FileLock&& other) noexcept
     : name_(std::move(other.name_)), device_(other.device_), inode_(other.inode_) {
   other.name_.clear();
 }
 
-MapLock::~MapLock() {
+FileLock::~FileLock() {
   if (name_.empty()) return;
   const SignalsHeld held;
   // Only the file made: a person may have removed it and another writer made its own.
@@ -146,7 +146,7 @@ MapLock::~MapLock() {
   ForgetOnSignal(name_);
 }
 
-bool MapLock::Covers(const std::string& path) const {
+bool FileLock::Covers(const std::string& path) const {
   if (name_.empty()) return NeedsNoLock(path);
   return LockKey(LockNameFor(path)) == LockKey(name_);
 }

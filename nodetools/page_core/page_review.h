@@ -6,7 +6,7 @@
 #include <string>
 
 #include "diff/map_diff.h"
-#include "wasm/page_core.h"
+#include "page_core/page_core.h"
 
 namespace nodetools {
 

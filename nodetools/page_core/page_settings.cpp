@@ -1,5 +1,5 @@
 // The page's settings to and from JSON, and the kinds as the rules make them.
-#include "wasm/page_settings.h"
+#include "page_core/page_settings.h"
 
 #include <optional>
 #include <utility>

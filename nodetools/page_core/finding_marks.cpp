@@ -1,5 +1,5 @@
 // The page's marks of the findings, as draw --mark draws them.
-#include "wasm/finding_marks.h"
+#include "page_core/finding_marks.h"
 
 #include "meredian.h"
 #include "model/meredian_cells.h"

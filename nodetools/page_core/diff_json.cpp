@@ -1,5 +1,5 @@
 // Writes what a change did to a map as one JSON document.
-#include "wasm/diff_json.h"
+#include "page_core/diff_json.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

@@ -4,7 +4,7 @@
 // pack's page the script file both come from (NodeCoreWasm). Every edit
 // rule, finding, kind and route the page shows comes from it.
 // Uses: NodeCore; the page data's file, path and settings.
-const PageCore = (function () {
+const CoreClient = (function () {
   const NONE = Object.freeze([]);
   const encoder = new TextEncoder(), decoder = new TextDecoder();
 

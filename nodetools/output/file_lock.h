@@ -30,13 +30,13 @@ struct LockRefusal {
 // The held lock of one file; removed when it goes. A file that needs no
 // lock (a device, FIFO or socket, which is written into directly, or a
 // folder, which cannot be written) gets one that holds nothing.
-class MapLock {
+class FileLock {
  public:
-  static std::variant<MapLock, LockRefusal> Take(const std::string& path);
-  MapLock(MapLock&& other) noexcept;
-  MapLock& operator=(MapLock&&) = delete;
-  MapLock(const MapLock&) = delete;
-  ~MapLock();
+  static std::variant<FileLock, LockRefusal> Take(const std::string& path);
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&&) = delete;
+  FileLock(const FileLock&) = delete;
+  ~FileLock();
 
   // The lock file; empty when nothing is held.
   const std::string& Name() const { return name_; }
@@ -45,7 +45,7 @@ class MapLock {
   bool Covers(const std::string& path) const;
 
  private:
-  MapLock(std::string name, dev_t device, ino_t inode) : name_(std::move(name)), device_(device), inode_(inode) {}
+  FileLock(std::string name, dev_t device, ino_t inode) : name_(std::move(name)), device_(device), inode_(inode) {}
   std::string name_;
   dev_t device_ = 0;  // the lock file made, so that only it is removed
   ino_t inode_ = 0;

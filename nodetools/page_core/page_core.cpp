@@ -1,6 +1,6 @@
 // The page's core: edits by the rules of `nodetools edit`, findings as
 // `nodetools check` reports them.
-#include "wasm/page_core.h"
+#include "page_core/page_core.h"
 
 #include <utility>
 #include <variant>
@@ -151,11 +151,12 @@ void PageCore::Check() {
   digest_ = DigestOf(report_);
 }
 
-std::string FindingText(const Finding& finding) { return JsonText(FindingJson(finding)); }
+std::string FindingJsonText(const Finding& finding) { return JsonText(FindingJson(finding)); }
 
-std::string FindingsText(const MapReport& report) {
+std::string FindingsJsonText(const MapReport& report) {
   std::string text = "[";
-  for (const Finding& finding : report.findings) text.append(text.size() > 1 ? "," : "").append(FindingText(finding));
+  for (const Finding& finding : report.findings)
+    text.append(text.size() > 1 ? "," : "").append(FindingJsonText(finding));
   return text.append("]");
 }
 

@@ -1,8 +1,8 @@
 // The changes between the maps of two page cores, as `diff --json` writes them.
-#include "wasm/page_review.h"
+#include "page_core/page_review.h"
 
+#include "page_core/diff_json.h"
 #include "report/finding_changes.h"
-#include "wasm/diff_json.h"
 
 namespace nodetools {
 

@@ -13,7 +13,7 @@
 #include "checks/findings.h"
 #include "model/node_graph.h"
 #include "node_image.h"
-#include "wasm/page_settings.h"
+#include "page_core/page_settings.h"
 
 namespace nodetools {
 
@@ -89,7 +89,7 @@ class PageCore {
 };
 
 // The finding's object of `check --json`; the findings' array as its text.
-std::string FindingText(const Finding& finding);
-std::string FindingsText(const MapReport& report);
+std::string FindingJsonText(const Finding& finding);
+std::string FindingsJsonText(const MapReport& report);
 
 }  // namespace nodetools
