@@ -170,13 +170,13 @@ json FindingsJson(const std::vector<Finding>& findings) {
   return array;
 }
 
-std::string FindingsText(const std::vector<Finding>& findings) {
-  std::string text = "[";
+void AppendFindingsText(const std::vector<Finding>& findings, std::string& text) {
+  text += '[';
   for (std::size_t i = 0; i < findings.size(); i++) {
     if (i > 0) text += ',';
     AppendFindingText(findings[i], text);
   }
-  return text += "]";
+  text += ']';
 }
 
 }  // namespace
@@ -197,9 +197,14 @@ json FileJson(const ReviewedMap& reviewed, bool show_accepted) {
 std::string FileJsonText(const ReviewedMap& reviewed, bool show_accepted) {
   std::string text = JsonText(FileHead(reviewed.report, reviewed.accepted_count, reviewed.baseline_count));
   text.pop_back();  // reopen the object: the findings come last
-  text += ",\"findings\":" + FindingsText(reviewed.report.findings);
-  if (show_accepted) text += ",\"accepted_findings\":" + FindingsText(reviewed.accepted);
-  return text += "}";
+  text += ",\"findings\":";
+  AppendFindingsText(reviewed.report.findings, text);
+  if (show_accepted) {
+    text += ",\"accepted_findings\":";
+    AppendFindingsText(reviewed.accepted, text);
+  }
+  text += '}';
+  return text;
 }
 
 std::string JsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
