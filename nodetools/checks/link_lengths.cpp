@@ -35,7 +35,9 @@ std::optional<double> Median(const std::vector<MeasuredLink>& links) {
     most = std::max(most, LengthBits(link));
   }
   const int shift = std::max(0, static_cast<int>(std::bit_width(most - least)) - 12);
-  const auto range = [&](const MeasuredLink& link) { return static_cast<std::size_t>((LengthBits(link) - least) >> shift); };
+  const auto range = [&](const MeasuredLink& link) {
+    return static_cast<std::size_t>((LengthBits(link) - least) >> shift);
+  };
   std::vector<int32_t> count(4096, 0);
   for (const MeasuredLink& link : links) count[range(link)]++;
   const std::size_t half = links.size() / 2;

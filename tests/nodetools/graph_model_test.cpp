@@ -167,8 +167,10 @@ TEST(GraphModel, MedianLinkIsTheMiddleOfTheSortedLengths) {
       std::uniform_int_distribution<int> exponent(0, spread);
       std::uniform_int_distribution<int> steps(0, 3);
       for (int32_t slot = 0; slot <= links; slot++) {
-        const float x = slot == 0 ? 0.0f : static_cast<float>(steps(random)) * std::exp2(static_cast<float>(exponent(random)));
-        file.Node(slot, x, 0, 0, slot < links ? std::initializer_list<int32_t>{slot + 1} : std::initializer_list<int32_t>{});
+        const float x =
+            slot == 0 ? 0.0f : static_cast<float>(steps(random)) * std::exp2(static_cast<float>(exponent(random)));
+        file.Node(slot, x, 0, 0,
+                  slot < links ? std::initializer_list<int32_t>{slot + 1} : std::initializer_list<int32_t>{});
       }
       const NodeGraph graph = GraphOf(file);
       std::vector<nodetools::MeasuredLink> measured = nodetools::MeasureLinks(graph);
@@ -177,7 +179,8 @@ TEST(GraphModel, MedianLinkIsTheMiddleOfTheSortedLengths) {
       std::sort(lengths.begin(), lengths.end());
       const std::size_t half = lengths.size() / 2;
       const double expected = lengths.size() % 2 == 1 ? lengths[half] : (lengths[half - 1] + lengths[half]) / 2;
-      EXPECT_EQ(nodetools::MeasureThresholds(graph, measured, {}).median_link, expected) << links << " links, spread " << spread;
+      EXPECT_EQ(nodetools::MeasureThresholds(graph, measured, {}).median_link, expected)
+          << links << " links, spread " << spread;
     }
   }
 }
