@@ -27,7 +27,7 @@ int main(int argc, char** argv) try {
   app.set_version_flag("--version", nodetools::VersionLine());
   app.require_subcommand(1);
   int exit_status = 0;
-  nodetools::AddCommands(app, exit_status);
+  nodetools::AddCommands(app, exit_status, argc, argv);
   return nodetools::RunCommandLine(app, argc, argv, exit_status);
 } catch (...) {
   nodetools::EndOnUncaughtException();

@@ -33,10 +33,10 @@ Finding& FindingList::Add(Kind kind, std::vector<int32_t> slots, std::string mes
   return findings_.back();
 }
 
-void FindingList::Count(Kind kind, int32_t first_slot) {
+void FindingList::Count(Kind kind, int32_t first_slot, int32_t times) {
   if (demand_.Of(kind) == Need::none) return;
   CountedFindings& counted = counted_[static_cast<std::size_t>(kind)];
-  counted.count++;
+  counted.count += times;
   if (first_slot < 0 || first_slot >= NODE_SLOTS) return;
   std::vector<char>& at = reported_at_[static_cast<std::size_t>(kind)];
   if (at.empty()) at.assign(NODE_SLOTS, 0);

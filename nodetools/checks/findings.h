@@ -100,8 +100,8 @@ class FindingList {
   // A finding of `kind` at its default severity. For a kind not built, the
   // finding is only counted and the reference is to a scratch finding.
   Finding& Add(Kind kind, std::vector<int32_t> slots, std::string message);
-  // A finding of a kind not built, reported at `first_slot`.
-  void Count(Kind kind, int32_t first_slot);
+  // A finding of a kind not built, reported at `first_slot` (`times` such).
+  void Count(Kind kind, int32_t first_slot, int32_t times = 1);
   std::vector<Finding> TakeSorted();
   // The kinds counted, in the order of their names.
   std::vector<CountedFindings> TakeCounted();

@@ -3,7 +3,10 @@
 // link climbs and falls what a one-way link falls. Links over the length
 // limit teach nothing: they are the suspects.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "checks/checks.h"
 #include "format/text_format.h"
@@ -13,15 +16,46 @@ namespace nodetools {
 
 namespace {
 
-// The median length; reorders the links.
-std::optional<double> Median(std::vector<MeasuredLink>& links) {
+// A length's bits: lengths are never negative, and the bits of doubles
+// from +0 up order as their values.
+uint64_t LengthBits(const MeasuredLink& link) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &link.length, sizeof bits);
+  return bits;
+}
+
+// The median length. The lengths are counted into at most 4096 ranges of
+// their bits, and only those in the range holding the middle are put in
+// order: a selection over all of them mispredicts most of its branches.
+std::optional<double> Median(const std::vector<MeasuredLink>& links) {
   if (links.empty()) return std::nullopt;
-  const auto shorter = [](const MeasuredLink& a, const MeasuredLink& b) { return a.length < b.length; };
+  uint64_t least = LengthBits(links.front()), most = least;
+  for (const MeasuredLink& link : links) {
+    least = std::min(least, LengthBits(link));
+    most = std::max(most, LengthBits(link));
+  }
+  const int shift = std::max(0, static_cast<int>(std::bit_width(most - least)) - 12);
+  const auto range = [&](const MeasuredLink& link) {
+    return static_cast<std::size_t>((LengthBits(link) - least) >> shift);
+  };
+  std::vector<int32_t> count(4096, 0);
+  for (const MeasuredLink& link : links) count[range(link)]++;
   const std::size_t half = links.size() / 2;
-  std::nth_element(links.begin(), links.begin() + static_cast<std::ptrdiff_t>(half), links.end(), shorter);
-  const double upper = links[half].length;
+  std::size_t middle = 0, before = 0;
+  while (before + static_cast<std::size_t>(count[middle]) <= half) before += static_cast<std::size_t>(count[middle++]);
+  std::vector<double> lengths;  // those in the middle range
+  lengths.reserve(static_cast<std::size_t>(count[middle]));
+  double below = 0;  // the longest in a range before it
+  for (const MeasuredLink& link : links) {
+    const std::size_t r = range(link);
+    if (r == middle) lengths.push_back(link.length);
+    else if (r < middle) below = std::max(below, link.length);
+  }
+  const auto at = static_cast<std::ptrdiff_t>(half - before);
+  std::nth_element(lengths.begin(), lengths.begin() + at, lengths.end());
+  const double upper = lengths[static_cast<std::size_t>(at)];
   if (links.size() % 2 == 1) return upper;
-  const double lower = std::max_element(links.begin(), links.begin() + static_cast<std::ptrdiff_t>(half), shorter)->length;
+  const double lower = at > 0 ? *std::max_element(lengths.begin(), lengths.begin() + at) : below;
   return (lower + upper) / 2;
 }
 

@@ -69,13 +69,33 @@ void Follow(OneWayLinks& links, int32_t slot, int32_t next, std::vector<int32_t>
   }
 }
 
+// The paths from `slot` when they are only counted: the nodes they pass
+// through marked as Follow marks them, and one count each.
+void CountPathsFrom(OneWayLinks& links, int32_t slot, FindingList& findings) {
+  const std::span<const int32_t> out = links.Out(slot);
+  if (out.empty()) return;
+  links.used[At(slot)] = 1;
+  for (int32_t next : out) {
+    while (links.PassesOn(next) && !links.used[At(next)]) {
+      links.used[At(next)] = 1;
+      next = links.Out(next).front();
+    }
+  }
+  findings.Count(Kind::one_way_path, slot, static_cast<int32_t>(out.size()));
+}
+
 }  // namespace
 
 void CheckOneWayPaths(const NodeGraph& graph, FindingList& findings) {
   OneWayLinks links(graph);
+  const bool builds = findings.Builds(Kind::one_way_path);
   std::vector<int32_t> path;
   for (int32_t slot : graph.Nodes()) {
     if (links.PassesOn(slot)) continue;
+    if (!builds) {
+      CountPathsFrom(links, slot, findings);
+      continue;
+    }
     for (int32_t target : links.Out(slot)) {
       Follow(links, slot, target, path);
       AddPath(graph, path, false, findings);

@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 #include <array>
+#include <string_view>
 
 #include "commands/command_line.h"
 #include "commands/commands.h"
@@ -39,9 +40,35 @@ inline constexpr std::array COMMANDS{
 };
 // clang-format on
 
-// Adds every command of the table to nodetools' command line.
-inline void AddCommands(CLI::App& app, int& exit_status) {
-  for (const CommandEntry& command : COMMANDS) command.add(*app.add_subcommand(command.name, command.summary), exit_status);
+// The command a command line runs when that is plain from its words: its
+// first word names a command and no other word names one. nullptr when it
+// is not (help, the version, a mistyped command, a command's name among
+// another's arguments).
+inline const CommandEntry* PlainCommand(int argc, const char* const* argv) {
+  if (argc < 2) return nullptr;
+  const std::string_view first = argv[1];
+  const CommandEntry* chosen = nullptr;
+  for (const CommandEntry& command : COMMANDS) {
+    if (first == command.name) chosen = &command;
+  }
+  for (int i = 2; chosen != nullptr && i < argc; i++) {
+    for (const CommandEntry& command : COMMANDS) {
+      if (argv[i] == std::string_view{command.name}) return nullptr;
+    }
+  }
+  return chosen;
+}
+
+// Adds every command of the table to nodetools' command line. When the
+// words name the command to run, only that one gets its options (the
+// others are listed by name and summary): building every command's options
+// is most of the time a short run spends before its map.
+inline void AddCommands(CLI::App& app, int& exit_status, int argc, const char* const* argv) {
+  const CommandEntry* plain = PlainCommand(argc, argv);
+  for (const CommandEntry& command : COMMANDS) {
+    CLI::App& subcommand = *app.add_subcommand(command.name, command.summary);
+    if (plain == nullptr || plain == &command) command.add(subcommand, exit_status);
+  }
 }
 
 }  // namespace nodetools

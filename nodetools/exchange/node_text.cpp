@@ -2,6 +2,7 @@
 #include "exchange/node_text.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -19,15 +20,33 @@ std::string Coordinate(uint32_t bits) {
   return text;
 }
 
+// A whole number's digits, without a temporary string.
+void AppendNumber(std::string& text, int32_t value) {
+  char digits[16];
+  text.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+}
+
+void AppendNodeLine(std::string& text, int32_t slot, const NodeRecord& node) {
+  AppendNumber(text, slot);
+  text += ':';
+  for (uint32_t bits : node.origin) text.append(" ").append(Coordinate(bits));
+  const int32_t length = node.ListLength();
+  if (length > 0) text += " ->";
+  for (int32_t n = 0; n < length; n++) {
+    text += ' ';
+    AppendNumber(text, node.entries[static_cast<std::size_t>(n)]);
+  }
+  if (node.bits != 0) {
+    text += " bits ";
+    AppendNumber(text, node.bits);
+  }
+}
+
 }  // namespace
 
 std::string NodeLine(int32_t slot, const NodeRecord& node) {
-  std::string line = std::to_string(slot) + ":";
-  for (uint32_t bits : node.origin) line.append(" ").append(Coordinate(bits));
-  const int32_t length = node.ListLength();
-  if (length > 0) line += " ->";
-  for (int32_t n = 0; n < length; n++) line.append(" ").append(std::to_string(node.entries[static_cast<std::size_t>(n)]));
-  if (node.bits != 0) line.append(" bits ").append(std::to_string(node.bits));
+  std::string line;
+  AppendNodeLine(line, slot, node);
   return line;
 }
 
@@ -35,7 +54,9 @@ std::string NodeLines(const NodeImage& image) {
   std::string text;
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
     const NodeRecord node = image.Record(slot);
-    if (!node.Unused()) text.append(NodeLine(slot, node)).append("\n");
+    if (node.Unused()) continue;
+    AppendNodeLine(text, slot, node);
+    text += '\n';
   }
   return text;
 }

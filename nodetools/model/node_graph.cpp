@@ -35,14 +35,16 @@ void NodeGraph::BuildEdges() {
   out_begin_.assign(NODE_SLOTS + 1, 0);
   in_begin_.assign(NODE_SLOTS + 1, 0);
   out_targets_.reserve(static_cast<std::size_t>(link_entries_));  // no copies as it grows
+  // Per target, the last slot that linked to it: an entry repeating a
+  // target of its slot is left out without searching the slot's edges.
+  std::vector<int32_t> linked_from(NODE_SLOTS, -1);
   for (int32_t slot : nodes_) {
     const auto begin = out_targets_.size();
     for (int32_t target : Entries(slot)) {
       if (target == slot || !IsUsed(target)) continue;
-      if (std::find(out_targets_.begin() + static_cast<std::ptrdiff_t>(begin), out_targets_.end(), target) !=
-          out_targets_.end()) {
-        continue;
-      }
+      int32_t& last_source = linked_from[static_cast<std::size_t>(target)];
+      if (last_source == slot) continue;
+      last_source = slot;
       out_targets_.push_back(target);
       in_begin_[static_cast<std::size_t>(target) + 1]++;
     }

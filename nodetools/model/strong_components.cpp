@@ -43,22 +43,30 @@ void Visit(const NodeGraph& graph, int32_t root, TarjanState& s, Components& res
   std::vector<Frame> frames{{root, 0}};
   enter(root);
   while (!frames.empty()) {
-    Frame& frame = frames.back();
-    const auto u = static_cast<std::size_t>(frame.slot);
-    const std::span<const int32_t> out = graph.Out(frame.slot);
-    if (frame.edge < out.size()) {
-      const int32_t next = out[frame.edge++];
+    // The node's edges up to the first that leads to a node not yet
+    // entered, which is entered and followed first.
+    const int32_t slot = frames.back().slot;
+    const auto u = static_cast<std::size_t>(slot);
+    const std::span<const int32_t> out = graph.Out(slot);
+    std::size_t edge = frames.back().edge;
+    int32_t unentered = -1;
+    while (edge < out.size()) {
+      const int32_t next = out[edge++];
       const auto v = static_cast<std::size_t>(next);
       if (s.index[v] < 0) {
-        enter(next);
-        frames.push_back({next, 0});
-      } else if (s.on_stack[v]) {
-        s.low[u] = std::min(s.low[u], s.index[v]);
+        unentered = next;
+        break;
       }
+      if (s.on_stack[v]) s.low[u] = std::min(s.low[u], s.index[v]);
+    }
+    frames.back().edge = edge;
+    if (unentered >= 0) {
+      enter(unentered);
+      frames.push_back({unentered, 0});
       continue;
     }
-    if (s.low[u] == s.index[u]) PopComponent(frame.slot, s, result);
-    const int32_t done = frame.slot;
+    if (s.low[u] == s.index[u]) PopComponent(slot, s, result);
+    const int32_t done = slot;
     frames.pop_back();
     if (!frames.empty()) {
       const auto parent = static_cast<std::size_t>(frames.back().slot);

@@ -2,6 +2,8 @@
 // `nodetools check` reports them.
 #include "page_core/page_core.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <variant>
 
@@ -151,13 +153,27 @@ void PageCore::Check() {
   digest_ = DigestOf(report_);
 }
 
-std::string FindingJsonText(const Finding& finding) { return JsonText(FindingJson(finding)); }
+std::string FindingJsonText(const Finding& finding) {
+  std::string text;
+  AppendFindingText(finding, text);
+  return text;
+}
 
 std::string FindingsJsonText(const MapReport& report) {
   std::string text = "[";
-  for (const Finding& finding : report.findings)
-    text.append(text.size() > 1 ? "," : "").append(FindingJsonText(finding));
+  for (const Finding& finding : report.findings) {
+    if (text.size() > 1) text += ',';
+    AppendFindingText(finding, text);
+  }
   return text.append("]");
+}
+
+std::string MessagesText(const MapReport& report, int32_t first, int32_t count) {
+  nlohmann::json messages = nlohmann::json::array();
+  const auto size = static_cast<int64_t>(report.findings.size());
+  const int64_t begin = std::clamp<int64_t>(first, 0, size), end = std::min<int64_t>(begin + std::max(count, 0), size);
+  for (int64_t f = begin; f < end; f++) messages.push_back(report.findings[static_cast<std::size_t>(f)].message);
+  return JsonText(messages);
 }
 
 std::vector<SuggestedLink> PageCore::MendOf(std::size_t index) const {

@@ -91,5 +91,8 @@ class PageCore {
 // The finding's object of `check --json`; the findings' array as its text.
 std::string FindingJsonText(const Finding& finding);
 std::string FindingsJsonText(const MapReport& report);
+// The messages of the findings from `first` on, at most `count`, as a JSON
+// array of strings (empty when `first` is past the last).
+std::string MessagesText(const MapReport& report, int32_t first, int32_t count);
 
 }  // namespace nodetools

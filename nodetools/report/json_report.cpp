@@ -1,7 +1,10 @@
 // Writes `check`'s JSON document with nlohmann-json.
 #include "report/json_report.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <string_view>
 
 #include "build.h"
 #include "format/text_format.h"
@@ -77,6 +80,66 @@ json FindingJson(const Finding& f) {
 
 namespace {
 
+// A string as JSON: printable ASCII without quote or backslash as it is,
+// anything else through the library, which escapes it.
+void AppendString(std::string_view value, std::string& text) {
+  const bool plain = std::all_of(value.begin(), value.end(),
+                                 [](unsigned char c) { return c >= 0x20 && c <= 0x7f && c != '"' && c != '\\'; });
+  if (!plain) {
+    text += JsonText(std::string(value));
+    return;
+  }
+  text += '"';
+  text += value;
+  text += '"';
+}
+
+// A coordinate's number as the library writes it.
+void AppendCoordinate(float value, std::string& text) {
+  if (!std::isfinite(value)) {
+    text += "null";
+    return;
+  }
+  std::array<char, 64> digits{};
+  const char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), ShortestDecimal(value));
+  text.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+}
+
+}  // namespace
+
+void AppendFindingText(const Finding& f, std::string& text) {
+  // A finding with suggested links or a mend has more members: the library writes it.
+  if (f.mendable || !f.suggested_links.empty()) {
+    text += JsonText(FindingJson(f));
+    return;
+  }
+  text += "{\"kind\":";
+  AppendString(KindName(f.kind), text);
+  text += ",\"severity\":";
+  AppendString(SeverityName(f.severity), text);
+  text += ",\"slots\":[";
+  for (std::size_t i = 0; i < f.slots.size(); i++) {
+    if (i > 0) text += ',';
+    text += std::to_string(f.slots[i]);
+  }
+  text += "],\"positions\":[";
+  for (std::size_t i = 0; i < f.positions.size(); i++) {
+    const Vector& p = f.positions[i];
+    text += i > 0 ? ",[" : "[";
+    AppendCoordinate(p.x, text);
+    text += ',';
+    AppendCoordinate(p.y, text);
+    text += ',';
+    AppendCoordinate(p.z, text);
+    text += ']';
+  }
+  text += "],\"message\":";
+  AppendString(f.message, text);
+  text += '}';
+}
+
+namespace {
+
 // A file's object without its findings.
 json FileHead(const MapReport& r, int32_t accepted, int32_t in_baseline) {
   json file = {{"path", r.path}, {"status", r.damaged ? "damaged" : "checked"}};
@@ -107,13 +170,13 @@ json FindingsJson(const std::vector<Finding>& findings) {
   return array;
 }
 
-std::string FindingsText(const std::vector<Finding>& findings) {
-  std::string text = "[";
+void AppendFindingsText(const std::vector<Finding>& findings, std::string& text) {
+  text += '[';
   for (std::size_t i = 0; i < findings.size(); i++) {
     if (i > 0) text += ',';
-    text += JsonText(FindingJson(findings[i]));
+    AppendFindingText(findings[i], text);
   }
-  return text += "]";
+  text += ']';
 }
 
 }  // namespace
@@ -134,9 +197,14 @@ json FileJson(const ReviewedMap& reviewed, bool show_accepted) {
 std::string FileJsonText(const ReviewedMap& reviewed, bool show_accepted) {
   std::string text = JsonText(FileHead(reviewed.report, reviewed.accepted_count, reviewed.baseline_count));
   text.pop_back();  // reopen the object: the findings come last
-  text += ",\"findings\":" + FindingsText(reviewed.report.findings);
-  if (show_accepted) text += ",\"accepted_findings\":" + FindingsText(reviewed.accepted);
-  return text += "}";
+  text += ",\"findings\":";
+  AppendFindingsText(reviewed.report.findings, text);
+  if (show_accepted) {
+    text += ",\"accepted_findings\":";
+    AppendFindingsText(reviewed.accepted, text);
+  }
+  text += '}';
+  return text;
 }
 
 std::string JsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }

@@ -22,6 +22,9 @@ nlohmann::ordered_json FileJson(const MapReport& report);
 std::string FileJsonText(const ReviewedMap& reviewed, bool show_accepted);
 // One finding's object.
 nlohmann::ordered_json FindingJson(const Finding& finding);
+// JsonText(FindingJson(finding)) appended to `text`, most findings without
+// building the object.
+void AppendFindingText(const Finding& finding, std::string& text);
 // Text of any JSON value; names that are not valid UTF-8 get U+FFFD in place
 // of each bad byte (their bytes are kept in "path_bytes").
 std::string JsonText(const nlohmann::ordered_json& value);

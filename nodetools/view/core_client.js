@@ -70,7 +70,8 @@ const CoreClient = (function () {
     };
     // The numbers of the core's tables and texts, its severities and mark shapes (nodetools/wasm/core_host.h).
     M._core_names(core);
-    const { tables: TABLE, texts: TEXT, severities: SEVERITIES, markTables: MARK_TABLE, markShapes } = JSON.parse(lastText());
+    const { tables: TABLE, texts: TEXT, severities: SEVERITIES, markTables: MARK_TABLE, markShapes, messageBlock: MESSAGE_BLOCK } =
+      JSON.parse(lastText());
     const SHAPES = Object.keys(markShapes).sort((a, b) => markShapes[a] - markShapes[b]);
     const text = (which, index = 0) => { M._core_text(core, which, index); return lastText(); };
     const positions = (axis) => {
@@ -79,6 +80,13 @@ const CoreClient = (function () {
     };
     const kinds = JSON.parse(text(TEXT.kinds));
     let generation = 0;  // of the findings: one more with each check
+    // The messages of the last check's findings read so far, by block of the core's.
+    let messageBlocks = new Map();
+    const messageOf = (index) => {
+      const block = Math.floor(index / MESSAGE_BLOCK);
+      if (!messageBlocks.has(block)) messageBlocks.set(block, JSON.parse(text(TEXT.messages, block * MESSAGE_BLOCK)));
+      return messageBlocks.get(block)[index % MESSAGE_BLOCK];
+    };
 
     // A finding of the last check; its message is read from the core when first asked for.
     function CoreFinding(index, kindName, severityName, suggested) {
@@ -92,7 +100,7 @@ const CoreClient = (function () {
     }
     Object.defineProperty(CoreFinding.prototype, 'message', {
       get() {
-        if (this.text === undefined && this.generation === generation) this.text = JSON.parse(text(TEXT.finding, this.index)).message;
+        if (this.text === undefined && this.generation === generation) this.text = messageOf(this.index);
         return this.text || '';
       },
     });
@@ -112,7 +120,7 @@ const CoreClient = (function () {
         withBytes([bytes], ([at]) => M._core_replay(core, at, bytes.length));
       },
       // Runs check on the map as edited.
-      check() { M._core_check(core); generation++; },
+      check() { M._core_check(core); generation++; messageBlocks = new Map(); },
       bytes() { const at = M._core_file(core); return M.HEAPU8.slice(at, at + M._core_file_size(core)); },
       // The graph of the last check: used slots, stored positions, links out as slots.
       graph: () => ({ slots: table(TABLE.nodeSlot), x: positions(0), y: positions(1), z: positions(2),

@@ -114,7 +114,8 @@ EMSCRIPTEN_KEEPALIVE const float* core_positions(CoreHost* host, int32_t axis) {
 }
 
 // Sets the core's text: a finding's JSON object (index), all of them, the
-// kinds as the rules make them, or the summary counts; answers its size.
+// messages of MESSAGE_BLOCK findings from index on, the kinds as the rules
+// make them, or the summary counts; answers its size.
 EMSCRIPTEN_KEEPALIVE int32_t core_text(CoreHost* host, int32_t which, int32_t index) {
   const nodetools::MapReport& report = host->core.Report();
   switch (which) {
@@ -124,6 +125,7 @@ EMSCRIPTEN_KEEPALIVE int32_t core_text(CoreHost* host, int32_t which, int32_t in
                        : "null";
       break;
     case nodetools::FINDINGS_JSON: host->text = nodetools::FindingsJsonText(report); break;
+    case nodetools::MESSAGES_JSON: host->text = nodetools::MessagesText(report, index, nodetools::MESSAGE_BLOCK); break;
     case nodetools::KINDS_JSON: host->text = nodetools::KindsJson(host->core.Settings().rules).dump(); break;
     default: host->text = nodetools::SummaryJson(report);
   }

@@ -35,7 +35,11 @@ enum Table : int32_t {
 };
 
 // Which text core_text answers with.
-enum Text : int32_t { FINDING_JSON, FINDINGS_JSON, KINDS_JSON, SUMMARY_JSON };
+enum Text : int32_t { FINDING_JSON, FINDINGS_JSON, KINDS_JSON, SUMMARY_JSON, MESSAGES_JSON };
+
+// How many findings' messages one MESSAGES_JSON text holds: a page of the
+// findings list asks once, not once a finding.
+inline constexpr int32_t MESSAGE_BLOCK = 256;
 
 // Which table of the marks core_mark_table answers with.
 enum MarkTable : int32_t { MARK_SHAPE, MARK_SLOT_BEGIN, MARK_SLOTS };
@@ -45,8 +49,9 @@ inline constexpr std::array<std::pair<std::string_view, int32_t>, 12> TABLE_NAME
     {"kind", FINDING_KIND}, {"severity", FINDING_SEVERITY}, {"slotBegin", FINDING_SLOT_BEGIN}, {"slots", FINDING_SLOTS},
     {"linkBegin", FINDING_LINK_BEGIN}, {"links", FINDING_LINKS}, {"nodeSlot", NODE_SLOT}, {"outBegin", NODE_OUT_BEGIN},
     {"out", NODE_OUT}, {"depth", DEPTH}, {"route", ROUTE}, {"mend", MEND}}};
-inline constexpr std::array<std::pair<std::string_view, int32_t>, 4> TEXT_NAMES{{
-    {"finding", FINDING_JSON}, {"findings", FINDINGS_JSON}, {"kinds", KINDS_JSON}, {"summary", SUMMARY_JSON}}};
+inline constexpr std::array<std::pair<std::string_view, int32_t>, 5> TEXT_NAMES{{
+    {"finding", FINDING_JSON}, {"findings", FINDINGS_JSON}, {"kinds", KINDS_JSON}, {"summary", SUMMARY_JSON},
+    {"messages", MESSAGES_JSON}}};
 inline constexpr std::array<std::pair<std::string_view, int32_t>, 3> MARK_TABLE_NAMES{{
     {"shape", MARK_SHAPE}, {"slotBegin", MARK_SLOT_BEGIN}, {"slots", MARK_SLOTS}}};
 inline constexpr std::array<std::pair<std::string_view, MarkShape>, 5> MARK_SHAPE_NAMES{{

@@ -26,7 +26,8 @@ std::string NamesJson() {
                                 {"texts", NumberedNames(TEXT_NAMES)},
                                 {"markTables", NumberedNames(MARK_TABLE_NAMES)},
                                 {"markShapes", NumberedNames(MARK_SHAPE_NAMES)},
-                                {"severities", severities}};
+                                {"severities", severities},
+                                {"messageBlock", MESSAGE_BLOCK}};
   return names.dump();
 }
 
@@ -47,7 +48,8 @@ using nodetools::CoreHost;
 extern "C" {
 
 // Sets the core's text to the names of its tables and texts, its severities
-// in their order and the shapes of marks, as JSON; answers its size.
+// in their order, the shapes of marks and how many messages a text of
+// them holds, as JSON; answers its size.
 EMSCRIPTEN_KEEPALIVE int32_t core_names(CoreHost* host) {
   host->text = nodetools::NamesJson();
   return static_cast<int32_t>(host->text.size());

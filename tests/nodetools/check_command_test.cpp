@@ -283,4 +283,24 @@ TEST(CheckCommand, AMistypedCommandIsNamed) {
   }
 }
 
+// Only the command a run names first gets its options; another's name
+// among its words is still one of its words.
+TEST(CheckCommand, ACommandsNameAmongTheWordsIsAWord) {
+  TempDir dir;
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string said;  // in what the run writes
+  } rows[] = {
+      {{"check", "--quiet", "diff"}, 1, "diff.tzk: not checked: 1 error, 0 warnings, 0 notes\n"},
+      {{"route", "diff", "check"}, 1, "nodetools route: TO is required\n"},
+      {{"diff", "--help", "check"}, 0, "Usage: nodetools diff [OPTIONS] OLD NEW\n"},
+  };
+  for (const auto& row : rows) {
+    const RunResult run = RunProgram(NODETOOLS_PROGRAM, row.args, dir.path());
+    EXPECT_EQ(run.status, row.status) << row.args[0];
+    EXPECT_NE((run.out + run.err).find(row.said), std::string::npos) << run.out << run.err;
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@ add_executable(nodetools_check_tests ${CMAKE_CURRENT_LIST_DIR}/graph_model_test.
                                      ${CMAKE_CURRENT_LIST_DIR}/text_layout_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/finding_pairs_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/text_format_test.cpp
+                                     ${CMAKE_CURRENT_LIST_DIR}/finding_text_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/uncaught_fault_test.cpp)
 target_link_libraries(nodetools_check_tests PRIVATE nodetools_commands fatal_exit test_support GTest::gtest_main)
 target_compile_definitions(nodetools_check_tests PRIVATE NODETOOLS_PROGRAM="$<TARGET_FILE:nodetools>"

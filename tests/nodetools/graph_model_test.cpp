@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "checks/checks.h"
 #include "model/node_graph.h"
 #include "model/strong_components.h"
 #include "graph_of.h"
@@ -151,6 +154,35 @@ TEST(GraphModel, LoadRefusesWhatTheProgramsRefuse) {
   const nodetools::LoadedMap loaded = nodetools::LoadNodeGraph(dir.File("long.tzk"));
   ASSERT_TRUE(std::holds_alternative<NodeGraph>(loaded));
   EXPECT_EQ(std::get<NodeGraph>(loaded).Nodes(), std::vector<int32_t>{3});
+}
+
+// The median link length is the middle of the sorted lengths (the mean of
+// the two middle ones for an even count): maps of 1 to 600 links, with
+// lengths repeated, zero, and spread over many orders of magnitude.
+TEST(GraphModel, MedianLinkIsTheMiddleOfTheSortedLengths) {
+  std::mt19937 random(12345);
+  for (int32_t links : {1, 2, 3, 4, 7, 64, 301, 600}) {
+    for (int spread : {0, 3, 30}) {
+      NodeFile file;
+      std::uniform_int_distribution<int> exponent(0, spread);
+      std::uniform_int_distribution<int> steps(0, 3);
+      for (int32_t slot = 0; slot <= links; slot++) {
+        const float x =
+            slot == 0 ? 0.0f : static_cast<float>(steps(random)) * std::exp2(static_cast<float>(exponent(random)));
+        file.Node(slot, x, 0, 0,
+                  slot < links ? std::initializer_list<int32_t>{slot + 1} : std::initializer_list<int32_t>{});
+      }
+      const NodeGraph graph = GraphOf(file);
+      std::vector<nodetools::MeasuredLink> measured = nodetools::MeasureLinks(graph);
+      std::vector<double> lengths;
+      for (const nodetools::MeasuredLink& link : measured) lengths.push_back(link.length);
+      std::sort(lengths.begin(), lengths.end());
+      const std::size_t half = lengths.size() / 2;
+      const double expected = lengths.size() % 2 == 1 ? lengths[half] : (lengths[half - 1] + lengths[half]) / 2;
+      EXPECT_EQ(nodetools::MeasureThresholds(graph, measured, {}).median_link, expected)
+          << links << " links, spread " << spread;
+    }
+  }
 }
 
 }  // namespace

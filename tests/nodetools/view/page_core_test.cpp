@@ -68,6 +68,18 @@ TEST(PageCore, FindingsAreCheckThenReviewOfTheBytes) {
   EXPECT_EQ(core.Findings().kind.size(), expected.findings.size());
   EXPECT_EQ(core.Graph().slots, (std::vector<int32_t>{0, 1, 2}));
   EXPECT_EQ(core.Graph().out_begin, (std::vector<int32_t>{0, 1, 2, 2}));
+  // The messages by block, as the findings list reads them.
+  const auto& findings = expected.findings;
+  ASSERT_FALSE(findings.empty());
+  const auto messages = [&](std::size_t first, std::size_t end) {
+    nlohmann::json list = nlohmann::json::array();
+    for (std::size_t f = first; f < end; f++) list.push_back(findings[f].message);
+    return list.dump();
+  };
+  EXPECT_EQ(MessagesText(core.Report(), 0, 256), messages(0, findings.size()));
+  EXPECT_EQ(MessagesText(core.Report(), 0, 0), "[]");
+  EXPECT_EQ(MessagesText(core.Report(), static_cast<int32_t>(findings.size()), 256), "[]");
+  EXPECT_EQ(MessagesText(core.Report(), -3, 1), messages(0, 1));
 }
 
 TEST(PageSettings, ReadBackAsWrittenWithTheAcceptEntriesOfThisMap) {
