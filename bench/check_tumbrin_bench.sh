@@ -15,19 +15,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-21}
-root=$PWD
-build=$root/build-bench
-
-cmake --preset bench >/dev/null
-cmake --build "$build" -j 6 --target nodetools Tumbrin make_bench_map make_check_maps make_shape_map make_demo_map \
-  bench_timer >/dev/null
+source bench/bench_setup.sh
+bench_build nodetools Tumbrin make_bench_map make_check_maps make_shape_map make_demo_map \
+  bench_timer
 nodetools=$build/nodetools/nodetools
 tumbrin=$build/analysis_tool/Tumbrin
 timer=$build/bench/bench_timer
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+bench_work
 "$build/bench/make_shape_map" halls halls.tzk >/dev/null
 "$build/tools/make_demo_map" demo.tzk >/dev/null
 for map in grid4 grid8 near16 random16 chain; do "$build/bench/make_bench_map" "$map" "$map.tzk" >/dev/null; done

@@ -9,17 +9,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-21}
-root=$PWD
-build=$root/build-bench
-
-cmake --preset bench >/dev/null
-cmake --build "$build" -j 6 --target nodetools make_bench_map make_shape_map make_demo_map io_floor bench_timer >/dev/null
+source bench/bench_setup.sh
+bench_build nodetools make_bench_map make_shape_map make_demo_map io_floor bench_timer
 nodetools=$build/nodetools/nodetools
 timer=$build/bench/bench_timer
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+bench_work
 "$build/bench/make_shape_map" halls halls.tzk >/dev/null
 "$build/tools/make_demo_map" demo.tzk >/dev/null
 for map in random16 near16; do "$build/bench/make_bench_map" "$map" "$map.tzk" >/dev/null; done

@@ -9,17 +9,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-21}
-root=$PWD
-build=$root/build-bench
-
-cmake --preset bench >/dev/null
-cmake --build "$build" -j 8 --target nodetools make_bench_map io_floor bench_timer >/dev/null
+source bench/bench_setup.sh
+bench_build nodetools make_bench_map io_floor bench_timer
 nodetools=$build/nodetools/nodetools
 timer=$build/bench/bench_timer
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+bench_work
 "$build/bench/make_bench_map" random16 map.tzk >/dev/null
 # For fix: a copy whose every node has an entry outside the table appended
 # (the random map's lists are full, so its last entry is replaced).

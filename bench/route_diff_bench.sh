@@ -11,17 +11,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-21}
-root=$PWD
-build=$root/build-bench
-
-cmake --preset bench >/dev/null
-cmake --build "$build" -j 8 --target nodetools make_bench_map bench_timer >/dev/null
+source bench/bench_setup.sh
+bench_build nodetools make_bench_map bench_timer
 nodetools=$build/nodetools/nodetools
 timer=$build/bench/bench_timer
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+bench_work
 for map in random16 near16 grid8; do
   "$build/bench/make_bench_map" "$map" "$map.tzk" >/dev/null
   python3 "$root/bench/edit_bench_map.py" edited "$map.tzk" "$map-edited.tzk"

@@ -9,15 +9,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-21}
-root=$PWD
-build=$root/build-bench
+source bench/bench_setup.sh
+bench_build Varkel Tumbrin make_demo_map make_bench_map make_wrapped_map io_floor bench_timer
 
-cmake --preset bench >/dev/null
-cmake --build "$build" -j 8 --target Varkel Tumbrin make_demo_map make_bench_map make_wrapped_map io_floor bench_timer >/dev/null
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+bench_work
 
 declare -A start
 start[demo]=$("$build/tools/make_demo_map" demo.tzk | sed -n 's/^start position: \([-0-9]*\) \([-0-9]*\).*/\1 \2/p')

@@ -9,18 +9,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-41}
 other=${2:-}
-root=$PWD
-build=$root/build-bench
-
-cmake --preset bench >/dev/null
-cmake --build "$build" -j 8 --target nodetools Tumbrin make_shape_map make_demo_map bench_timer >/dev/null
+source bench/bench_setup.sh
+bench_build nodetools Tumbrin make_shape_map make_demo_map bench_timer
 nodetools=$build/nodetools/nodetools
 tumbrin=$build/analysis_tool/Tumbrin
 timer=$build/bench/bench_timer
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+bench_work
 "$build/bench/make_shape_map" halls halls.tzk >/dev/null
 "$build/tools/make_demo_map" demo.tzk >/dev/null
 

@@ -38,7 +38,10 @@ std::string SummaryLine(const DiffReport& r) {
       Counts("finding", {{r.findings.fixed.size(), "fixed"},
                          {r.findings.changed.size(), "changed"},
                          {r.findings.introduced.size(), "new"}})};
-  std::string line = " " + QuotedName(r.old_map.Path()) + " → " + QuotedName(r.new_map.Path()) + ":";
+  // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) of a literal
+  // added to a returned string, a false alarm.
+  std::string line = " ";
+  line.append(QuotedName(r.old_map.Path())).append(" → ").append(QuotedName(r.new_map.Path())).append(":");
   bool first = true;
   for (const std::string& group : groups) {
     if (group.empty()) continue;
