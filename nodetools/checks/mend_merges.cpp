@@ -18,16 +18,22 @@ int32_t LinkCount(const NodeGraph& graph, int32_t slot) {
   return static_cast<int32_t>(graph.Out(slot).size() + graph.In(slot).size());
 }
 
-// The links out of a node merged of `a` and `b`, as `merge` lists them.
-std::size_t MergedOut(const NodeGraph& graph, int32_t a, int32_t b) {
-  std::vector<int32_t> out;
-  for (int32_t slot : {a, b}) {
-    for (int32_t next : graph.Out(slot)) {
-      if (next != a && next != b) out.push_back(next);
+// The links out of `kept` once `merged` is merged into it, as `merge` lists
+// them (`out` holds the lists of the nodes kept so far).
+std::vector<int32_t> MergedOut(const NodeGraph& graph, std::vector<std::vector<int32_t>>& out, int32_t kept,
+                               int32_t merged) {
+  const auto list = [&](int32_t slot) {
+    return out[At(slot)].empty() ? std::vector<int32_t>(graph.Out(slot).begin(), graph.Out(slot).end()) : out[At(slot)];
+  };
+  std::vector<int32_t> merged_out;
+  for (int32_t slot : {kept, merged}) {
+    for (int32_t next : list(slot)) {
+      if (next != kept && next != merged) merged_out.push_back(next);
     }
   }
-  std::sort(out.begin(), out.end());
-  return static_cast<std::size_t>(std::unique(out.begin(), out.end()) - out.begin());
+  std::sort(merged_out.begin(), merged_out.end());
+  merged_out.erase(std::unique(merged_out.begin(), merged_out.end()), merged_out.end());
+  return merged_out;
 }
 
 struct Pair {
@@ -59,16 +65,22 @@ std::vector<SuggestedMerge> StackedMerges(const NodeGraph& graph, const WalkLimi
                                           double spacing) {
   if (!(spacing > 0)) return {};
   LinkMender mender(graph, limits, parts);
-  std::vector<char> used(NODE_SLOTS, 0);
+  // A node merged away takes part in no other merge, and one kept is not
+  // merged away later: each merge stands on its own, in any order.
+  std::vector<char> gone(NODE_SLOTS, 0), kept_once(NODE_SLOTS, 0);
+  std::vector<std::vector<int32_t>> out(NODE_SLOTS);
   std::vector<SuggestedMerge> merges;
   for (const Pair& pair : StackedPairs(graph, mender, spacing)) {
-    if (used[At(pair.a)] || used[At(pair.b)]) continue;
+    if (gone[At(pair.a)] || gone[At(pair.b)]) continue;
     // A merge helps where the two differ in what they reach or are reached from.
     if (mender.Reached(pair.a) == mender.Reached(pair.b) && mender.Reaches(pair.a) == mender.Reaches(pair.b)) continue;
-    if (MergedOut(graph, pair.a, pair.b) > static_cast<std::size_t>(NEIGHBOUR_SLOTS)) continue;
     const int32_t kept = KeptOfPair(pair.a, LinkCount(graph, pair.a), pair.b, LinkCount(graph, pair.b));
     const int32_t merged = kept == pair.a ? pair.b : pair.a;
-    used[At(pair.a)] = used[At(pair.b)] = 1;
+    if (kept_once[At(merged)]) continue;
+    std::vector<int32_t> kept_out = MergedOut(graph, out, kept, merged);
+    if (kept_out.size() > static_cast<std::size_t>(NEIGHBOUR_SLOTS)) continue;
+    out[At(kept)] = std::move(kept_out);
+    gone[At(merged)] = kept_once[At(kept)] = 1;
     mender.Replay(Measured(graph, kept, merged));
     mender.Replay(Measured(graph, merged, kept));
     merges.push_back({kept, merged, pair.distance});

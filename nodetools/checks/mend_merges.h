@@ -11,9 +11,10 @@
 
 namespace nodetools {
 
-// The merges that bring nodes nearer the main area, nearest pair first, each
-// node in one at most and none that `merge` would refuse (over 16 links);
-// of each pair the node KeptOfPair names stays. None when `spacing` is not
+// The merges that bring nodes nearer the main area, nearest pair first, a
+// node merged away or kept in one merge and kept in any more, none that
+// `merge` would refuse (over 16 links); of each pair the node KeptOfPair
+// names stays (its links as the map has them). None when `spacing` is not
 // above 0.
 std::vector<SuggestedMerge> StackedMerges(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts,
                                           double spacing);
