@@ -98,7 +98,9 @@ LinkMender::LinkMender(const NodeGraph& graph, const WalkLimits& limits, const M
                        const std::vector<SuggestedMerge>& merges)
     : graph_(graph), limits_(limits), parts_(parts), reached_(parts.reached), reaches_(parts.reaches),
       ends_(EndsOf(graph, parts, merges)), grid_(graph, ends_) {
+  // A link may end only where a node stays: finite, and not merged away.
   for (int32_t slot : graph.Nodes()) finite_[At(slot)] = !HasBadPosition(graph.Position(slot));
+  for (const SuggestedMerge& merge : merges) finite_[At(merge.merged)] = 0;
   // A merged node joins the kept one as a link each way would.
   for (const SuggestedMerge& merge : merges) {
     std::vector<int32_t> helped;
@@ -311,7 +313,7 @@ std::optional<LinkCandidate> LinkMender::NearestFor(const std::vector<int32_t>& 
       best = link;
   };
   for (int32_t slot : slots) {
-    if (Joined(slot) || HasBadPosition(graph_.Position(slot))) continue;
+    if (Joined(slot) || !finite_[At(slot)]) continue;
     for (int32_t other : ends_) {
       if (!reaches_[At(slot)] && reaches_[At(other)]) consider(slot, other);
       if (!reached_[At(slot)] && reached_[At(other)]) consider(other, slot);

@@ -114,7 +114,7 @@ class LinkMender {
   std::vector<std::vector<int32_t>> merge_helped_;
   std::vector<Nearest> nearest_out_ = std::vector<Nearest>(NODE_SLOTS), nearest_in_ = std::vector<Nearest>(NODE_SLOTS);
   std::vector<int32_t> known_out_, known_in_;  // the slots searched, still cut off
-  std::vector<char> finite_ = std::vector<char>(NODE_SLOTS, 0);
+  std::vector<char> finite_ = std::vector<char>(NODE_SLOTS, 0);  // finite and not merged away
   std::vector<int32_t> out_gain_ = std::vector<int32_t>(NODE_SLOTS, 0), in_gain_ = std::vector<int32_t>(NODE_SLOTS, 0);
   std::vector<int32_t> index_ = std::vector<int32_t>(NODE_SLOTS, -1);  // within the group counted
   bool counted_ = false;
