@@ -41,21 +41,32 @@ struct Pair {
   int32_t a, b;  // a < b
 };
 
+bool Nearer(const Pair& x, const Pair& y) { return std::tie(x.distance, x.a, x.b) < std::tie(y.distance, y.a, y.b); }
+
+// Of each node, the nearest nodes it is tried with: a copy is a copy of a
+// near one, and a spacing as wide as the map costs no more than this.
+constexpr std::size_t PARTNERS = 16;
+
 // The pairs closer than `spacing` with a node not joined to the main area,
 // nearest first.
 std::vector<Pair> StackedPairs(const NodeGraph& graph, const LinkMender& mender, double spacing) {
   const EndGrid grid(graph, mender.Ends());
-  std::vector<Pair> pairs;
+  std::vector<Pair> pairs, near;
   for (int32_t p : mender.Ends()) {
     if (mender.Joined(p)) continue;
+    near.clear();
     grid.Near(graph.Position(p), spacing, [&](int32_t q) {
       if (q == p || (!mender.Joined(q) && q < p)) return;  // a pair of two cut off, once
       const double distance = Distance(graph.Position(p), graph.Position(q));
-      if (distance < spacing) pairs.push_back({distance, std::min(p, q), std::max(p, q)});
+      if (distance < spacing) near.push_back({distance, std::min(p, q), std::max(p, q)});
     });
+    if (near.size() > PARTNERS) {
+      std::nth_element(near.begin(), near.begin() + PARTNERS, near.end(), Nearer);
+      near.resize(PARTNERS);
+    }
+    pairs.insert(pairs.end(), near.begin(), near.end());
   }
-  std::sort(pairs.begin(), pairs.end(),
-            [](const Pair& x, const Pair& y) { return std::tie(x.distance, x.a, x.b) < std::tie(y.distance, y.a, y.b); });
+  std::sort(pairs.begin(), pairs.end(), Nearer);
   return pairs;
 }
 
