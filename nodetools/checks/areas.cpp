@@ -118,12 +118,15 @@ std::string NearestText(const LinkCandidate& nearest, const Thresholds& limits) 
 // The mend of a finding, as its message ends: the links to add, and for one
 // that no walkable link joins, the nearest link and the limits it breaks.
 std::string MendText(const Mend& mend, const Thresholds& limits, const std::string& aim = "join") {
+  std::vector<std::string> edits;
+  for (const SuggestedMerge& merge : mend.merges) edits.push_back(MergeText(merge));
+  for (const SuggestedLink& link : mend.links) edits.push_back(LinkText(link));
   std::string text;
-  if (!mend.links.empty()) text = mend.joined ? "to " + aim + " it: " : "to join part of it: ";
-  for (std::size_t i = 0; i < mend.links.size(); i++) text += (i == 0 ? "" : ", ") + LinkText(mend.links[i]);
+  if (!edits.empty()) text = mend.joined ? "to " + aim + " it: " : "to join part of it: ";
+  for (std::size_t i = 0; i < edits.size(); i++) text += (i == 0 ? "" : ", ") + edits[i];
   if (mend.joined) return text;
   if (!text.empty()) text += "; ";
-  text += mend.links.empty() ? "no walkable link " + aim + "s it" : "no walkable link joins the rest";
+  text += edits.empty() ? "no walkable link " + aim + "s it" : "no walkable link joins the rest";
   if (!mend.nearest_candidate) return text + " (no node to link to)";
   return text + ": the nearest, " + NearestText(*mend.nearest_candidate, limits);
 }
@@ -139,6 +142,7 @@ Finding& WithMend(Finding& finding, Mend mend) {
   finding.mendable = true;
   finding.joined = mend.joined;
   finding.suggested_links = std::move(mend.links);
+  finding.suggested_merges = std::move(mend.merges);
   finding.nearest_candidate = std::move(mend.nearest_candidate);
   return finding;
 }
@@ -147,7 +151,7 @@ Finding& WithMend(Finding& finding, Mend mend) {
 
 void CheckAreas(const NodeGraph& graph, const Thresholds& thresholds, FindingList& findings) {
   const WalkLimits limits{thresholds.max_link, thresholds.max_climb, thresholds.max_fall};
-  AreaMends mends = MendAreas(graph, limits);
+  AreaMends mends = MendAreas(graph, limits, thresholds.min_spacing);
   for (Piece& piece : mends.pieces) {
     const Kind kind = KindOf(piece);
     std::string message = PieceMessage(graph, piece, kind, thresholds);

@@ -21,6 +21,7 @@ struct Finding {
   std::vector<Vector> positions;   // their positions, in the same order
   std::string message;             // one line, without the location
   std::vector<SuggestedLink> suggested_links;  // the links that mend it
+  std::vector<SuggestedMerge> suggested_merges = {};  // the stacked copies merged to mend it, before the links
   // Kinds a link mends (pieces, isolated nodes, lone dead ends) carry their
   // mend: whether the suggested links join it, and if not, the shortest link
   // that would help but breaks a limit of the bot.

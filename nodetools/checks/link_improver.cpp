@@ -34,10 +34,14 @@ constexpr std::size_t VISITS_PER_NODE = 128;
 // reached from it with them.
 class LinkSet {
  public:
+  // The `fixed` links come first and stay as they are.
   LinkSet(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts, const std::vector<int32_t>& ends,
-          std::vector<SuggestedLink> links)
-      : graph_(graph), limits_(limits), parts_(parts), grid_(graph, ends), links_(std::move(links)),
-        alive_(links_.size(), 1), budget_(VISITS_PER_NODE * graph.Nodes().size()) {
+          const std::vector<SuggestedLink>& fixed, const std::vector<SuggestedLink>& links)
+      : graph_(graph), limits_(limits), parts_(parts), grid_(graph, ends), links_(fixed), fixed_(fixed.size()),
+        budget_(VISITS_PER_NODE * graph.Nodes().size()) {
+    links_.insert(links_.end(), links.begin(), links.end());
+    alive_.assign(links_.size(), 1);
+    for (int32_t slot : ends) is_end_[At(slot)] = 1;
     for (std::size_t i = 0; i < links_.size(); i++) Attach(i), rank_.push_back(i);
     reached_ = Reach(true);
     reaches_ = Reach(false);
@@ -50,11 +54,12 @@ class LinkSet {
   // Drops `link` when all it brings comes some other way too.
   bool TryDrop(std::size_t link);
   std::size_t Size() const { return links_.size(); }
+  std::size_t Fixed() const { return fixed_; }
   const SuggestedLink& Link(std::size_t link) const { return links_[link]; }
   bool Alive(std::size_t link) const { return alive_[link]; }
   std::vector<SuggestedLink> Kept() const {
     std::vector<std::pair<std::size_t, SuggestedLink>> kept;
-    for (std::size_t i = 0; i < links_.size(); i++) {
+    for (std::size_t i = fixed_; i < links_.size(); i++) {
       if (alive_[i]) kept.emplace_back(rank_[i], links_[i]);
     }
     std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -100,7 +105,9 @@ class LinkSet {
   const MapParts& parts_;
   EndGrid grid_;
   std::vector<SuggestedLink> links_;
+  std::size_t fixed_;
   std::vector<char> alive_;
+  std::vector<char> is_end_ = std::vector<char>(NODE_SLOTS, 0);
   std::vector<std::size_t> rank_;  // the place of each link in the kept order
   std::vector<int32_t> first_out_ = std::vector<int32_t>(NODE_SLOTS, -1), first_in_ = std::vector<int32_t>(NODE_SLOTS, -1);
   std::vector<int32_t> next_out_, next_in_;
@@ -219,7 +226,7 @@ std::vector<std::tuple<double, int32_t, int32_t>> LinkSet::Candidates(const std:
   const auto ends_of = [&](const std::vector<int32_t>& side, bool forward) {
     std::vector<int32_t> found;
     for (int32_t slot : Sources(side, forward)) {
-      if ((forward ? reaches(slot) : reached(slot)) && !HasBadPosition(graph_.Position(slot))) found.push_back(slot);
+      if ((forward ? reaches(slot) : reached(slot)) && is_end_[At(slot)]) found.push_back(slot);
     }
     return found;
   };
@@ -352,8 +359,8 @@ bool LinkSet::TryReplace(const std::vector<std::size_t>& removed, std::size_t ad
 std::vector<std::pair<std::size_t, std::size_t>> PairsToMerge(const NodeGraph& graph, const MapParts& parts,
                                                                const LinkSet& set) {
   std::set<std::pair<std::size_t, std::size_t>> pairs;
-  if (set.Size() <= FEW_LINKS) {
-    for (std::size_t a = 0; a < set.Size(); a++) {
+  if (set.Size() - set.Fixed() <= FEW_LINKS) {
+    for (std::size_t a = set.Fixed(); a < set.Size(); a++) {
       for (std::size_t b = a + 1; b < set.Size(); b++) pairs.emplace(a, b);
     }
     return {pairs.begin(), pairs.end()};
@@ -370,7 +377,7 @@ std::vector<std::pair<std::size_t, std::size_t>> PairsToMerge(const NodeGraph& g
     }
   }
   std::unordered_map<int32_t, std::vector<std::size_t>> by_piece;
-  for (std::size_t i = 0; i < set.Size(); i++) {
+  for (std::size_t i = set.Fixed(); i < set.Size(); i++) {
     if (!set.Alive(i)) continue;
     std::set<int32_t> pieces;
     for (int32_t end : {set.Link(i).from, set.Link(i).to}) {
@@ -389,12 +396,13 @@ std::vector<std::pair<std::size_t, std::size_t>> PairsToMerge(const NodeGraph& g
 }  // namespace
 
 std::vector<SuggestedLink> ImproveLinks(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts,
-                                        const std::vector<int32_t>& ends, std::vector<SuggestedLink> links) {
+                                        const std::vector<int32_t>& ends, const std::vector<SuggestedLink>& fixed,
+                                        std::vector<SuggestedLink> links) {
   if (links.empty()) return links;
-  LinkSet set(graph, limits, parts, ends, std::move(links));
+  LinkSet set(graph, limits, parts, ends, fixed, links);
   // The latest links are the narrowest: they go first.
   const auto drop_pass = [&] {
-    for (std::size_t i = set.Size(); i-- > 0;) {
+    for (std::size_t i = set.Size(); i-- > set.Fixed();) {
       if (set.Alive(i)) set.TryDrop(i);
     }
   };
@@ -402,8 +410,8 @@ std::vector<SuggestedLink> ImproveLinks(const NodeGraph& graph, const WalkLimits
   for (const auto& [a, b] : PairsToMerge(graph, parts, set)) {
     if (set.Alive(a) && set.Alive(b)) set.TryReplace({a, b}, 1);
   }
-  std::vector<std::size_t> longest(set.Size());
-  for (std::size_t i = 0; i < longest.size(); i++) longest[i] = i;
+  std::vector<std::size_t> longest(set.Size() - set.Fixed());
+  for (std::size_t i = 0; i < longest.size(); i++) longest[i] = set.Fixed() + i;
   std::stable_sort(longest.begin(), longest.end(),
                    [&](std::size_t a, std::size_t b) { return set.Link(a).length > set.Link(b).length; });
   for (std::size_t i : longest) {

@@ -12,10 +12,13 @@
 
 namespace nodetools {
 
-// `links` improved, in their order: no node that reaches the main area or
-// is reached from it with them loses that, none of them is needless, and
-// none has a shorter single replacement among the links between `ends`.
+// `links` improved, in their order, beside the `fixed` ones (the links
+// each way of the merges, kept as they are): no node that reaches the main
+// area or is reached from it with them loses that, none of them is
+// needless, and none has a shorter single replacement among the links
+// between `ends`.
 std::vector<SuggestedLink> ImproveLinks(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts,
-                                        const std::vector<int32_t>& ends, std::vector<SuggestedLink> links);
+                                        const std::vector<int32_t>& ends, const std::vector<SuggestedLink>& fixed,
+                                        std::vector<SuggestedLink> links);
 
 }  // namespace nodetools

@@ -79,21 +79,43 @@ std::vector<int32_t> ReachCounts(const std::vector<std::vector<int32_t>>& adjace
   return counts;
 }
 
-// The nodes a link may join: finite, in the main area or with an edge.
-std::vector<int32_t> EndsOf(const NodeGraph& graph, const MapParts& parts) {
+// The nodes a link may join: finite, in the main area or with an edge, and
+// not merged away.
+std::vector<int32_t> EndsOf(const NodeGraph& graph, const MapParts& parts, const std::vector<SuggestedMerge>& merges) {
+  std::vector<char> gone(NODE_SLOTS, 0);
+  for (const SuggestedMerge& merge : merges) gone[At(merge.merged)] = 1;
   std::vector<int32_t> ends;
   for (int32_t slot : graph.Nodes()) {
-    if (!HasBadPosition(graph.Position(slot)) && (parts.in_main[At(slot)] || HasEdge(graph, slot))) ends.push_back(slot);
+    if (!HasBadPosition(graph.Position(slot)) && (parts.in_main[At(slot)] || HasEdge(graph, slot)) && !gone[At(slot)])
+      ends.push_back(slot);
   }
   return ends;
 }
 
 }  // namespace
 
-LinkMender::LinkMender(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts)
+LinkMender::LinkMender(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts,
+                       const std::vector<SuggestedMerge>& merges)
     : graph_(graph), limits_(limits), parts_(parts), reached_(parts.reached), reaches_(parts.reaches),
-      ends_(EndsOf(graph, parts)), grid_(graph, ends_) {
+      ends_(EndsOf(graph, parts, merges)), grid_(graph, ends_) {
+  // A link may end only where a node stays: finite, and not merged away.
   for (int32_t slot : graph.Nodes()) finite_[At(slot)] = !HasBadPosition(graph.Position(slot));
+  for (const SuggestedMerge& merge : merges) finite_[At(merge.merged)] = 0;
+  // A merged node joins the kept one as a link each way would.
+  for (const SuggestedMerge& merge : merges) {
+    std::vector<int32_t> helped;
+    for (int32_t end : {merge.kept, merge.merged}) {
+      if (!Joined(end)) helped.push_back(end);
+    }
+    for (const SuggestedLink& link : {Measured(graph, merge.kept, merge.merged), Measured(graph, merge.merged, merge.kept)}) {
+      std::vector<int32_t> now_reached, now_reaching;
+      Thread(link, now_reached, now_reaching);
+      helped.insert(helped.end(), now_reached.begin(), now_reached.end());
+      helped.insert(helped.end(), now_reaching.begin(), now_reaching.end());
+    }
+    merges_.push_back(merge);
+    merge_helped_.push_back(std::move(helped));
+  }
 }
 
 bool LinkMender::Inside(int32_t slot, bool forward) const {
@@ -263,10 +285,7 @@ void LinkMender::Add(const SuggestedLink& link, bool choosing) {
     if (!Joined(end)) helped.push_back(end);
   }
   added_.push_back(link);
-  extra_.push_back({link.to, first_out_[At(link.from)], link.from, first_in_[At(link.to)]});
-  first_out_[At(link.from)] = first_in_[At(link.to)] = static_cast<int32_t>(extra_.size() - 1);
-  if (reached_[At(link.from)] && !reached_[At(link.to)]) Spread(link.to, true, now_reached);
-  if (reaches_[At(link.to)] && !reaches_[At(link.from)]) Spread(link.from, false, now_reaching);
+  Thread(link, now_reached, now_reaching);
   if (choosing) {
     Refresh(now_reaching, true);
     Refresh(now_reached, false);
@@ -278,6 +297,13 @@ void LinkMender::Add(const SuggestedLink& link, bool choosing) {
   helped_.push_back(std::move(helped));
 }
 
+void LinkMender::Thread(const SuggestedLink& link, std::vector<int32_t>& now_reached, std::vector<int32_t>& now_reaching) {
+  extra_.push_back({link.to, first_out_[At(link.from)], link.from, first_in_[At(link.to)]});
+  first_out_[At(link.from)] = first_in_[At(link.to)] = static_cast<int32_t>(extra_.size() - 1);
+  if (reached_[At(link.from)] && !reached_[At(link.to)]) Spread(link.to, true, now_reached);
+  if (reaches_[At(link.to)] && !reaches_[At(link.from)]) Spread(link.from, false, now_reaching);
+}
+
 std::optional<LinkCandidate> LinkMender::NearestFor(const std::vector<int32_t>& slots) const {
   std::optional<SuggestedLink> best;
   const auto consider = [&](int32_t a, int32_t b) {
@@ -287,7 +313,7 @@ std::optional<LinkCandidate> LinkMender::NearestFor(const std::vector<int32_t>& 
       best = link;
   };
   for (int32_t slot : slots) {
-    if (Joined(slot) || HasBadPosition(graph_.Position(slot))) continue;
+    if (Joined(slot) || !finite_[At(slot)]) continue;
     for (int32_t other : ends_) {
       if (!reaches_[At(slot)] && reaches_[At(other)]) consider(slot, other);
       if (!reached_[At(slot)] && reached_[At(other)]) consider(other, slot);

@@ -31,8 +31,10 @@ class LinkMender {
   static std::size_t At(int32_t slot) { return static_cast<std::size_t>(slot); }
 
  public:
-  // The map as it is; `graph`, `limits` and `parts` must outlive it.
-  LinkMender(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts);
+  // The map as it is with `merges` made (their merged nodes end no link);
+  // `graph`, `limits` and `parts` must outlive it.
+  LinkMender(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts,
+             const std::vector<SuggestedMerge>& merges = {});
 
   // Adds the walkable link that helps most; false when none helps.
   bool AddBest();
@@ -43,7 +45,11 @@ class LinkMender {
   std::optional<LinkCandidate> NearestFor(const std::vector<int32_t>& slots) const;
   bool Joined(int32_t slot) const { return reached_[At(slot)] && reaches_[At(slot)]; }
   bool Reaches(int32_t slot) const { return reaches_[At(slot)]; }
+  bool Reached(int32_t slot) const { return reached_[At(slot)]; }
   const std::vector<SuggestedLink>& Added() const { return added_; }
+  const std::vector<SuggestedMerge>& Merges() const { return merges_; }
+  // Per merge, the nodes it brought nearer the main area.
+  const std::vector<std::vector<int32_t>>& MergeHelped() const { return merge_helped_; }
   // Per link added, the nodes it brought nearer the main area and its ends
   // that were not in it yet.
   const std::vector<std::vector<int32_t>>& Helped() const { return helped_; }
@@ -57,6 +63,9 @@ class LinkMender {
   // Adds `link`, spreading what it joins; `choosing` keeps the gains and
   // nearest partners up to date for the next choice.
   void Add(const SuggestedLink& link, bool choosing);
+  // Threads `link` into the map and spreads what it joins: the nodes now
+  // reached and now reaching the main area.
+  void Thread(const SuggestedLink& link, std::vector<int32_t>& now_reached, std::vector<int32_t>& now_reaching);
   void CountGroup(int32_t first, bool forward, std::vector<char>& grouped);
   void Recount(bool forward, const std::vector<int32_t>& seeds);
   void RecountAfter(int32_t from, int32_t to, const std::vector<int32_t>& joined, bool forward);
@@ -101,9 +110,11 @@ class LinkMender {
   EndGrid grid_;
   std::vector<SuggestedLink> added_;
   std::vector<std::vector<int32_t>> helped_;
+  std::vector<SuggestedMerge> merges_;
+  std::vector<std::vector<int32_t>> merge_helped_;
   std::vector<Nearest> nearest_out_ = std::vector<Nearest>(NODE_SLOTS), nearest_in_ = std::vector<Nearest>(NODE_SLOTS);
   std::vector<int32_t> known_out_, known_in_;  // the slots searched, still cut off
-  std::vector<char> finite_ = std::vector<char>(NODE_SLOTS, 0);
+  std::vector<char> finite_ = std::vector<char>(NODE_SLOTS, 0);  // finite and not merged away
   std::vector<int32_t> out_gain_ = std::vector<int32_t>(NODE_SLOTS, 0), in_gain_ = std::vector<int32_t>(NODE_SLOTS, 0);
   std::vector<int32_t> index_ = std::vector<int32_t>(NODE_SLOTS, -1);  // within the group counted
   bool counted_ = false;

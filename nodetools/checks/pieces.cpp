@@ -12,6 +12,7 @@
 
 #include "checks/link_improver.h"
 #include "checks/link_mender.h"
+#include "checks/mend_merges.h"
 #include "model/geometry.h"
 #include "model/strong_components.h"
 
@@ -46,31 +47,32 @@ std::vector<std::vector<int32_t>> WeakPieces(const NodeGraph& graph, const MapPa
   return pieces;
 }
 
-// Per piece (by its place in `pieces`), the links that brought any of its
-// nodes nearer the main area, in the order they were added.
-std::vector<std::vector<SuggestedLink>> LinksByPiece(const LinkMender& mender,
-                                                     const std::vector<std::vector<int32_t>>& pieces) {
+// Per piece (by its place in `pieces`), the links (or merges) that brought
+// any of its nodes nearer the main area, in the order they were added.
+template <typename Edit>
+std::vector<std::vector<Edit>> ByPiece(const std::vector<Edit>& edits, const std::vector<std::vector<int32_t>>& helped,
+                                       const std::vector<std::vector<int32_t>>& pieces) {
   std::vector<int32_t> piece_of(NODE_SLOTS, -1);
   for (std::size_t p = 0; p < pieces.size(); p++) {
     for (int32_t slot : pieces[p]) piece_of[At(slot)] = static_cast<int32_t>(p);
   }
-  std::vector<std::vector<SuggestedLink>> links(pieces.size());
-  std::vector<std::size_t> last(pieces.size(), static_cast<std::size_t>(-1));  // the link last listed
-  for (std::size_t i = 0; i < mender.Added().size(); i++) {
-    for (int32_t slot : mender.Helped()[i]) {
+  std::vector<std::vector<Edit>> by_piece(pieces.size());
+  std::vector<std::size_t> last(pieces.size(), static_cast<std::size_t>(-1));  // the edit last listed
+  for (std::size_t i = 0; i < edits.size(); i++) {
+    for (int32_t slot : helped[i]) {
       const int32_t p = piece_of[At(slot)];
       if (p < 0 || last[At(p)] == i) continue;
       last[At(p)] = i;
-      links[At(p)].push_back(mender.Added()[i]);
+      by_piece[At(p)].push_back(edits[i]);
     }
   }
-  return links;
+  return by_piece;
 }
 
 bool ByEnds(const SuggestedLink& x, const SuggestedLink& y) { return std::pair(x.from, x.to) < std::pair(y.from, y.to); }
 
 Piece Describe(const NodeGraph& graph, const MapParts& parts, const LinkMender& mender, std::vector<int32_t> slots,
-               std::vector<SuggestedLink> links) {
+               std::vector<SuggestedMerge> merges, std::vector<SuggestedLink> links) {
   Piece piece;
   for (int32_t slot : slots) {
     if (parts.reached[At(slot)]) piece.trapped++;
@@ -80,7 +82,8 @@ Piece Describe(const NodeGraph& graph, const MapParts& parts, const LinkMender& 
     for (int32_t source : graph.In(slot)) piece.entries += parts.in_main[At(source)];
     if (graph.Out(slot).empty()) piece.dead_ends.push_back(slot);
   }
-  // A piece lists the links that brought its nodes nearer the main area.
+  // A piece lists the merges and links that brought its nodes nearer the main area.
+  piece.mend.merges = std::move(merges);
   piece.mend.links = std::move(links);
   std::sort(piece.mend.links.begin(), piece.mend.links.end(), ByEnds);
   piece.mend.joined = std::all_of(slots.begin(), slots.end(), [&](int32_t slot) { return mender.Joined(slot); });
@@ -134,7 +137,9 @@ Mend LinkToNearest(const NodeGraph& graph, const WalkLimits& limits, int32_t slo
 
 // An isolated node: a link both ways to the nearest node of the main area as
 // the pieces' mends leave it; a map whose main area is that node, to any.
-Mend IsolatedMend(const NodeGraph& graph, const WalkLimits& limits, const LinkMender& mender, int32_t slot) {
+// That node closer than `spacing`: the two are merged instead.
+Mend IsolatedMend(const NodeGraph& graph, const WalkLimits& limits, const LinkMender& mender, int32_t slot,
+                  double spacing) {
   std::vector<int32_t> targets;
   for (int32_t other : mender.Ends()) {
     if (other != slot && mender.Joined(other)) targets.push_back(other);
@@ -144,7 +149,15 @@ Mend IsolatedMend(const NodeGraph& graph, const WalkLimits& limits, const LinkMe
       if (other != slot && !HasBadPosition(graph.Position(other))) targets.push_back(other);
     }
   }
-  return LinkToNearest(graph, limits, slot, targets, true);
+  Mend mend = LinkToNearest(graph, limits, slot, targets, true);
+  if (!mend.links.empty() && mend.links.front().length < spacing) {
+    const SuggestedLink there = mend.links.front();
+    const auto links = [&](int32_t node) { return static_cast<int32_t>(graph.Out(node).size() + graph.In(node).size()); };
+    const int32_t kept = KeptOfPair(slot, links(slot), there.to, links(there.to));
+    mend.links.clear();
+    mend.merges.push_back({kept, kept == slot ? there.to : slot, there.length});
+  }
+  return mend;
 }
 
 // A dead end outside every piece is the whole main area: a link out of it
@@ -163,9 +176,19 @@ Mend DeadEndMend(const NodeGraph& graph, const WalkLimits& limits, const LinkMen
   return LinkToNearest(graph, limits, slot, targets, false);
 }
 
+// The links each way of `merges`, for the improving pass to keep.
+std::vector<SuggestedLink> LinksOf(const NodeGraph& graph, const std::vector<SuggestedMerge>& merges) {
+  std::vector<SuggestedLink> links;
+  for (const SuggestedMerge& merge : merges) {
+    links.push_back(Measured(graph, merge.kept, merge.merged));
+    links.push_back(Measured(graph, merge.merged, merge.kept));
+  }
+  return links;
+}
+
 }  // namespace
 
-AreaMends MendAreas(const NodeGraph& graph, const WalkLimits& limits) {
+AreaMends MendAreas(const NodeGraph& graph, const WalkLimits& limits, double spacing) {
   MapParts parts;
   parts.components = StrongComponents(graph);
   parts.main = MainComponent(parts.components);
@@ -176,23 +199,29 @@ AreaMends MendAreas(const NodeGraph& graph, const WalkLimits& limits) {
   parts.reached = Reachable(graph, main, true);
   parts.reaches = Reachable(graph, main, false);
 
-  LinkMender greedy(graph, limits, parts);
+  // Stacked copies are merged first: a maintainer merges them rather than link them.
+  const std::vector<SuggestedMerge> merges = StackedMerges(graph, limits, parts, spacing);
+  LinkMender greedy(graph, limits, parts, merges);
   // Each round brings at least one node nearer: two rounds per node at most.
   for (int32_t round = 0; round < 2 * NODE_SLOTS && greedy.AddBest(); round++) {
   }
   // The improved links, added again in their order for what each brings.
-  LinkMender mender(graph, limits, parts);
-  for (const SuggestedLink& link : ImproveLinks(graph, limits, parts, greedy.Ends(), greedy.Added())) mender.Replay(link);
+  LinkMender mender(graph, limits, parts, merges);
+  for (const SuggestedLink& link :
+       ImproveLinks(graph, limits, parts, greedy.Ends(), LinksOf(graph, merges), greedy.Added()))
+    mender.Replay(link);
   AreaMends mends;
   std::vector<char> in_piece(NODE_SLOTS, 0);
   std::vector<std::vector<int32_t>> pieces = WeakPieces(graph, parts);
-  std::vector<std::vector<SuggestedLink>> links = LinksByPiece(mender, pieces);
+  std::vector<std::vector<SuggestedLink>> links = ByPiece(mender.Added(), mender.Helped(), pieces);
+  std::vector<std::vector<SuggestedMerge>> merged = ByPiece(mender.Merges(), mender.MergeHelped(), pieces);
   for (std::size_t p = 0; p < pieces.size(); p++) {
     for (int32_t slot : pieces[p]) in_piece[At(slot)] = 1;
-    mends.pieces.push_back(Describe(graph, parts, mender, std::move(pieces[p]), std::move(links[p])));
+    mends.pieces.push_back(
+        Describe(graph, parts, mender, std::move(pieces[p]), std::move(merged[p]), std::move(links[p])));
   }
   for (int32_t slot : graph.Nodes()) {
-    if (!HasEdge(graph, slot)) mends.isolated.emplace_back(slot, IsolatedMend(graph, limits, mender, slot));
+    if (!HasEdge(graph, slot)) mends.isolated.emplace_back(slot, IsolatedMend(graph, limits, mender, slot, spacing));
     else if (graph.Out(slot).empty() && !in_piece[At(slot)])
       mends.dead_ends.emplace_back(slot, DeadEndMend(graph, limits, mender, slot));
   }

@@ -16,9 +16,10 @@
 
 namespace nodetools {
 
-// The mend of one finding: walkable links to add, whether they join it, and
-// otherwise the shortest link that would help.
+// The mend of one finding: stacked copies to merge and walkable links to
+// add, whether they join it, and otherwise the shortest link that would help.
 struct Mend {
+  std::vector<SuggestedMerge> merges;
   std::vector<SuggestedLink> links;
   bool joined = true;
   std::optional<LinkCandidate> nearest_candidate;
@@ -43,6 +44,8 @@ struct AreaMends {
   std::vector<std::pair<int32_t, Mend>> dead_ends;    // by slot
 };
 
-AreaMends MendAreas(const NodeGraph& graph, const WalkLimits& limits);
+// `spacing`: nodes closer than this are stacked copies, merged rather than
+// linked where that helps (0: none are).
+AreaMends MendAreas(const NodeGraph& graph, const WalkLimits& limits, double spacing = 0);
 
 }  // namespace nodetools

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "format/text_format.h"
 #include "model/geometry.h"
 
 namespace nodetools {
@@ -22,6 +23,12 @@ std::vector<std::string> BrokenLimits(const Vector& from, const Vector& to, cons
   if (limits.max_climb && !(rise <= *limits.max_climb)) broken.emplace_back("max_climb");
   if (limits.max_fall && !(-rise <= *limits.max_fall)) broken.emplace_back("max_fall");
   return broken;
+}
+
+std::string MergeText(const SuggestedMerge& merge) {
+  return "merge " + std::to_string(merge.kept) + " " + std::to_string(merge.merged) + " (" +
+         (merge.distance == 0 ? std::string("same position") : "stacked, " + FormatLength(merge.distance) + " units apart") +
+         ")";
 }
 
 SuggestedLink Measured(const NodeGraph& graph, int32_t from, int32_t to) {

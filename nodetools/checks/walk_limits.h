@@ -18,6 +18,13 @@ struct SuggestedLink {
   double length, rise;
 };
 
+// A merge of two stacked copies, as `merge KEPT MERGED` of edit does it:
+// `merged` goes, its links taken over by `kept`.
+struct SuggestedMerge {
+  int32_t kept, merged;
+  double distance;
+};
+
 // What a bot walks: no limit where one is missing.
 struct WalkLimits {
   std::optional<double> max_link, max_climb, max_fall;
@@ -34,6 +41,16 @@ struct LinkCandidate {
 bool Walkable(const Vector& from, const Vector& to, const WalkLimits& limits);
 // The limits a link between two finite positions breaks; none: walkable.
 std::vector<std::string> BrokenLimits(const Vector& from, const Vector& to, const WalkLimits& limits);
+// Of two stacked copies, the one a merge keeps: the one with more links
+// (out and in), where the map's links were drawn to and with fewer to move;
+// on a tie the lower slot. The rule of `fix --merge-stacked` too.
+inline int32_t KeptOfPair(int32_t a, int32_t links_a, int32_t b, int32_t links_b) {
+  if (links_a != links_b) return links_a > links_b ? a : b;
+  return a < b ? a : b;
+}
+// "merge 2 1 (stacked, 4.0 units apart)", or "(same position)": the edit
+// line, and how far apart the two were.
+std::string MergeText(const SuggestedMerge& merge);
 // The link from `from` to `to` with its length and rise.
 SuggestedLink Measured(const NodeGraph& graph, int32_t from, int32_t to);
 

@@ -42,12 +42,13 @@ int Fail(const std::string& message) { return nodetools::Fail("fix", message); }
 
 bool Mendable(const Finding& finding) { return finding.mendable; }
 
-// The suggested links of the mendable findings of `report` as bridges: all
-// of them, or those that mend the finding holding `only` (MendLinksOf).
-std::vector<Bridge> BridgesOf(const MapReport& report, std::optional<int32_t> only) {
-  std::vector<Bridge> bridges;
-  for (const SuggestedLink& link : MendLinksOf(report, only)) bridges.push_back({link.from, link.to, link.length, link.rise});
-  return bridges;
+// The suggested merges and links of the mendable findings of `report`: all
+// of them, or those that mend the finding holding `only` (MendEditsOf).
+MendPlan PlanOf(const MapReport& report, std::optional<int32_t> only) {
+  MendEdits edits = MendEditsOf(report, only);
+  MendPlan plan{std::move(edits.merges), {}};
+  for (const SuggestedLink& link : edits.links) plan.bridges.push_back({link.from, link.to, link.length, link.rise});
+  return plan;
 }
 
 // The kinds the bridges change as they should: the findings they mend
@@ -163,7 +164,7 @@ FixOptions OptionsFor(const FixSettings& settings, const MapSettings& map, const
   if (!settings.bridges) return options;
   // Under the map's own name, which the config file's accepted findings name.
   options.bridges = [map, path, only = settings.only](const NodeImage& image) {
-    return BridgesOf(ReportedFindings(NodeGraph(path, image.Data()), map), only);
+    return PlanOf(ReportedFindings(NodeGraph(path, image.Data()), map), only);
   };
   // The findings of the map before the bridges, found once for every round.
   auto known = std::make_shared<std::optional<FindingIds>>();

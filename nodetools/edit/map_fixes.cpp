@@ -8,6 +8,7 @@
 #include <optional>
 #include <tuple>
 
+#include "checks/walk_limits.h"
 #include "edit/node_edits.h"
 #include "format/text_format.h"
 #include "model/geometry.h"
@@ -73,8 +74,7 @@ std::vector<int32_t> LinkCounts(const NodeImage& image) {
 // A merge can shorten another node's list (its links to the merged slot go
 // to the kept one), so a merge refused early may fit later: the passes
 // repeat until one merges nothing, and the notes are those of that pass.
-// Of a pair the node with more links stays (fewer links to move, and the
-// position the map's links were drawn to); on a tie, the lower slot.
+// Of a pair the node with more links stays (KeptOfPair).
 void MergeStacked(NodeImage& image, double spacing, FixRun& run) {
   for (bool merged = true; merged;) {
     merged = false;
@@ -83,8 +83,9 @@ void MergeStacked(NodeImage& image, double spacing, FixRun& run) {
     const std::vector<int32_t> counts = LinkCounts(image);
     for (const StackedPair& pair : StackedPairs(image, spacing)) {
       if (gone[static_cast<std::size_t>(pair.a)] || gone[static_cast<std::size_t>(pair.b)]) continue;
-      const bool keep_b = counts[static_cast<std::size_t>(pair.b)] > counts[static_cast<std::size_t>(pair.a)];
-      const int32_t kept = keep_b ? pair.b : pair.a, merged_slot = keep_b ? pair.a : pair.b;
+      const int32_t kept = KeptOfPair(pair.a, counts[static_cast<std::size_t>(pair.a)], pair.b,
+                                      counts[static_cast<std::size_t>(pair.b)]);
+      const int32_t merged_slot = kept == pair.a ? pair.b : pair.a;
       const EditOutcome outcome = ApplyEdit(image, EditOperation{EditKind::merge, {kept, merged_slot}, {}});
       if (!outcome.refusal) {
         run.fixes.push_back({FixKind::stacked_nodes, kept, merged_slot, pair.distance});
@@ -125,6 +126,19 @@ void RemoveBadEntries(NodeImage& image, FixRun& run) {
     if (run.fixes.size() == before) continue;
     WriteList(node, kept);
     image.SetRecord(slot, node);
+  }
+}
+
+// The merges a mend plans, each as `merge KEPT MERGED`; one refused is noted.
+void MergePlanned(NodeImage& image, const std::vector<SuggestedMerge>& merges, FixRun& run) {
+  for (const SuggestedMerge& merge : merges) {
+    const EditOutcome outcome = ApplyEdit(image, EditOperation{EditKind::merge, {merge.kept, merge.merged}, {}});
+    if (!outcome.refusal) {
+      run.fixes.push_back({FixKind::stacked_nodes, merge.kept, merge.merged, merge.distance});
+      continue;
+    }
+    run.notes.push_back("merge " + std::to_string(merge.kept) + " " + std::to_string(merge.merged) +
+                        " left out: " + *outcome.refusal);
   }
 }
 
@@ -182,7 +196,11 @@ FixRun FixMap(NodeImage& image, const FixOptions& options) {
   // that a second run, on the cleaned lists, would make.
   if (options.remove_bad_entries) RemoveBadEntries(image, run);
   if (options.merge_stacked) MergeStacked(image, options.merge_spacing, run);
-  if (options.bridges) AddBridges(image, options.bridges(image), options, run);
+  if (options.bridges) {
+    MendPlan plan = options.bridges(image);
+    MergePlanned(image, plan.merges, run);
+    AddBridges(image, std::move(plan.bridges), options, run);
+  }
   return run;
 }
 

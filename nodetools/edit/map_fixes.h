@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "checks/walk_limits.h"
 #include "node_image.h"
 
 namespace nodetools {
@@ -33,13 +34,20 @@ struct Bridge {
   double length, rise;
 };
 
+// The mends to make: the merges of stacked copies first, then the links.
+struct MendPlan {
+  std::vector<SuggestedMerge> merges;
+  std::vector<Bridge> bridges;
+};
+
 struct FixOptions {
   bool merge_stacked = false;
   double merge_spacing = 0;  // nodes closer than this are stacked; 0: only those at one position
   bool remove_bad_entries = true;
-  // With it set: the links to add to the otherwise mended map, e.g. the
-  // suggestions of `check`; each one that is not there and fits is added.
-  std::function<std::vector<Bridge>(const NodeImage&)> bridges;
+  // With it set: the merges and links that mend the otherwise mended map,
+  // e.g. the suggestions of `check`; each merge made as `merge` of edit
+  // makes it, then each link that is not there and fits added.
+  std::function<MendPlan(const NodeImage&)> bridges;
   // With it set: of the bridges `added` to `before` giving `after`, those
   // that must be left out (index, why), e.g. for a finding they make.
   std::function<std::vector<std::pair<std::size_t, std::string>>(const NodeImage& before, const NodeImage& after,
@@ -53,8 +61,9 @@ struct FixRun {
 };
 
 // Mends `image` in place: the bad entries removed, then stacked nodes
-// merged (of each pair, nearest first, the node with more links kept), then the bridges added, again without those
-// refused until none is.
+// merged (of each pair, nearest first, the node KeptOfPair names kept), then
+// the merges of the bridges' plan made and the bridges added, again without
+// those refused until none is.
 FixRun FixMap(NodeImage& image, const FixOptions& options);
 
 // "outside-table", "unused-slot", ... for JSON.

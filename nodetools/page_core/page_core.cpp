@@ -11,6 +11,7 @@
 #include "checks/mend_links.h"
 #include "edit/edit_operations.h"
 #include "edit/node_edits.h"
+#include "report/finding_pairs.h"
 #include "report/json_report.h"
 #include "report/review.h"
 
@@ -36,6 +37,7 @@ FindingTables TablesOf(const MapReport& report) {
   FindingTables tables;
   tables.slot_begin.push_back(0);
   tables.link_begin.push_back(0);
+  tables.merge_begin.push_back(0);
   for (const Finding& finding : report.findings) {
     tables.kind.push_back(KindPlace(finding.kind));
     tables.severity.push_back(static_cast<int32_t>(finding.severity));
@@ -46,6 +48,11 @@ FindingTables TablesOf(const MapReport& report) {
       tables.links.push_back(link.to);
     }
     tables.link_begin.push_back(static_cast<int32_t>(tables.links.size() / 2));
+    for (const SuggestedMerge& merge : finding.suggested_merges) {
+      tables.merges.push_back(merge.kept);
+      tables.merges.push_back(merge.merged);
+    }
+    tables.merge_begin.push_back(static_cast<int32_t>(tables.merges.size() / 2));
   }
   return tables;
 }
@@ -70,6 +77,10 @@ double DigestOf(const MapReport& report) {
     for (const SuggestedLink& link : finding.suggested_links) {
       add(static_cast<uint32_t>(link.from));
       add(static_cast<uint32_t>(link.to));
+    }
+    for (const SuggestedMerge& merge : finding.suggested_merges) {
+      add(static_cast<uint32_t>(merge.kept));
+      add(static_cast<uint32_t>(merge.merged));
     }
   }
   return static_cast<double>(a) * 2097152.0 + static_cast<double>(b & 0x1FFFFFu);
@@ -148,6 +159,7 @@ void PageCore::Check() {
   MapReport checked = graph_ ? CheckGraph(*graph_, settings_.options)
                              : CheckBytes(path_, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                                           settings_.options);
+  previous_ = std::move(report_.findings);
   report_ = Review(std::move(checked), settings_.rules).report;
   findings_ = TablesOf(report_);
   digest_ = DigestOf(report_);
@@ -176,11 +188,29 @@ std::string MessagesText(const MapReport& report, int32_t first, int32_t count) 
   return JsonText(messages);
 }
 
-std::vector<SuggestedLink> PageCore::MendOf(std::size_t index) const {
+int32_t PageCore::PairedIndex(std::size_t previous) const {
+  if (previous >= previous_.size()) return -1;
+  // Keys pair only within a family: the family of the finding is enough.
+  const FindingKey chosen = IdentityKey(previous_[previous]);
+  const auto keys = [&](const std::vector<Finding>& findings) {
+    std::vector<std::optional<FindingKey>> list(findings.size());
+    for (std::size_t i = 0; i < findings.size(); i++) {
+      if (IdentityKey(findings[i].kind, {}, std::nullopt).family == chosen.family) list[i] = IdentityKey(findings[i]);
+    }
+    return list;
+  };
+  const std::vector<std::size_t> partner = PairKeys(keys(previous_), keys(report_.findings));
+  for (std::size_t i = 0; i < partner.size(); i++) {
+    if (partner[i] == previous) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+MendEdits PageCore::MendOf(std::size_t index) const {
   if (index >= report_.findings.size()) return {};
   const Finding& finding = report_.findings[index];
   if (!finding.mendable || finding.slots.empty()) return {};
-  return MendLinksOf(report_, finding.slots.front());
+  return MendEditsOf(report_, finding.slots.front());
 }
 
 }  // namespace nodetools

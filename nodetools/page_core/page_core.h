@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "checks/findings.h"
+#include "checks/mend_links.h"
 #include "model/node_graph.h"
 #include "node_image.h"
 #include "page_core/page_settings.h"
@@ -35,6 +36,8 @@ struct FindingTables {
   std::vector<int32_t> slots;
   std::vector<int32_t> link_begin;    // finding f's suggested links are links[2 * link_begin[f] ..]
   std::vector<int32_t> links;         // from, to of each suggested link
+  std::vector<int32_t> merge_begin;   // finding f's suggested merges are merges[2 * merge_begin[f] ..]
+  std::vector<int32_t> merges;        // kept, merged of each suggested merge
 };
 
 // The graph of the last check, as flat tables: the used slots, their stored
@@ -67,10 +70,14 @@ class PageCore {
   // links), so that the page rebuilds its list only when they changed.
   double FindingsDigest() const { return digest_; }
   const GraphTables& Graph() const { return graph_tables_; }
-  // The links Apply adds for the finding at `index` of the last check, as
-  // `fix --bridges --only` adds them: its own and those of the pieces they
-  // lead into; none for a finding that links do not mend.
-  std::vector<SuggestedLink> MendOf(std::size_t index) const;
+  // The merges and links Apply makes for the finding at `index` of the last
+  // check, as `fix --bridges --only` makes them: its own and those of the
+  // pieces they lead into; none for a finding that links do not mend.
+  MendEdits MendOf(std::size_t index) const;
+  // The finding of the last check that the finding at `previous` of the
+  // check before pairs with, by the identity check's baselines use (its
+  // slots, cell, links or shared nodes, as its kind has it); -1 for none.
+  int32_t PairedIndex(std::size_t previous) const;
   // Whether the bytes ever decoded (a page of `view` always holds a file that does).
   bool HasGraph() const { return graph_.has_value(); }
   const NodeGraph& CurrentGraph() const { return *graph_; }
@@ -83,6 +90,7 @@ class PageCore {
   PageSettings settings_;
   std::optional<NodeGraph> graph_;
   MapReport report_;
+  std::vector<Finding> previous_;  // the findings of the check before
   FindingTables findings_;
   double digest_ = 0;
   GraphTables graph_tables_;

@@ -54,11 +54,13 @@ std::string SlotsDetail(const Finding& f, const std::vector<int32_t>& set) {
   return label + Shortened(list, width - count.size(), path ? " → " : ", ") + count;
 }
 
-// The clause that lists the mend's links ("to join it: add link ...", "to
-// join part of it: ...", "to mend it: ..."): given as help lines instead.
+// The clause that lists the mend's merges and links ("to join it: add link
+// ...", "to join part of it: merge ...", "to mend it: ..."): given as help
+// lines instead.
 bool IsMend(const std::string& clause) {
   const std::size_t colon = clause.find(": ");
-  return clause.starts_with("to ") && colon != std::string::npos && clause.compare(colon + 2, 9, "add link ") == 0;
+  return clause.starts_with("to ") && colon != std::string::npos &&
+         (clause.compare(colon + 2, 9, "add link ") == 0 || clause.compare(colon + 2, 6, "merge ") == 0);
 }
 
 // A clause that is only a height difference ("falls 3.9", a path's) stays
@@ -114,13 +116,14 @@ FindingText TextOf(const Finding& f) {
   if (TakeOutSlots(text.summary, set) || set.size() > 2) text.details.push_back(SlotsDetail(f, set));
   const std::size_t width = LINE_LIMIT - INDENT.size();
   for (std::size_t i = 1; i < clauses.size(); i++) {
-    if (IsMend(clauses[i]) && !f.suggested_links.empty()) continue;
+    if (IsMend(clauses[i]) && (!f.suggested_links.empty() || !f.suggested_merges.empty())) continue;
     if (i == 1 && IsRise(clauses[i])) {
       text.summary.append(CLAUSE).append(clauses[i]);
       continue;
     }
     AddNote(text.details, clauses[i], width);
   }
+  for (const SuggestedMerge& merge : f.suggested_merges) text.details.push_back("help: " + MergeText(merge));
   for (const SuggestedLink& link : f.suggested_links) text.details.push_back("help: " + SuggestionText(link));
   return text;
 }

@@ -46,6 +46,11 @@ json LinkJson(const SuggestedLink& link) {
   return {{"from", link.from}, {"to", link.to}, {"length", Tenths(link.length)}, {"rise", Tenths(link.rise)}};
 }
 
+// A merge of stacked copies: the slot kept, the slot that goes, how far apart.
+json MergeJson(const SuggestedMerge& merge) {
+  return {{"kept", merge.kept}, {"merged", merge.merged}, {"distance", Tenths(merge.distance)}};
+}
+
 json SuggestedLinksJson(const std::vector<SuggestedLink>& links) {
   json list = json::array();
   for (const SuggestedLink& link : links) list.push_back(LinkJson(link));
@@ -55,6 +60,12 @@ json SuggestedLinksJson(const std::vector<SuggestedLink>& links) {
 // The mend of a kind that links mend: every suggested link is walkable;
 // one that none can join names the nearest link and the limits it breaks.
 void AddMend(const Finding& f, json& finding) {
+  // Only a mend that merges says so: the other findings keep their form.
+  if (!f.suggested_merges.empty()) {
+    json merges = json::array();
+    for (const SuggestedMerge& merge : f.suggested_merges) merges.push_back(MergeJson(merge));
+    finding["suggested_merges"] = std::move(merges);
+  }
   finding["suggested_links"] = SuggestedLinksJson(f.suggested_links);
   finding["joined"] = f.joined;
   if (f.joined) return;

@@ -89,15 +89,23 @@ const CoreClient = (function () {
     };
 
     // A finding of the last check; its message is read from the core when first asked for.
-    function CoreFinding(index, kindName, severityName, suggested) {
+    function CoreFinding(index, kindName, severityName, suggested, merges) {
       this.generation = generation;
       this.index = index;
       this.kind = kindName;
       this.severity = severityName;
       this.slots = NONE;
       this.suggested = suggested;
+      this.merges = merges;
       this.text = undefined;
     }
+    // What its Apply makes ({lines, merges, links}, as mend(index)), asked of the core once.
+    Object.defineProperty(CoreFinding.prototype, 'mend', {
+      get() {
+        if (this.edits === undefined && this.generation === generation) { M._core_mend(core, this.index); this.edits = JSON.parse(lastText()); }
+        return this.edits || { lines: [], merges: 0, links: 0 };
+      },
+    });
     Object.defineProperty(CoreFinding.prototype, 'message', {
       get() {
         if (this.text === undefined && this.generation === generation) this.text = messageOf(this.index);
@@ -128,18 +136,23 @@ const CoreClient = (function () {
       summary: () => JSON.parse(text(TEXT.summary)),
       // Equal for two checks whose findings are the same.
       digest: () => M._core_findings_digest(core),
-      // The findings of the last check, in check's order: {index, kind, severity, slots, suggested, message}.
+      // The finding of the last check that `finding`, of the check before,
+      // pairs with by its kind's identity (as baselines pair them), or -1.
+      paired: (finding) => (finding.generation === generation - 1 ? M._core_paired(core, finding.index) : -1),
+      // The findings of the last check, in check's order: {index, kind, severity, slots, suggested, merges, message}.
       findings() {
         const kind = table(TABLE.kind), severity = table(TABLE.severity), slotBegin = table(TABLE.slotBegin);
         const slots = table(TABLE.slots), linkBegin = table(TABLE.linkBegin), links = table(TABLE.links);
+        const pairs = (begin, ends, f) => {
+          if (begin[f + 1] === begin[f]) return NONE;
+          const list = [];
+          for (let k = begin[f]; k < begin[f + 1]; k++) list.push([ends[2 * k], ends[2 * k + 1]]);
+          return list;
+        };
+        const mergeBegin = table(TABLE.mergeBegin), merges = table(TABLE.merges);
         const names = kinds.map((k) => k.name), list = new Array(kind.length);
         for (let f = 0; f < kind.length; f++) {
-          let suggested = NONE;
-          if (linkBegin[f + 1] > linkBegin[f]) {
-            suggested = [];
-            for (let k = linkBegin[f]; k < linkBegin[f + 1]; k++) suggested.push([links[2 * k], links[2 * k + 1]]);
-          }
-          const finding = new CoreFinding(f, names[kind[f]], SEVERITIES[severity[f]], suggested);
+          const finding = new CoreFinding(f, names[kind[f]], SEVERITIES[severity[f]], pairs(linkBegin, links, f), pairs(mergeBegin, merges, f));
           finding.slots = slots.subarray(slotBegin[f], slotBegin[f + 1]);
           list[f] = finding;
         }
@@ -183,13 +196,9 @@ const CoreClient = (function () {
         const links = M._core_route(core, from, to);
         return links < 0 ? null : { slots: Array.from(table(TABLE.route)), length: M._core_route_length(core), links };
       },
-      // The links Apply adds for finding `index` of the last check, as
-      // `fix --bridges --only` adds them: [[from, to], ...].
-      mend(index) {
-        const count = M._core_mend(core, index), ends = table(TABLE.mend), links = [];
-        for (let k = 0; k < count; k++) links.push([ends[2 * k], ends[2 * k + 1]]);
-        return links;
-      },
+      // What Apply makes for finding `index` of the last check, as `fix
+      // --bridges --only` makes it: {lines (`merge A B`, then `link A B`), merges, links}.
+      mend(index) { M._core_mend(core, index); return JSON.parse(lastText()); },
       host: core,
       // What `nodetools diff --json` gives from the map of `older` (a core of
       // the same module) to this one, both checked: options {tolerance, byPosition}.

@@ -33,12 +33,13 @@ function EditController({ core, state, setStatus, requestDraw, refresh, summaryT
     setStatus(result.line + (result.note ? ': ' + result.note : ''));
     return { done: true, note: result.note };
   }
-  // What `fix --bridges --only` adds for the finding: its links and those of
-  // the pieces they lead into, as edit lines `link FROM TO`, one undo.
+  // What `fix --bridges --only` makes for the finding: its merges and links
+  // and those of the pieces they lead into, as edit lines (`merge KEPT
+  // MERGED`, `link FROM TO`), one undo.
   function applyFinding(finding) {
     if (!core()) { setStatus(LOADING); return { done: [], refused: [] }; }
     const began = performance.now(), done = [], refused = [];
-    const lines = core().mend(finding.index).map(([from, to]) => 'link ' + from + ' ' + to);
+    const lines = core().mend(finding.index).lines;
     history.applyAll(lines).forEach((result, k) => {
       if (result.done) done.push(result.line); else refused.push(lines[k] + ': ' + result.reason);
     });

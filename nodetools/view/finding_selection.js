@@ -32,17 +32,16 @@ function FindingSelection({ map, core, panel, panes, info, remark, summary }) {
     info.setStatus(showNodes([slot]) ? info.nodeText(i).split('\n').slice(0, 2).join(' · ') : 'slot ' + slot + ' has no finite position');
   });
 
-  // Whether two findings' kinds and lists of slots are the same.
-  const sameFinding = (f, g) => f.kind === g.kind && f.slots.length === g.slots.length && f.slots.every((s, k) => s === g.slots[k]);
   let shownDigest = null;
   function showFindings() {
     const chosen = doc.findings[state.selectedFinding];
     doc.findings = core().findings();
     doc.marks = core().marks();
     doc.checked = true;
-    // The finding chosen keeps its place in the new list (found by its kind
-    // and slots), or is no longer chosen when the edit made it go.
-    state.selectedFinding = chosen ? doc.findings.findIndex((f) => sameFinding(f, chosen)) : -1;
+    // The finding chosen keeps its place in the new list (found by its
+    // kind's identity, as baselines find it: an area that grew is the same
+    // area), or is no longer chosen when the edit made it go.
+    state.selectedFinding = chosen ? core().paired(chosen) : -1;
     // The list is built again only when the findings changed (a list kept
     // names them by their place, which is theirs in the new check too).
     const digest = core().digest();

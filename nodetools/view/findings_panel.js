@@ -76,18 +76,26 @@ function FindingsPanel({ container, severities, kinds, markColours, severityRank
     buttons.set(f, button);
     const item = document.createElement('li');
     item.append(button);
-    if (finding.suggested.length > 0) item.append(applyButton(finding));
+    if (finding.suggested.length > 0 || finding.merges.length > 0) item.append(applyButton(finding));
     return item;
   }
-  // Adds the finding's suggested links as edit lines (`link A B`).
+  // "the suggested link", "the 6 suggested links", "1 merge and 3 links".
+  function applyLabel({ merges, links }) {
+    const count = (n, word) => (n === 1 ? 'the suggested ' + word : 'the ' + n + ' suggested ' + word + 's');
+    if (merges === 0) return count(links, 'link');
+    if (links === 0) return count(merges, 'merge');
+    return merges + (merges === 1 ? ' merge' : ' merges') + ' and ' + links + (links === 1 ? ' link' : ' links');
+  }
+  // Makes what fix --bridges --only makes for the finding, as edit lines
+  // (`merge A B`, `link A B`); the label counts them all.
   function applyButton(finding) {
     const apply = document.createElement('button');
     apply.type = 'button';
     apply.className = 'apply';
     apply.dataset.apply = String(finding.index);
-    const links = finding.suggested.map(([from, to]) => 'link ' + from + ' ' + to);
-    apply.textContent = finding.suggested.length === 1 ? 'Apply the suggested link' : 'Apply the ' + finding.suggested.length + ' suggested links';
-    apply.title = links.join('\n');
+    const mend = finding.mend;
+    apply.textContent = 'Apply ' + applyLabel(mend);
+    apply.title = mend.lines.join('\n');
     apply.addEventListener('click', () => onApply(finding));
     return apply;
   }

@@ -51,7 +51,8 @@ const std::vector<int32_t>& TableOf(const CoreHost& host, int32_t which) {
     case NODE_OUT: return g.out;
     case DEPTH: return host.depth;
     case ROUTE: return host.route;
-    case MEND: return host.mend;
+    case FINDING_MERGE_BEGIN: return f.merge_begin;
+    case FINDING_MERGES: return f.merges;
     default: return host.none;
   }
 }
@@ -99,6 +100,10 @@ EMSCRIPTEN_KEEPALIVE void core_replay(CoreHost* host, const char* lines, int32_t
 
 EMSCRIPTEN_KEEPALIVE void core_check(CoreHost* host) { host->core.Check(); }
 EMSCRIPTEN_KEEPALIVE double core_findings_digest(CoreHost* host) { return host->core.FindingsDigest(); }
+// The index in the last check of the finding `previous` of the check before, by its identity; -1 none.
+EMSCRIPTEN_KEEPALIVE int32_t core_paired(CoreHost* host, int32_t previous) {
+  return previous < 0 ? -1 : host->core.PairedIndex(static_cast<std::size_t>(previous));
+}
 
 EMSCRIPTEN_KEEPALIVE const char* core_file(CoreHost* host) { return host->core.File().data(); }
 EMSCRIPTEN_KEEPALIVE int32_t core_file_size(CoreHost* host) { return static_cast<int32_t>(host->core.File().size()); }
@@ -167,16 +172,20 @@ EMSCRIPTEN_KEEPALIVE int32_t core_route(CoreHost* host, int32_t from, int32_t to
 }
 EMSCRIPTEN_KEEPALIVE double core_route_length(CoreHost* host) { return host->route_length; }
 
-// The links Apply adds for the finding at `index`, as `fix --bridges
-// --only` adds them, into the mend table; answers their count.
+// The edit lines Apply makes for the finding at `index`, as `fix --bridges
+// --only` makes them (`merge KEPT MERGED` first, then `link FROM TO`), and
+// how many of each, as the core's JSON text; answers its size.
 EMSCRIPTEN_KEEPALIVE int32_t core_mend(CoreHost* host, int32_t index) {
-  host->mend.clear();
-  if (index < 0) return 0;
-  for (const nodetools::SuggestedLink& link : host->core.MendOf(static_cast<std::size_t>(index))) {
-    host->mend.push_back(link.from);
-    host->mend.push_back(link.to);
-  }
-  return static_cast<int32_t>(host->mend.size() / 2);
+  const nodetools::MendEdits edits =
+      index < 0 ? nodetools::MendEdits{} : host->core.MendOf(static_cast<std::size_t>(index));
+  nlohmann::json lines = nlohmann::json::array();
+  for (const nodetools::SuggestedMerge& merge : edits.merges)
+    lines.push_back("merge " + std::to_string(merge.kept) + " " + std::to_string(merge.merged));
+  for (const nodetools::SuggestedLink& link : edits.links)
+    lines.push_back("link " + std::to_string(link.from) + " " + std::to_string(link.to));
+  const nlohmann::json answer = {{"lines", lines}, {"merges", edits.merges.size()}, {"links", edits.links.size()}};
+  host->text = answer.dump();
+  return static_cast<int32_t>(host->text.size());
 }
 
 }  // extern "C"

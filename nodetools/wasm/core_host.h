@@ -25,13 +25,12 @@ struct CoreHost {
   double route_length = 0;
   std::vector<int32_t> none;         // the answer to a table not named
   FindingMarks marks;                // of the last core_marks
-  std::vector<int32_t> mend;         // the last mend asked for: from, to of each link
 };
 
 // Which table core_table answers with.
 enum Table : int32_t {
   FINDING_KIND, FINDING_SEVERITY, FINDING_SLOT_BEGIN, FINDING_SLOTS, FINDING_LINK_BEGIN, FINDING_LINKS,
-  NODE_SLOT, NODE_OUT_BEGIN, NODE_OUT, DEPTH, ROUTE, MEND,
+  NODE_SLOT, NODE_OUT_BEGIN, NODE_OUT, DEPTH, ROUTE, FINDING_MERGE_BEGIN, FINDING_MERGES,
 };
 
 // Which text core_text answers with.
@@ -45,10 +44,11 @@ inline constexpr int32_t MESSAGE_BLOCK = 256;
 enum MarkTable : int32_t { MARK_SHAPE, MARK_SLOT_BEGIN, MARK_SLOTS };
 
 // clang-format off
-inline constexpr std::array<std::pair<std::string_view, int32_t>, 12> TABLE_NAMES{{
+inline constexpr std::array<std::pair<std::string_view, int32_t>, 13> TABLE_NAMES{{
     {"kind", FINDING_KIND}, {"severity", FINDING_SEVERITY}, {"slotBegin", FINDING_SLOT_BEGIN}, {"slots", FINDING_SLOTS},
     {"linkBegin", FINDING_LINK_BEGIN}, {"links", FINDING_LINKS}, {"nodeSlot", NODE_SLOT}, {"outBegin", NODE_OUT_BEGIN},
-    {"out", NODE_OUT}, {"depth", DEPTH}, {"route", ROUTE}, {"mend", MEND}}};
+    {"out", NODE_OUT}, {"depth", DEPTH}, {"route", ROUTE}, {"mergeBegin", FINDING_MERGE_BEGIN},
+    {"merges", FINDING_MERGES}}};
 inline constexpr std::array<std::pair<std::string_view, int32_t>, 5> TEXT_NAMES{{
     {"finding", FINDING_JSON}, {"findings", FINDINGS_JSON}, {"kinds", KINDS_JSON}, {"summary", SUMMARY_JSON},
     {"messages", MESSAGES_JSON}}};

@@ -216,6 +216,45 @@ class FixTest(unittest.TestCase):
             self.assertEqual(again.stdout, b"joined.tzk: nothing to fix\n")
             self.assertFalse((self.dir / "joined.tzk.bak").exists())
 
+    def test_bridges_take_the_merges_of_stacked_copies(self):
+        """Nodes of rings copied onto nodes of other rings: fix makes the
+        merges check suggests (the node with more links kept), and a piece
+        joined by a merge is joined: no mended finding of the result says
+        it can be joined, and a second fix finds nothing."""
+        rng = random.Random(23)
+        merged_any = False
+        for number in range(6):
+            m = NodeFile()
+            slots = rng.sample(range(SLOTS), 30)
+            where = {slot: (rng.randrange(-3000, 3000), rng.randrange(-3000, 3000), rng.randrange(0, 40)) for slot in slots}
+            for slot in rng.sample(slots, 8):  # copies within 5 units of another node
+                x, y, z = where[rng.choice(slots)]
+                where[slot] = (x + rng.randrange(0, 4), y + rng.randrange(0, 4), z)
+            for i, slot in enumerate(slots):  # one-way rings of 5, some loose nodes
+                ring = slots[i - i % 5:i - i % 5 + 5]
+                links = [] if rng.random() < 0.15 else [ring[(ring.index(slot) + 1) % len(ring)]]
+                m.records[slot] = Record.at(*where[slot], links)
+            m.write(self.dir / "m.tzk")
+            before = self.check("m.tzk")
+            suggested = {(merge["kept"], merge["merged"]) for f in before["findings"]
+                         for merge in f.get("suggested_merges", [])}
+            result = nodetools("fix", "m.tzk", "--bridges", "--json", "-o", "joined.tzk", cwd=self.dir)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            fixes = json.loads(result.stdout)["fixes"]
+            merges = {(f["slot"], f["target"]) for f in fixes if f["kind"] == "merged-stacked"}
+            self.assertEqual(merges, suggested, f"map {number}")
+            merged_any |= bool(merges)
+            graph = m.graph()
+            for kept, gone in merges:
+                self.assertGreaterEqual((graph.degree(kept), -kept), (graph.degree(gone), -gone), f"map {number}")
+            after = self.check("joined.tzk")
+            mended = {"trap-area", "unreached-area", "detached-area", "mixed-area", "isolated", "dead-end"}
+            self.assertEqual([f["slots"] for f in after["findings"] if f["kind"] in mended and f["joined"]], [],
+                             f"map {number}")
+            again = nodetools("fix", "joined.tzk", "--bridges", "--dry-run", cwd=self.dir)
+            self.assertEqual(again.stdout, b"joined.tzk: nothing to fix\n", f"map {number}")
+        self.assertTrue(merged_any)
+
     def test_bridges_never_make_a_finding(self):
         """A short bridge would pull the median below the map's own 510-unit
         links' quarter, so that they become long links: fix leaves it out."""

@@ -9,7 +9,8 @@ outside the main area (their slots and kind); that every one-way link lies
 on exactly one one-way path, which runs on exactly through the nodes with
 one one-way link in and one out; and that the suggested links, all added,
 are walkable within the map's limits (length, climb, fall), measure what
-they say, and, all added, join every piece that walkable links can join.
+they say, and, all added and the suggested merges of stacked copies made,
+join every piece that walkable links and merges can join.
 
 Usage: networkx_check.py NODETOOLS [--keep DIR]
 """
@@ -125,7 +126,18 @@ def generate(rng):
         maps[f"tree-{i}"] = one_way_tree(rng, rng.randrange(2, 300), rng.choice([1, 2, 5]))
     for i in range(8):
         maps[f"areas-{i}"] = components(rng, rng.randrange(10, 500), rng.randrange(2, 9), rng.randrange(0, 8))
+    for i in range(4):
+        maps[f"stacked-{i}"] = stacked_copies(rng, components(rng, rng.randrange(20, 200), rng.randrange(4, 12), 2))
     return maps
+
+
+def stacked_copies(rng, nodes):
+    """Some nodes moved to within a few units of another node (copies placed by mistake)."""
+    slots = sorted(nodes)
+    for slot in rng.sample(slots, len(slots) // 6):
+        (x, y, z), _ = nodes[rng.choice(slots)]
+        nodes[slot] = ((x + rng.randrange(0, 5), y + rng.randrange(0, 5), z + rng.randrange(0, 3)), nodes[slot][1])
+    return nodes
 
 
 # ---------------------------------------------------------------------------
@@ -238,9 +250,26 @@ def broken_limits(a, b, limits):
     return broken
 
 
+def stacked_pairs(nodes, ends, spacing):
+    """The pairs of `ends` closer than `spacing`, which a merge may join."""
+    ends = sorted(ends, key=lambda s: nodes[s][0][0])
+    pairs = []
+    for i, a in enumerate(ends):
+        for b in ends[i + 1:]:
+            if nodes[b][0][0] - nodes[a][0][0] >= spacing:
+                break
+            if distance(nodes[a][0], nodes[b][0]) < spacing:
+                pairs.append((a, b))
+    return pairs
+
+
+def distance(a, b):
+    return sum((float(x) - float(y)) ** 2 for x, y in zip(a, b)) ** 0.5
+
+
 def walk_reach(nodes, graph, ends, start, limits, forward):
     """The nodes reached from `start` (against the links unless `forward`)
-    along the map's edges and every walkable link between two `ends`."""
+    along the map's edges (and merges) and every walkable link between two `ends`."""
     seen = set(start)
     todo = list(start)
     waiting = set(ends) - seen
@@ -275,9 +304,25 @@ def mend_failures(name, nodes, graph, file):
     if not main:
         return failures
     ends = {s for s in graph if (s in main or graph.degree(s) > 0)}
-    joinable = walk_reach(nodes, graph, ends, main, limits, True) & walk_reach(nodes, graph, ends, main, limits, False)
+    # A stacked pair may be merged: for what can be joined, a link each way.
+    spacing = limits["min_spacing"]
+    mergeable = graph.copy()
+    for a, b in stacked_pairs(nodes, ends, spacing) if spacing > 0 else []:
+        mergeable.add_edges_from([(a, b), (b, a)])
+    joinable = walk_reach(nodes, mergeable, ends, main, limits, True) & \
+        walk_reach(nodes, mergeable, ends, main, limits, False)
     mended = graph.copy()
     findings = [f for f in file["findings"] if f["kind"] in MENDED_KINDS]
+    kept_of = {}  # a node merged away: the node it went into
+    for finding in findings:
+        for merge in finding.get("suggested_merges", []):
+            kept, gone = merge["kept"], merge["merged"]
+            apart = distance(nodes[kept][0], nodes[gone][0])
+            if not apart < spacing or abs(merge["distance"] - apart) > 0.051:
+                failures.append(f"{name}: suggested merge {merge} is {apart:.2f} apart (spacing {spacing})")
+            if (graph.degree(kept), -kept) < (graph.degree(gone), -gone):
+                failures.append(f"{name}: suggested merge {merge} keeps the node with fewer links")
+            kept_of[gone] = kept
     for finding in findings:
         for link in finding["suggested_links"]:
             a, b = link["from"], link["to"]
@@ -289,7 +334,14 @@ def mend_failures(name, nodes, graph, file):
                 failures.append(f"{name}: suggested link {link} measures {length:.2f}, rises {pb[2] - pa[2]}")
             if broken_limits(pa, pb, limits):
                 failures.append(f"{name}: suggested link {link} breaks {broken_limits(pa, pb, limits)}")
-    joined = joined_to(mended, min(main))
+    for gone, kept in kept_of.items():
+        if gone in mended and kept in mended:
+            nx.contracted_nodes(mended, kept, gone, self_loops=False, copy=False)
+    def stays(slot):
+        while slot in kept_of:
+            slot = kept_of[slot]
+        return slot
+    joined = {s for s in graph if stays(s) in joined_to(mended, stays(min(main)))}
     for finding in findings:
         slots = finding["slots"]
         if finding["kind"] in PIECE_KINDS:
@@ -360,7 +412,7 @@ def main():
                 failures += compare(name, expected(nodes), reported(files[name]))
                 failures += one_way_path_failures(name, digraph(nodes), files[name])
             failures += [f"{run_name}: {failure}" for failure in mend_failures(name, nodes, digraph(nodes), files[name])]
-        kinds, joined, apart, links = {}, 0, 0, 0
+        kinds, joined, apart, links, merges = {}, 0, 0, 0, 0
         for file in files.values():
             for finding in file["findings"]:
                 kinds[finding["kind"]] = kinds.get(finding["kind"], 0) + 1
@@ -368,9 +420,10 @@ def main():
                     joined += finding["joined"]
                     apart += not finding["joined"]
                     links += len(finding["suggested_links"])
+                    merges += len(finding.get("suggested_merges", []))
         pieces = ", ".join(f"{kinds.get(kind, 0)} {kind}" for kind in PIECE_KINDS)
         print(f"{run_name}: {len(maps)} maps, {sum(len(m) for m in maps.values())} nodes, {pieces} "
-              f"({joined} joined by {links} links, {apart} not), {kinds.get('one-way-path', 0)} one-way paths")
+              f"({joined} joined by {links} links and {merges} merges, {apart} not), {kinds.get('one-way-path', 0)} one-way paths")
     for failure in failures:
         print(failure)
     print("ok" if not failures else f"{len(failures)} differences")

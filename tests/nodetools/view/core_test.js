@@ -76,21 +76,32 @@ function editedByCommand(tzk, lines) {
   assert.equal(result.status, 0, `nodetools edit: ${result.stderr}`);
   return fs.readFileSync(out);
 }
-// The links `fix --bridges --only SLOT` adds to `tzk`, as edit lines.
+// The merges and links `fix --bridges --only SLOT` makes in `tzk`, as edit lines.
 function fixOnly(tzk, slot) {
   const result = spawnSync(NODETOOLS, ['fix', tzk, '--bridges', '--only', String(slot), '--dry-run', '--json'], { encoding: 'utf8' });
   assert.equal(result.status, 0, `nodetools fix: ${result.stderr}`);
-  return JSON.parse(result.stdout).fixes.filter((f) => f.kind === 'bridge').map((f) => `link ${f.slot} ${f.target}`);
+  const line = { bridge: 'link', 'merged-stacked': 'merge' };
+  return JSON.parse(result.stdout).fixes.filter((f) => line[f.kind]).map((f) => `${line[f.kind]} ${f.slot} ${f.target}`);
+}
+// The label of an Apply control that makes `lines`.
+function applyLabel(lines) {
+  const merges = lines.filter((l) => l.startsWith('merge ')).length, links = lines.length - merges;
+  const count = (n, word) => (n === 1 ? 'the suggested ' + word : `the ${n} suggested ${word}s`);
+  if (merges === 0) return 'Apply ' + count(links, 'link');
+  if (links === 0) return 'Apply ' + count(merges, 'merge');
+  return `Apply ${merges} merge${merges === 1 ? '' : 's'} and ${links} link${links === 1 ? '' : 's'}`;
 }
 
 // A main area (0, 1, 4; 0-1 climbs 20 both ways), a trap (2) whose way back
 // climbs too much but that one link mends through an unreached node (3), a
-// detached pair (5, 6) and an isolated node (7).
+// detached pair (5, 6), an isolated node (7), and stacked copies that a
+// merge mends: an isolated node (8) 3 units from 4, a trap (9) on 1.
 function piecesMap() {
   const bytes = Buffer.alloc(4 + 4096 * 80);
   bytes.writeInt32LE(1, 0);
-  const nodes = { 0: [0, 0, 0, [1, 4]], 1: [100, 0, 20, [0, 2]], 2: [200, 0, -30, []], 3: [200, 40, -15, [0]],
-    4: [0, 100, 0, [0]], 5: [0, 250, 0, [6]], 6: [100, 250, 0, [5]], 7: [-100, 0, 0, []] };
+  const nodes = { 0: [0, 0, 0, [1, 4]], 1: [100, 0, 20, [0, 2, 9]], 2: [200, 0, -30, []], 3: [200, 40, -15, [0]],
+    4: [0, 100, 0, [0]], 5: [0, 250, 0, [6]], 6: [100, 250, 0, [5]], 7: [-100, 0, 0, []], 8: [3, 100, 0, []],
+    9: [100, 0, 20, []] };
   for (let slot = 0; slot < 4096; slot++) {
     const at = 4 + slot * 80, [x, y, z, links] = nodes[slot] || [9999, 9999, 9999, []];
     [x, y, z].forEach((v, k) => bytes.writeFloatLE(v, at + 4 * k));
@@ -181,7 +192,7 @@ test("Apply adds what fix --bridges --only adds as edits, drawn dashed before; o
   await settle(page);
   const state = await inspect(page);
   assert.deepEqual(state.edits, mend);
-  assert.match(state.status, /^applied link /);
+  assert.match(state.status, /^applied (link|merge) /);
   assert.equal(await page.$eval('#edit-lines', (area) => area.value), mend.join('\n'));
   const bytes = await pageBytes(page);
   assert.ok(bytes.equals(editedByCommand(tzk, mend)));
@@ -200,7 +211,7 @@ test("Apply adds what fix --bridges --only adds as edits, drawn dashed before; o
   await page.close();
 });
 
-test('Apply on each mendable finding makes the bytes of fix --bridges --only; the finding goes, no piece comes', async () => {
+test('Apply on each mendable finding makes the bytes of fix --bridges --only, its label counting them; the finding goes, no piece comes', async () => {
   const maps = { pieces: piecesMap() };
   const demo = path.join(WORK, 'apply-demo.tzk');
   run(process.env.MAKE_DEMO_MAP, [demo]);
@@ -213,11 +224,15 @@ test('Apply on each mendable finding makes the bytes of fix --bridges --only; th
     run(NODETOOLS, ['view', tzk, '-o', path.join(dir, name + '.html')]);
     const { page, problems } = await openPage(browser, path.join(dir, name + '.html'));
     const findings = await page.evaluate(() => window.nodeView.findings());
-    const mendable = findings.map((f, index) => ({ f, index })).filter(({ f }) => f.suggested_links && f.suggested_links.length > 0);
+    const mendable = findings.map((f, index) => ({ f, index }))
+      .filter(({ f }) => (f.suggested_links && f.suggested_links.length > 0) || f.suggested_merges);
     assert.ok(mendable.length > 0, `${name}: no finding with a mend`);
+    if (name === 'pieces') assert.ok(mendable.filter(({ f }) => f.suggested_merges).length >= 2, 'no merge offered');
     for (const { f, index } of mendable) {
       const label = `${name}: ${f.kind} at ${f.slots[0]}`;
       const lines = fixOnly(tzk, f.slots[0]);
+      await page.$eval(`#findings details[data-kind="${f.kind}"]`, (details) => { details.open = true; });
+      assert.equal(await page.$eval(`#findings button.apply[data-apply="${index}"]`, (b) => b.textContent), applyLabel(lines), label);
       await page.evaluate((i) => window.nodeView.applyFinding(i), index);
       await settle(page);
       const edited = await pageBytes(page);
@@ -234,4 +249,33 @@ test('Apply on each mendable finding makes the bytes of fix --bridges --only; th
     assert.deepEqual(problems, []);
     await page.close();
   }
+});
+
+test('the finding chosen stays chosen when an edit grows it: found again by its kind\'s identity', async () => {
+  const dir = path.join(WORK, 'identity'), tzk = path.join(dir, 'pieces.tzk');
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(tzk, piecesMap());
+  run(NODETOOLS, ['view', tzk, '-o', path.join(dir, 'pieces.html')]);
+  const { page, problems } = await openPage(browser, path.join(dir, 'pieces.html'));
+  const chosen = async () => {
+    const index = await page.$eval('#findings button.selected', (b) => Number(b.dataset.finding)).catch(() => -1);
+    const findings = await page.evaluate(() => window.nodeView.findings());
+    return index >= 0 ? { kind: findings[index].kind, slots: findings[index].slots } : null;
+  };
+  const index = (await page.evaluate(() => window.nodeView.findings())).findIndex((f) => f.kind === 'detached-area');
+  await page.$eval('#findings details[data-kind="detached-area"]', (details) => { details.open = true; });
+  await page.click(`#findings button[data-finding="${index}"]`);
+  await settle(page);
+  assert.deepEqual(await chosen(), { kind: 'detached-area', slots: [5, 6] });
+  // The isolated node 7 joins the pair: the same area, grown; then one more node, and back.
+  for (const [line, slots] of [['link 6 7', [5, 6, 7]], ['link-both 7 8', [5, 6, 7, 8]]]) {
+    assert.equal((await page.evaluate((l) => window.nodeView.apply(l), line)).done, true, line);
+    await settle(page);
+    assert.deepEqual(await chosen(), { kind: 'detached-area', slots }, line);
+  }
+  await page.click('#undo');
+  await settle(page);
+  assert.deepEqual(await chosen(), { kind: 'detached-area', slots: [5, 6, 7] });
+  assert.deepEqual(problems, []);
+  await page.close();
 });
