@@ -57,6 +57,7 @@ struct Option {
   int32_t heir = -1;    // the base's node was merged into the node of this slot of the side's file
   int cost = 0;         // edits beyond the likeliest reading's
   bool chain = false;   // a merge tried only as a link of a chain of merges (see ChainVariants)
+  bool shown = false;   // the file bears a sign of it: plausible however many edits it takes
 };
 
 // A slot the side's file reads more than one way; options[0] is the likeliest.
@@ -130,7 +131,7 @@ std::vector<int32_t> HeirCandidates(const FileLinks& base, const FileLinks& side
 std::vector<Option> Plausible(std::vector<Option> options) {
   std::stable_sort(options.begin(), options.end(), [](const Option& a, const Option& b) { return a.cost < b.cost; });
   const int cheapest = options.front().cost;
-  std::erase_if(options, [&](const Option& option) { return option.cost > cheapest + READING_MARGIN; });
+  std::erase_if(options, [&](const Option& option) { return !option.shown && option.cost > cheapest + READING_MARGIN; });
   return options;
 }
 
@@ -165,6 +166,26 @@ bool CouldRefill(const FileLinks& base, const FileLinks& side, int32_t slot) {
   return true;
 }
 
+// Whether a node that linked to `slot` in the base and still does holds
+// the entry elsewhere among the entries it kept: the link was removed and
+// made again, as when the node there was deleted and an added one linked.
+bool RelinkedByHolder(const FileLinks& base, const FileLinks& side, int32_t slot) {
+  const auto kept_order = [&](const std::vector<int32_t>& list, const std::vector<int32_t>& other) {
+    std::vector<int32_t> kept;
+    for (int32_t target : list) {
+      if (Holds(other, target)) kept.push_back(target);
+    }
+    return kept;
+  };
+  for (int32_t holder : base.Holders(slot)) {
+    if (!side.Used(holder) || !Holds(side.Links(holder), slot)) continue;
+    if (kept_order(base.Links(holder), side.Links(holder)) != kept_order(side.Links(holder), base.Links(holder))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The edits that keep the node and change it, against deleting it and
 // adding another node in its slot.
 std::vector<Option> ChangedOptions(const FileLinks& base, const FileLinks& side, int32_t slot) {
@@ -179,6 +200,7 @@ std::vector<Option> ChangedOptions(const FileLinks& base, const FileLinks& side,
   std::vector<Option> options{{false, -1, same}};
   if (!CouldRefill(base, side, slot)) return options;
   for (const Option& gone : GoneOptions(base, side, slot, true, refill)) options.push_back(gone);
+  options[1].shown = RelinkedByHolder(base, side, slot);
   return options;
 }
 
@@ -633,6 +655,66 @@ void AddChainOptions(Side& side) {
   }
 }
 
+bool SameNodes(const ModelGraph& a, const ModelGraph& b) {
+  if (a.nodes.size() != b.nodes.size()) return false;
+  for (const auto& [id, node] : a.nodes) {
+    const auto found = b.nodes.find(id);
+    if (found == b.nodes.end() || found->second.origin != node.origin || found->second.bits != node.bits ||
+        found->second.links != node.links) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The reading with each unlink that follows a `merge H X` and removes a
+// link X brought along (H -> t for X's t, h -> H for X's h) made on X
+// before the merge instead: the file shows the same, but that unlink
+// names X. Tried where the other side changed X's slot; nothing when no
+// unlink moves or the list no longer gives the side's file.
+std::optional<SideReading> UnlinksFirst(const SideReading& reading, const ModelGraph& base_graph, const FileLinks& base,
+                                        const FileLinks& other) {
+  const auto base_link = [&](NodeId from, NodeId to) {
+    const auto node = base_graph.nodes.find(from);
+    return node != base_graph.nodes.end() && node->second.links.count(to) != 0;
+  };
+  std::vector<ModelEdit> edits;
+  std::vector<bool> moved(reading.edits.size(), false);
+  bool any = false;
+  for (const ModelEdit& merge : reading.edits) {
+    const NodeId heir = merge.a, gone = merge.b;
+    if (merge.kind != ModelEditKind::merge || gone >= SIDE_STRIDE ||
+        other.image->Record(static_cast<int32_t>(gone)) == base.image->Record(static_cast<int32_t>(gone))) {
+      continue;
+    }
+    for (std::size_t n = 0; n < reading.edits.size(); n++) {
+      const ModelEdit& edit = reading.edits[n];
+      if (edit.kind != ModelEditKind::unlink || moved[n]) continue;
+      if (edit.a == heir && base_link(gone, edit.b) && !base_link(heir, edit.b)) {
+        edits.push_back({ModelEditKind::unlink, gone, edit.b, {}, 0});
+      } else if (edit.b == heir && base_link(edit.a, gone) && !base_link(edit.a, heir)) {
+        edits.push_back({ModelEditKind::unlink, edit.a, gone, {}, 0});
+      } else {
+        continue;
+      }
+      moved[n] = any = true;
+    }
+  }
+  if (!any) return std::nullopt;
+  // The unlinks first (they name base nodes only), then the rest in order.
+  for (std::size_t n = 0; n < reading.edits.size(); n++) {
+    if (!moved[n]) edits.push_back(reading.edits[n]);
+  }
+  ModelGraph graph = base_graph;
+  for (const ModelEdit& edit : edits) {
+    if (!ApplyModelEdit(graph, edit)) return std::nullopt;
+  }
+  if (!SameNodes(graph, reading.result)) return std::nullopt;
+  SideReading variant{std::move(edits), reading.result};
+  variant.result.gone = graph.gone;
+  return variant;
+}
+
 void AddConflict(std::map<int32_t, std::string>& conflicts, int32_t slot, const std::string& reason) {
   if (InTable(slot) && conflicts.count(slot) == 0) conflicts[slot] = reason;
 }
@@ -714,31 +796,47 @@ ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image
       }
     }
   }
+  std::map<Choice, std::optional<SideReading>> ours_unlinks_first, theirs_unlinks_first;
+  const auto unlinks_first = [&](std::map<Choice, std::optional<SideReading>>& cache, const SideReading& side_reading,
+                                 const Choice& choice, const FileLinks& other) -> const std::optional<SideReading>& {
+    auto found = cache.find(choice);
+    if (found == cache.end()) found = cache.emplace(choice, UnlinksFirst(side_reading, base_graph, base, other)).first;
+    return found->second;
+  };
   for (const auto& pair : pairs) {
     const Choice& ours_choice = pair.first;
     const Choice& theirs_choice = pair.second;
     const auto& ours_edits = reading(ours_readings, ours, ours_choice);
     const auto& theirs_edits = reading(theirs_readings, theirs, theirs_choice);
     if (!ours_edits || !theirs_edits) continue;
-    const Order ours_first = Apply(*ours_edits, *theirs_edits, THEIRS, placement, clashes);
-    const Order theirs_first = Apply(*theirs_edits, *ours_edits, OURS, placement, clashes);
-    both_orders = both_orders || (ours_first.graph && theirs_first.graph);
-    if (!ours_first.graph && !theirs_first.graph) {
-      RefusedConflict(conflicts, ours_first, placement);
-      RefusedConflict(conflicts, theirs_first, placement);
-      continue;
+    std::vector<std::pair<const SideReading*, const SideReading*>> lists{{&*ours_edits, &*theirs_edits}};
+    if (const auto& variant = unlinks_first(ours_unlinks_first, *ours_edits, ours_choice, theirs.file)) {
+      lists.emplace_back(&*variant, &*theirs_edits);
     }
-    // A result unlike the first: blame the readings that differ from the likeliest ones.
-    const auto blame = [&] {
-      for (const Choice* choice : {&ours_choice, &theirs_choice}) {
-        const Side& side = choice == &ours_choice ? ours : theirs;
-        for (std::size_t n = 0; n < choice->size(); n++) {
-          if ((*choice)[n] != 0) AddConflict(conflicts, side.elements[n].slot, Readings(side, side.elements[n]));
-        }
+    if (const auto& variant = unlinks_first(theirs_unlinks_first, *theirs_edits, theirs_choice, ours.file)) {
+      lists.emplace_back(&*ours_edits, &*variant);
+    }
+    for (const auto& [ours_list, theirs_list] : lists) {
+      const Order ours_first = Apply(*ours_list, *theirs_list, THEIRS, placement, clashes);
+      const Order theirs_first = Apply(*theirs_list, *ours_list, OURS, placement, clashes);
+      both_orders = both_orders || (ours_first.graph && theirs_first.graph);
+      if (!ours_first.graph && !theirs_first.graph) {
+        RefusedConflict(conflicts, ours_first, placement);
+        RefusedConflict(conflicts, theirs_first, placement);
+        continue;
       }
-    };
-    for (const Order* order : {&ours_first, &theirs_first}) {
-      if (order->graph) note(*order->graph, blame);
+      // A result unlike the first: blame the readings that differ from the likeliest ones.
+      const auto blame = [&] {
+        for (const Choice* choice : {&ours_choice, &theirs_choice}) {
+          const Side& side = choice == &ours_choice ? ours : theirs;
+          for (std::size_t n = 0; n < choice->size(); n++) {
+            if ((*choice)[n] != 0) AddConflict(conflicts, side.elements[n].slot, Readings(side, side.elements[n]));
+          }
+        }
+      };
+      for (const Order* order : {&ours_first, &theirs_first}) {
+        if (order->graph) note(*order->graph, blame);
+      }
     }
   }
   if (!agreed && conflicts.empty()) {
