@@ -509,28 +509,20 @@ std::optional<std::size_t> OptionInto(const Element& element, int32_t into) {
 // The readings that give the same file as `choice` by way of a chain: a
 // node X the choice merges into H merged first into another removed node
 // G, which is then merged into H; X on its own, and every node the choice
-// merges into H together. Such a chain gives another result only where
-// the other side removed G too (or may have), or where G's list could grow past 16
-// targets on the way. At most `most` of them; `capped` when there were
-// more.
-std::vector<Choice> ChainVariants(const Side& side, const Choice& choice, const FileLinks& base,
-                                  const FileLinks& other, std::size_t most, bool& capped) {
+// merges into H together (the options AddChainOptions made). At most
+// `most` of them; `capped` when there were more.
+std::vector<Choice> ChainVariants(const Side& side, const Choice& choice, std::size_t most, bool& capped) {
   std::vector<Choice> variants;
   const auto heir_of = [&](std::size_t n) { return side.elements[n].options[choice[n]].heir; };
   for (std::size_t g = 0; g < side.elements.size(); g++) {
     const Element& link = side.elements[g];
     if (!link.gone) continue;
-    // Removed, or its slot may hold another node now (it stands elsewhere).
-    const bool removed_by_other =
-        !other.Used(link.slot) || other.image->Record(link.slot).origin != base.image->Record(link.slot).origin;
     std::map<int32_t, Choice> all;  // heir -> every node merged into it merged into G first
     for (std::size_t x = 0; x < side.elements.size(); x++) {
       const int32_t heir = heir_of(x);
       if (x == g || heir < 0 || heir == link.slot) continue;
       const auto into_link = OptionInto(side.elements[x], link.slot), onward = OptionInto(link, heir);
-      const bool may_overfill =
-          base.Links(side.elements[x].slot).size() + base.Links(link.slot).size() > NEIGHBOUR_SLOTS;
-      if (!into_link || !onward || !(removed_by_other || may_overfill)) continue;
+      if (!into_link || !onward) continue;
       if (variants.size() >= most) {
         capped = true;
         return variants;
@@ -550,8 +542,8 @@ std::vector<Choice> ChainVariants(const Side& side, const Choice& choice, const 
 
 // Every pair of readings to try, and the same with chains of merges on
 // either side; `capped`: some pair with a chain was left untried.
-std::vector<std::pair<Choice, Choice>> ReadingPairs(const Side& ours, const Side& theirs, const FileLinks& base,
-                                                    std::size_t most, bool& capped) {
+std::vector<std::pair<Choice, Choice>> ReadingPairs(const Side& ours, const Side& theirs, std::size_t most,
+                                                    bool& capped) {
   std::vector<std::pair<Choice, Choice>> pairs;
   const auto add = [&](const Choice& ours_choice, Choice theirs_choice) {
     // A tied element reads as ours does; a chain's merge, where theirs has it.
@@ -576,10 +568,10 @@ std::vector<std::pair<Choice, Choice>> ReadingPairs(const Side& ours, const Side
   for (const auto& [ours_choice, theirs_choice] : untied) add(ours_choice, theirs_choice);
   for (const auto& [ours_choice, theirs_choice] : untied) {
     std::vector<Choice> ours_variants{ours_choice}, theirs_variants{theirs_choice};
-    for (const Choice& variant : ChainVariants(ours, ours_choice, base, theirs.file, CHAINED_PAIRS * most, capped)) {
+    for (const Choice& variant : ChainVariants(ours, ours_choice, CHAINED_PAIRS * most, capped)) {
       ours_variants.push_back(variant);
     }
-    for (const Choice& variant : ChainVariants(theirs, theirs_choice, base, ours.file, CHAINED_PAIRS * most, capped)) {
+    for (const Choice& variant : ChainVariants(theirs, theirs_choice, CHAINED_PAIRS * most, capped)) {
       theirs_variants.push_back(variant);
     }
     for (const Choice& ours_variant : ours_variants) {
@@ -631,6 +623,16 @@ std::vector<std::pair<Choice, Choice>> UntiedPairs(const Side& ours, const Side&
   return result;
 }
 
+// Whether merging `gone` into the removed node `link` first, and `link`
+// on, can give another result than merging both into one node: where the
+// other side removed `link` too (or may have: its slot holds a node
+// elsewhere), or where `link`'s list could grow past 16 targets on the way.
+bool ChainMatters(const FileLinks& base, const FileLinks& other, int32_t gone, int32_t link) {
+  const bool removed_by_other =
+      !other.Used(link) || other.image->Record(link).origin != base.image->Record(link).origin;
+  return removed_by_other || base.Links(gone).size() + base.Links(link).size() > NEIGHBOUR_SLOTS;
+}
+
 void AddOption(Element& element, int32_t heir) {
   if (!OptionInto(element, heir)) element.options.push_back({false, heir, 0, true});
 }
@@ -638,7 +640,20 @@ void AddOption(Element& element, int32_t heir) {
 // A removed node X merged into H may have been merged first into another
 // removed node G, and G into H: the file shows the same. Those merges are
 // options tried only in such chains.
-void AddChainOptions(Side& side) {
+void AddChainOptions(Side& side, const FileLinks& base, const FileLinks& other) {
+  const auto near = [&](int32_t a, int32_t b) {
+    const auto linked = [&](int32_t from, int32_t to) {
+      return Holds(base.Links(from), to) || Holds(base.Holders(from), to);
+    };
+    if (linked(a, b)) return true;
+    for (int32_t middle : base.Links(a)) {
+      if (InTable(middle) && base.Used(middle) && linked(middle, b)) return true;
+    }
+    for (int32_t middle : base.Holders(a)) {
+      if (linked(middle, b)) return true;
+    }
+    return false;
+  };
   std::vector<std::pair<std::size_t, int32_t>> heirs;  // element, an heir it has
   for (std::size_t n = 0; n < side.elements.size(); n++) {
     for (const Option& option : side.elements[n].options) {
@@ -646,9 +661,11 @@ void AddChainOptions(Side& side) {
     }
   }
   for (const auto& [x, heir] : heirs) {
+    const int32_t gone = side.elements[x].slot;
     for (std::size_t g = 0; g < side.elements.size(); g++) {
       Element& link = side.elements[g];
-      if (g == x || !link.gone || link.slot == heir) continue;
+      if (g == x || !link.gone || link.slot == heir || !near(gone, link.slot)) continue;
+      if (!ChainMatters(base, other, gone, link.slot)) continue;
       AddOption(side.elements[x], link.slot);
       AddOption(link, heir);
     }
@@ -748,8 +765,8 @@ ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image
   KeepThoseTheOtherSideMeets(theirs_read, base, ours_read.file);
   KeepPlausible(theirs_read, base, base_graph);
   TieTheirsToOurs(ours_read, theirs_read, base);
-  AddChainOptions(ours_read);
-  AddChainOptions(theirs_read);
+  AddChainOptions(ours_read, base, theirs_read.file);
+  AddChainOptions(theirs_read, base, ours_read.file);
   const Side& ours = ours_read;
   const Side& theirs = theirs_read;
   const Placement placement{&theirs_moved};
@@ -780,7 +797,7 @@ ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image
   const std::size_t most =
       std::clamp<std::size_t>(READING_PAIR_NODES / (base_graph.nodes.size() + 1), 4, MOST_READING_PAIRS);
   bool capped = false;
-  const std::vector<std::pair<Choice, Choice>> pairs = ReadingPairs(ours, theirs, base, most, capped);
+  const std::vector<std::pair<Choice, Choice>> pairs = ReadingPairs(ours, theirs, most, capped);
   // An element none of the pairs reads another way could not be settled.
   for (const Side* side : {&ours, &theirs}) {
     for (std::size_t n = 0; n < side->elements.size(); n++) {
@@ -810,11 +827,18 @@ ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image
     const auto& theirs_edits = reading(theirs_readings, theirs, theirs_choice);
     if (!ours_edits || !theirs_edits) continue;
     std::vector<std::pair<const SideReading*, const SideReading*>> lists{{&*ours_edits, &*theirs_edits}};
-    if (const auto& variant = unlinks_first(ours_unlinks_first, *ours_edits, ours_choice, theirs.file)) {
-      lists.emplace_back(&*variant, &*theirs_edits);
-    }
-    if (const auto& variant = unlinks_first(theirs_unlinks_first, *theirs_edits, theirs_choice, ours.file)) {
-      lists.emplace_back(&*ours_edits, &*variant);
+    // The unlinks first, with the likeliest readings only: the work stays
+    // near that of the readings.
+    const auto likeliest = [](const Choice& choice) {
+      return std::all_of(choice.begin(), choice.end(), [](std::size_t n) { return n == 0; });
+    };
+    if (likeliest(ours_choice) && likeliest(theirs_choice)) {
+      if (const auto& variant = unlinks_first(ours_unlinks_first, *ours_edits, ours_choice, theirs.file)) {
+        lists.emplace_back(&*variant, &*theirs_edits);
+      }
+      if (const auto& variant = unlinks_first(theirs_unlinks_first, *theirs_edits, theirs_choice, ours.file)) {
+        lists.emplace_back(&*ours_edits, &*variant);
+      }
     }
     for (const auto& [ours_list, theirs_list] : lists) {
       const Order ours_first = Apply(*ours_list, *theirs_list, THEIRS, placement, clashes);
