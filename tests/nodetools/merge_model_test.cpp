@@ -157,7 +157,7 @@ Tally RunTrials(unsigned seed, int trials, Make make) {
 }
 
 // A clean merge that no valid order gives: only the rare list whose file
-// reads as another list (printed above; about 1 in 2,500 on small maps).
+// reads as another list (printed above; about 1 in 2,000 on small maps).
 // Spurious conflicts: fewer than 5 % of the trials whose orders agree.
 void ExpectRates(const Tally& tally) {
   EXPECT_LE(tally.counts[static_cast<int>(Outcome::wrong)] * 1000, tally.Total());
