@@ -22,6 +22,7 @@ constexpr std::size_t MOST_HEIRS = 4;             // merge readings tried for on
 // graph, so a full map tries fewer readings (one whose slot is left
 // untried is a conflict) and counts fewer lists whole.
 constexpr std::size_t MOST_READING_PAIRS = 32;
+constexpr std::size_t CHAINED_PAIRS = 4;  // pairs tried with chains of merges, per pair tried without
 constexpr std::size_t READING_PAIR_NODES = 60000;  // reading pairs times nodes
 constexpr std::size_t COUNTED_LIST_NODES = 100000;  // lists counted whole times nodes  // tried in full; beyond, one element at a time
 
@@ -55,13 +56,19 @@ struct Option {
   bool refill = false;  // the base's node went and an add filled its slot
   int32_t heir = -1;    // the base's node was merged into the node of this slot of the side's file
   int cost = 0;         // edits beyond the likeliest reading's
+  bool chain = false;   // a merge tried only as a link of a chain of merges (see ChainVariants)
+  bool shown = false;   // the file bears a sign of it: plausible however many edits it takes
 };
 
 // A slot the side's file reads more than one way; options[0] is the likeliest.
 struct Element {
   int32_t slot = 0;
   bool gone = false;  // the side left the slot unused (else it holds a node there, changed)
-  std::vector<Option> options;
+  std::vector<Option> options;  // the chain options last
+  std::size_t Readings() const {
+    return static_cast<std::size_t>(
+        std::count_if(options.begin(), options.end(), [](const Option& option) { return !option.chain; }));
+  }
 };
 
 struct Side {
@@ -124,7 +131,7 @@ std::vector<int32_t> HeirCandidates(const FileLinks& base, const FileLinks& side
 std::vector<Option> Plausible(std::vector<Option> options) {
   std::stable_sort(options.begin(), options.end(), [](const Option& a, const Option& b) { return a.cost < b.cost; });
   const int cheapest = options.front().cost;
-  std::erase_if(options, [&](const Option& option) { return option.cost > cheapest + READING_MARGIN; });
+  std::erase_if(options, [&](const Option& option) { return !option.shown && option.cost > cheapest + READING_MARGIN; });
   return options;
 }
 
@@ -159,6 +166,26 @@ bool CouldRefill(const FileLinks& base, const FileLinks& side, int32_t slot) {
   return true;
 }
 
+// Whether a node that linked to `slot` in the base and still does holds
+// the entry elsewhere among the entries it kept: the link was removed and
+// made again, as when the node there was deleted and an added one linked.
+bool RelinkedByHolder(const FileLinks& base, const FileLinks& side, int32_t slot) {
+  const auto kept_order = [&](const std::vector<int32_t>& list, const std::vector<int32_t>& other) {
+    std::vector<int32_t> kept;
+    for (int32_t target : list) {
+      if (Holds(other, target)) kept.push_back(target);
+    }
+    return kept;
+  };
+  for (int32_t holder : base.Holders(slot)) {
+    if (!side.Used(holder) || !Holds(side.Links(holder), slot)) continue;
+    if (kept_order(base.Links(holder), side.Links(holder)) != kept_order(side.Links(holder), base.Links(holder))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The edits that keep the node and change it, against deleting it and
 // adding another node in its slot.
 std::vector<Option> ChangedOptions(const FileLinks& base, const FileLinks& side, int32_t slot) {
@@ -173,6 +200,7 @@ std::vector<Option> ChangedOptions(const FileLinks& base, const FileLinks& side,
   std::vector<Option> options{{false, -1, same}};
   if (!CouldRefill(base, side, slot)) return options;
   for (const Option& gone : GoneOptions(base, side, slot, true, refill)) options.push_back(gone);
+  options[1].shown = RelinkedByHolder(base, side, slot);
   return options;
 }
 
@@ -276,6 +304,41 @@ bool FixUps(const ModelGraph& from, const ModelGraph& to, std::vector<ModelEdit>
   return true;
 }
 
+// The deletes and merges of the base's nodes the side removed, in slot
+// order except that a node merged into another removed node goes first;
+// false when such merges lead round in a circle.
+bool AppendRemovals(const Side& side, const FileLinks& base, const std::map<int32_t, int32_t>& heirs,
+                    const std::function<NodeId(int32_t)>& id_of, std::vector<ModelEdit>& edits) {
+  std::vector<int32_t> pending;
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    if (base.Used(slot) && (id_of(slot) != slot || !side.file.Used(slot))) pending.push_back(slot);
+  }
+  // A pending node -> how many pending nodes merge into it (a refilled
+  // slot's heir is the added node, not the base's node it replaced).
+  std::map<int32_t, int> merged_into;
+  for (int32_t slot : pending) {
+    const auto heir = heirs.find(slot);
+    if (heir != heirs.end()) merged_into[heir->second]++;
+  }
+  while (!pending.empty()) {
+    const auto next = std::find_if(pending.begin(), pending.end(), [&](int32_t slot) {
+      const auto count = merged_into.find(slot);
+      return count == merged_into.end() || count->second == 0 || id_of(slot) != slot;
+    });
+    if (next == pending.end()) return false;
+    const int32_t slot = *next;
+    pending.erase(next);
+    const auto heir = heirs.find(slot);
+    if (heir == heirs.end()) {
+      edits.push_back({ModelEditKind::remove, slot, 0, {}, 0});
+    } else {
+      edits.push_back({ModelEditKind::merge, id_of(heir->second), slot, {}, 0});
+      merged_into[heir->second]--;
+    }
+  }
+  return true;
+}
+
 // The side's edits under one reading, or nothing when that reading does
 // not give the side's file (a merge that would overfill a list).
 std::optional<SideReading> EditsOf(const Side& side, const Choice& choice, const FileLinks& base,
@@ -296,15 +359,7 @@ std::optional<SideReading> EditsOf(const Side& side, const Choice& choice, const
       reading.edits.push_back({ModelEditKind::add, id_of(slot), 0, side.file.image->Record(slot).origin, 0});
     }
   }
-  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
-    if (!base.Used(slot) || (side.file.Used(slot) && !refilled[static_cast<std::size_t>(slot)])) continue;
-    const auto heir = heirs.find(slot);
-    if (heir == heirs.end()) {
-      reading.edits.push_back({ModelEditKind::remove, slot, 0, {}, 0});
-    } else {
-      reading.edits.push_back({ModelEditKind::merge, id_of(heir->second), slot, {}, 0});
-    }
-  }
+  if (!AppendRemovals(side, base, heirs, id_of, reading.edits)) return std::nullopt;
   for (const ModelEdit& edit : reading.edits) {
     if (!ApplyModelEdit(graph, edit)) return std::nullopt;
   }
@@ -443,14 +498,84 @@ std::string Readings(const Side& side, const Element& element) {
 // pair and each element's other options on its own.
 std::vector<std::pair<Choice, Choice>> UntiedPairs(const Side& ours, const Side& theirs, std::size_t most);
 
-std::vector<std::pair<Choice, Choice>> ReadingPairs(const Side& ours, const Side& theirs, std::size_t most) {
-  std::vector<std::pair<Choice, Choice>> pairs;
-  for (auto [ours_choice, theirs_choice] : UntiedPairs(ours, theirs, most)) {
-    for (std::size_t n = 0; n < theirs_choice.size(); n++) {
-      if (theirs.tied[n] >= 0) theirs_choice[n] = ours_choice[static_cast<std::size_t>(theirs.tied[n])];
+// The option of `element` that merges it into the node of slot `into`.
+std::optional<std::size_t> OptionInto(const Element& element, int32_t into) {
+  for (std::size_t n = 0; n < element.options.size(); n++) {
+    if (element.options[n].heir == into) return n;
+  }
+  return std::nullopt;
+}
+
+// The readings that give the same file as `choice` by way of a chain: a
+// node X the choice merges into H merged first into another removed node
+// G, which is then merged into H; X on its own, and every node the choice
+// merges into H together (the options AddChainOptions made). At most
+// `most` of them; `capped` when there were more.
+std::vector<Choice> ChainVariants(const Side& side, const Choice& choice, std::size_t most, bool& capped) {
+  std::vector<Choice> variants;
+  const auto heir_of = [&](std::size_t n) { return side.elements[n].options[choice[n]].heir; };
+  for (std::size_t g = 0; g < side.elements.size(); g++) {
+    const Element& link = side.elements[g];
+    if (!link.gone) continue;
+    std::map<int32_t, Choice> all;  // heir -> every node merged into it merged into G first
+    for (std::size_t x = 0; x < side.elements.size(); x++) {
+      const int32_t heir = heir_of(x);
+      if (x == g || heir < 0 || heir == link.slot) continue;
+      const auto into_link = OptionInto(side.elements[x], link.slot), onward = OptionInto(link, heir);
+      if (!into_link || !onward) continue;
+      if (variants.size() >= most) {
+        capped = true;
+        return variants;
+      }
+      Choice one = choice;
+      one[x] = *into_link;
+      one[g] = *onward;
+      variants.push_back(one);
+      all.emplace(heir, one).first->second[x] = *into_link;
     }
-    if (std::find(pairs.begin(), pairs.end(), std::pair{ours_choice, theirs_choice}) == pairs.end()) {
+    for (const auto& [heir, together] : all) {
+      if (std::find(variants.begin(), variants.end(), together) == variants.end()) variants.push_back(together);
+    }
+  }
+  return variants;
+}
+
+// Every pair of readings to try, and the same with chains of merges on
+// either side; `capped`: some pair with a chain was left untried.
+std::vector<std::pair<Choice, Choice>> ReadingPairs(const Side& ours, const Side& theirs, std::size_t most,
+                                                    bool& capped) {
+  std::vector<std::pair<Choice, Choice>> pairs;
+  const auto add = [&](const Choice& ours_choice, Choice theirs_choice) {
+    // A tied element reads as ours does; a chain's merge, where theirs has it.
+    for (std::size_t n = 0; n < theirs_choice.size(); n++) {
+      if (theirs.tied[n] < 0) continue;
+      const auto ours_n = static_cast<std::size_t>(theirs.tied[n]);
+      const std::size_t option = ours_choice[ours_n];
+      if (option < theirs.elements[n].Readings()) {
+        theirs_choice[n] = option;
+      } else if (const auto same = OptionInto(theirs.elements[n], ours.elements[ours_n].options[option].heir)) {
+        theirs_choice[n] = *same;
+      }
+    }
+    if (std::find(pairs.begin(), pairs.end(), std::pair{ours_choice, theirs_choice}) != pairs.end()) return;
+    if (pairs.size() < CHAINED_PAIRS * most) {
       pairs.emplace_back(ours_choice, theirs_choice);
+    } else {
+      capped = true;
+    }
+  };
+  const auto untied = UntiedPairs(ours, theirs, most);
+  for (const auto& [ours_choice, theirs_choice] : untied) add(ours_choice, theirs_choice);
+  for (const auto& [ours_choice, theirs_choice] : untied) {
+    std::vector<Choice> ours_variants{ours_choice}, theirs_variants{theirs_choice};
+    for (const Choice& variant : ChainVariants(ours, ours_choice, CHAINED_PAIRS * most, capped)) {
+      ours_variants.push_back(variant);
+    }
+    for (const Choice& variant : ChainVariants(theirs, theirs_choice, CHAINED_PAIRS * most, capped)) {
+      theirs_variants.push_back(variant);
+    }
+    for (const Choice& ours_variant : ours_variants) {
+      for (const Choice& theirs_variant : theirs_variants) add(ours_variant, theirs_variant);
     }
   }
   return pairs;
@@ -459,7 +584,7 @@ std::vector<std::pair<Choice, Choice>> ReadingPairs(const Side& ours, const Side
 std::vector<std::pair<Choice, Choice>> UntiedPairs(const Side& ours, const Side& theirs, std::size_t most) {
   std::size_t pairs = 1;
   for (const Side* side : {&ours, &theirs}) {
-    for (const Element& element : side->elements) pairs = std::min(pairs * element.options.size(), most + 1);
+    for (const Element& element : side->elements) pairs = std::min(pairs * element.Readings(), most + 1);
   }
   const Choice ours_likeliest(ours.elements.size(), 0), theirs_likeliest(theirs.elements.size(), 0);
   std::vector<std::pair<Choice, Choice>> result{{ours_likeliest, theirs_likeliest}};
@@ -467,8 +592,8 @@ std::vector<std::pair<Choice, Choice>> UntiedPairs(const Side& ours, const Side&
     // Counting through every combination, the likeliest pair first.
     std::vector<std::size_t> digits(ours.elements.size() + theirs.elements.size(), 0);
     const auto size_of = [&](std::size_t n) {
-      return n < ours.elements.size() ? ours.elements[n].options.size()
-                                      : theirs.elements[n - ours.elements.size()].options.size();
+      return n < ours.elements.size() ? ours.elements[n].Readings()
+                                      : theirs.elements[n - ours.elements.size()].Readings();
     };
     while (true) {
       std::size_t n = 0;
@@ -480,7 +605,7 @@ std::vector<std::pair<Choice, Choice>> UntiedPairs(const Side& ours, const Side&
     return result;
   }
   for (std::size_t n = 0; n < ours.elements.size(); n++) {
-    for (std::size_t option = 1; option < ours.elements[n].options.size(); option++) {
+    for (std::size_t option = 1; option < ours.elements[n].Readings(); option++) {
       if (result.size() >= most) return result;
       Choice choice = ours_likeliest;
       choice[n] = option;
@@ -488,7 +613,7 @@ std::vector<std::pair<Choice, Choice>> UntiedPairs(const Side& ours, const Side&
     }
   }
   for (std::size_t n = 0; n < theirs.elements.size(); n++) {
-    for (std::size_t option = 1; option < theirs.elements[n].options.size(); option++) {
+    for (std::size_t option = 1; option < theirs.elements[n].Readings(); option++) {
       if (result.size() >= most) return result;
       Choice choice = theirs_likeliest;
       choice[n] = option;
@@ -496,6 +621,115 @@ std::vector<std::pair<Choice, Choice>> UntiedPairs(const Side& ours, const Side&
     }
   }
   return result;
+}
+
+// Whether merging `gone` into the removed node `link` first, and `link`
+// on, can give another result than merging both into one node: where the
+// other side removed `link` too (or may have: its slot holds a node
+// elsewhere), or where `link`'s list could grow past 16 targets on the way.
+bool ChainMatters(const FileLinks& base, const FileLinks& other, int32_t gone, int32_t link) {
+  const bool removed_by_other =
+      !other.Used(link) || other.image->Record(link).origin != base.image->Record(link).origin;
+  return removed_by_other || base.Links(gone).size() + base.Links(link).size() > NEIGHBOUR_SLOTS;
+}
+
+void AddOption(Element& element, int32_t heir) {
+  if (!OptionInto(element, heir)) element.options.push_back({false, heir, 0, true});
+}
+
+// A removed node X merged into H may have been merged first into another
+// removed node G, and G into H: the file shows the same. Those merges are
+// options tried only in such chains.
+void AddChainOptions(Side& side, const FileLinks& base, const FileLinks& other) {
+  const auto near = [&](int32_t a, int32_t b) {
+    const auto linked = [&](int32_t from, int32_t to) {
+      return Holds(base.Links(from), to) || Holds(base.Holders(from), to);
+    };
+    if (linked(a, b)) return true;
+    for (int32_t middle : base.Links(a)) {
+      if (InTable(middle) && base.Used(middle) && linked(middle, b)) return true;
+    }
+    for (int32_t middle : base.Holders(a)) {
+      if (linked(middle, b)) return true;
+    }
+    return false;
+  };
+  std::vector<std::pair<std::size_t, int32_t>> heirs;  // element, an heir it has
+  for (std::size_t n = 0; n < side.elements.size(); n++) {
+    for (const Option& option : side.elements[n].options) {
+      if (side.elements[n].gone && option.heir >= 0) heirs.emplace_back(n, option.heir);
+    }
+  }
+  for (const auto& [x, heir] : heirs) {
+    const int32_t gone = side.elements[x].slot;
+    for (std::size_t g = 0; g < side.elements.size(); g++) {
+      Element& link = side.elements[g];
+      if (g == x || !link.gone || link.slot == heir || !near(gone, link.slot)) continue;
+      if (!ChainMatters(base, other, gone, link.slot)) continue;
+      AddOption(side.elements[x], link.slot);
+      AddOption(link, heir);
+    }
+  }
+}
+
+bool SameNodes(const ModelGraph& a, const ModelGraph& b) {
+  if (a.nodes.size() != b.nodes.size()) return false;
+  for (const auto& [id, node] : a.nodes) {
+    const auto found = b.nodes.find(id);
+    if (found == b.nodes.end() || found->second.origin != node.origin || found->second.bits != node.bits ||
+        found->second.links != node.links) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The reading with each unlink that follows a `merge H X` and removes a
+// link X brought along (H -> t for X's t, h -> H for X's h) made on X
+// before the merge instead: the file shows the same, but that unlink
+// names X. Tried where the other side changed X's slot; nothing when no
+// unlink moves or the list no longer gives the side's file.
+std::optional<SideReading> UnlinksFirst(const SideReading& reading, const ModelGraph& base_graph, const FileLinks& base,
+                                        const FileLinks& other) {
+  const auto base_link = [&](NodeId from, NodeId to) {
+    const auto node = base_graph.nodes.find(from);
+    return node != base_graph.nodes.end() && node->second.links.count(to) != 0;
+  };
+  std::vector<ModelEdit> edits;
+  std::vector<bool> moved(reading.edits.size(), false);
+  bool any = false;
+  for (const ModelEdit& merge : reading.edits) {
+    const NodeId heir = merge.a, gone = merge.b;
+    if (merge.kind != ModelEditKind::merge || gone >= SIDE_STRIDE ||
+        other.image->Record(static_cast<int32_t>(gone)) == base.image->Record(static_cast<int32_t>(gone))) {
+      continue;
+    }
+    for (std::size_t n = 0; n < reading.edits.size(); n++) {
+      const ModelEdit& edit = reading.edits[n];
+      if (edit.kind != ModelEditKind::unlink || moved[n]) continue;
+      if (edit.a == heir && base_link(gone, edit.b) && !base_link(heir, edit.b)) {
+        edits.push_back({ModelEditKind::unlink, gone, edit.b, {}, 0});
+      } else if (edit.b == heir && base_link(edit.a, gone) && !base_link(edit.a, heir)) {
+        edits.push_back({ModelEditKind::unlink, edit.a, gone, {}, 0});
+      } else {
+        continue;
+      }
+      moved[n] = any = true;
+    }
+  }
+  if (!any) return std::nullopt;
+  // The unlinks first (they name base nodes only), then the rest in order.
+  for (std::size_t n = 0; n < reading.edits.size(); n++) {
+    if (!moved[n]) edits.push_back(reading.edits[n]);
+  }
+  ModelGraph graph = base_graph;
+  for (const ModelEdit& edit : edits) {
+    if (!ApplyModelEdit(graph, edit)) return std::nullopt;
+  }
+  if (!SameNodes(graph, reading.result)) return std::nullopt;
+  SideReading variant{std::move(edits), reading.result};
+  variant.result.gone = graph.gone;
+  return variant;
 }
 
 void AddConflict(std::map<int32_t, std::string>& conflicts, int32_t slot, const std::string& reason) {
@@ -528,10 +762,12 @@ ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image
   Side theirs_read = ReadSide(THEIRS, base, theirs_image);
   KeepThoseTheOtherSideMeets(ours_read, base, theirs_read.file);
   KeepPlausible(ours_read, base, base_graph);
-  const Side& ours = ours_read;
   KeepThoseTheOtherSideMeets(theirs_read, base, ours_read.file);
   KeepPlausible(theirs_read, base, base_graph);
-  TieTheirsToOurs(ours, theirs_read, base);
+  TieTheirsToOurs(ours_read, theirs_read, base);
+  AddChainOptions(ours_read, base, theirs_read.file);
+  AddChainOptions(theirs_read, base, ours_read.file);
+  const Side& ours = ours_read;
   const Side& theirs = theirs_read;
   const Placement placement{&theirs_moved};
   std::map<int32_t, std::string> conflicts;
@@ -560,44 +796,71 @@ ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image
   };
   const std::size_t most =
       std::clamp<std::size_t>(READING_PAIR_NODES / (base_graph.nodes.size() + 1), 4, MOST_READING_PAIRS);
-  const std::vector<std::pair<Choice, Choice>> pairs = ReadingPairs(ours, theirs, most);
+  bool capped = false;
+  const std::vector<std::pair<Choice, Choice>> pairs = ReadingPairs(ours, theirs, most, capped);
   // An element none of the pairs reads another way could not be settled.
   for (const Side* side : {&ours, &theirs}) {
     for (std::size_t n = 0; n < side->elements.size(); n++) {
+      const Element& element = side->elements[n];
       const bool tried = std::any_of(pairs.begin(), pairs.end(), [&](const auto& pair) {
-        return (side == &ours ? pair.first : pair.second)[n] != 0;
+        const std::size_t option = (side == &ours ? pair.first : pair.second)[n];
+        return option != 0 && !element.options[option].chain;
       });
       const bool tied = side == &theirs && theirs.tied[n] >= 0;
-      if (!tried && !tied && side->elements[n].options.size() > 1) {
+      const bool chained = element.Readings() < element.options.size();
+      if (!tied && ((!tried && element.Readings() > 1) || (chained && capped))) {
         AddConflict(conflicts, side->elements[n].slot, Readings(*side, side->elements[n]));
       }
     }
   }
+  std::map<Choice, std::optional<SideReading>> ours_unlinks_first, theirs_unlinks_first;
+  const auto unlinks_first = [&](std::map<Choice, std::optional<SideReading>>& cache, const SideReading& side_reading,
+                                 const Choice& choice, const FileLinks& other) -> const std::optional<SideReading>& {
+    auto found = cache.find(choice);
+    if (found == cache.end()) found = cache.emplace(choice, UnlinksFirst(side_reading, base_graph, base, other)).first;
+    return found->second;
+  };
   for (const auto& pair : pairs) {
     const Choice& ours_choice = pair.first;
     const Choice& theirs_choice = pair.second;
     const auto& ours_edits = reading(ours_readings, ours, ours_choice);
     const auto& theirs_edits = reading(theirs_readings, theirs, theirs_choice);
     if (!ours_edits || !theirs_edits) continue;
-    const Order ours_first = Apply(*ours_edits, *theirs_edits, THEIRS, placement, clashes);
-    const Order theirs_first = Apply(*theirs_edits, *ours_edits, OURS, placement, clashes);
-    both_orders = both_orders || (ours_first.graph && theirs_first.graph);
-    if (!ours_first.graph && !theirs_first.graph) {
-      RefusedConflict(conflicts, ours_first, placement);
-      RefusedConflict(conflicts, theirs_first, placement);
-      continue;
-    }
-    // A result unlike the first: blame the readings that differ from the likeliest ones.
-    const auto blame = [&] {
-      for (const Choice* choice : {&ours_choice, &theirs_choice}) {
-        const Side& side = choice == &ours_choice ? ours : theirs;
-        for (std::size_t n = 0; n < choice->size(); n++) {
-          if ((*choice)[n] != 0) AddConflict(conflicts, side.elements[n].slot, Readings(side, side.elements[n]));
-        }
-      }
+    std::vector<std::pair<const SideReading*, const SideReading*>> lists{{&*ours_edits, &*theirs_edits}};
+    // The unlinks first, with the likeliest readings only: the work stays
+    // near that of the readings.
+    const auto likeliest = [](const Choice& choice) {
+      return std::all_of(choice.begin(), choice.end(), [](std::size_t n) { return n == 0; });
     };
-    for (const Order* order : {&ours_first, &theirs_first}) {
-      if (order->graph) note(*order->graph, blame);
+    if (likeliest(ours_choice) && likeliest(theirs_choice)) {
+      if (const auto& variant = unlinks_first(ours_unlinks_first, *ours_edits, ours_choice, theirs.file)) {
+        lists.emplace_back(&*variant, &*theirs_edits);
+      }
+      if (const auto& variant = unlinks_first(theirs_unlinks_first, *theirs_edits, theirs_choice, ours.file)) {
+        lists.emplace_back(&*ours_edits, &*variant);
+      }
+    }
+    for (const auto& [ours_list, theirs_list] : lists) {
+      const Order ours_first = Apply(*ours_list, *theirs_list, THEIRS, placement, clashes);
+      const Order theirs_first = Apply(*theirs_list, *ours_list, OURS, placement, clashes);
+      both_orders = both_orders || (ours_first.graph && theirs_first.graph);
+      if (!ours_first.graph && !theirs_first.graph) {
+        RefusedConflict(conflicts, ours_first, placement);
+        RefusedConflict(conflicts, theirs_first, placement);
+        continue;
+      }
+      // A result unlike the first: blame the readings that differ from the likeliest ones.
+      const auto blame = [&] {
+        for (const Choice* choice : {&ours_choice, &theirs_choice}) {
+          const Side& side = choice == &ours_choice ? ours : theirs;
+          for (std::size_t n = 0; n < choice->size(); n++) {
+            if ((*choice)[n] != 0) AddConflict(conflicts, side.elements[n].slot, Readings(side, side.elements[n]));
+          }
+        }
+      };
+      for (const Order* order : {&ours_first, &theirs_first}) {
+        if (order->graph) note(*order->graph, blame);
+      }
     }
   }
   if (!agreed && conflicts.empty()) {

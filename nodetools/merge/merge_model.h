@@ -4,7 +4,8 @@
 // edits are read from base -> side as a list (adds, merges, deletes, moves,
 // bits, links, unlinks); where the file reads more than one way (a deleted
 // node or one merged into another, a node moved and relinked or deleted
-// and its slot filled by an add), every plausible reading is tried. Both
+// and its slot filled by an add, nodes merged into one node directly or
+// one into the other first), every plausible reading is tried. Both
 // lists are applied to the base in both orders: the merge is clean when
 // every order that applies, under every reading, gives one graph. Pure:
 // images in, a verdict out.

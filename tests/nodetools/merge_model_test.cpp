@@ -100,6 +100,13 @@ TEST(MergeModel, SmallCasesGiveAConflictOrTheGraphOfTheEditsInTurn) {
       {"chains of merges that lead round in a circle end",
        "0:0[1,4] 1:50[0,2,5] 2:100[1,3,4,6] 3:150[2,6] 4:200[2,0] 5:250[1] 6:300[3,2]",
        {"merge 6 4", "merge 6 3", "merge 2 1"}, {"merge 4 2"}},
+      {"a node merged into a node the same side then merges away",
+       "0:0[1,2] 1:10[4,0,2] 2:20[0,1] 3:30[4,5] 4:40[1,3,6,5] 5:50[4] 6:60[4]", {"merge 5 4", "merge 3 5"},
+       {"delete 5", "unlink 3 4"}},
+      {"both sides merge one node on through another",
+       "0:0[2] 1:10[0,2,5] 2:20[0,1,6,5] 3:30[1,4] 4:40[5,3,8] 5:50[4,2,1,9] 6:60[2,8,7] 7:70[10] 8:80[4,6,9,11] "
+       "9:90[8,5,11] 10:100[7,11] 11:110[8,9,10]",
+       {"merge 10 8", "merge 9 10"}, {"merge 10 8", "delete 11", "merge 9 10"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -150,10 +157,10 @@ Tally RunTrials(unsigned seed, int trials, Make make) {
 }
 
 // A clean merge that no valid order gives: only the rare list whose file
-// reads as another list (printed above; about 1 in 600 on small maps).
+// reads as another list (printed above; about 1 in 2,000 on small maps).
 // Spurious conflicts: fewer than 5 % of the trials whose orders agree.
 void ExpectRates(const Tally& tally) {
-  EXPECT_LE(tally.counts[static_cast<int>(Outcome::wrong)] * 200, tally.Total());
+  EXPECT_LE(tally.counts[static_cast<int>(Outcome::wrong)] * 1000, tally.Total());
   const int agreeing = tally.counts[static_cast<int>(Outcome::clean_and_equal)] +
                        tally.counts[static_cast<int>(Outcome::spurious_conflict)];
   EXPECT_LT(tally.counts[static_cast<int>(Outcome::spurious_conflict)] * 20, agreeing);
