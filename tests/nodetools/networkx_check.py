@@ -341,7 +341,8 @@ def mend_failures(name, nodes, graph, file):
         while slot in kept_of:
             slot = kept_of[slot]
         return slot
-    joined = {s for s in graph if stays(s) in joined_to(mended, stays(min(main)))}
+    joined_main = joined_to(mended, stays(min(main)))
+    joined = {s for s in graph if stays(s) in joined_main}
     for finding in findings:
         slots = finding["slots"]
         if finding["kind"] in PIECE_KINDS:
