@@ -18,6 +18,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
+from git_repository import GitRepository  # noqa: E402
 from node_files import FILE_BYTES, NodeFile, Record, test_arguments  # noqa: E402
 
 ARGS, ONLY = test_arguments(sys.argv[1:])
@@ -40,34 +41,6 @@ def shell(command, cwd, env=None):
 
 def nodetools(*args, cwd, env=None, input=None):
     return subprocess.run([NODETOOLS, *args], cwd=cwd, env=env, input=input, capture_output=True, timeout=600)
-
-
-class GitRepository:
-    """A repository in `folder` with git's user and system configuration kept out."""
-
-    def __init__(self, folder):
-        self.folder = folder
-        self.home = folder.parent / "home"
-        self.home.mkdir(exist_ok=True)
-        self.env = {**os.environ, "HOME": str(self.home), "GIT_CONFIG_GLOBAL": str(self.home / "gitconfig"),
-                    "GIT_CONFIG_NOSYSTEM": "1", "XDG_CONFIG_HOME": str(self.home / "xdg"),
-                    "GIT_AUTHOR_NAME": "A", "GIT_AUTHOR_EMAIL": "a@example.org", "GIT_COMMITTER_NAME": "A",
-                    "GIT_COMMITTER_EMAIL": "a@example.org", "GIT_PAGER": "cat", "LC_ALL": "C"}
-        folder.mkdir()
-        self.git("init", "-q", "-b", "main")
-
-    def git(self, *args, check=True):
-        result = subprocess.run(["git", *args], cwd=self.folder, env=self.env, capture_output=True, timeout=600)
-        if check and result.returncode != 0:
-            raise AssertionError(f"git {' '.join(args)}: {result.stdout.decode()}{result.stderr.decode()}")
-        return result
-
-    def nodetools(self, *args):
-        return nodetools(*args, cwd=self.folder, env=self.env)
-
-    def commit(self, message):
-        self.git("add", "-A")
-        self.git("commit", "-q", "-m", message)
 
 
 class FileEdgesTest(unittest.TestCase):
@@ -234,7 +207,7 @@ class FileEdgesTest(unittest.TestCase):
     # -- git -----------------------------------------------------------------
 
     def test_git_setup_refuses_an_attributes_file_that_is_a_link(self):
-        repo = GitRepository(self.dir / "repo")
+        repo = GitRepository(self.dir / "repo", NODETOOLS)
         outside = self.dir / "outside"
         outside.write_text("keep\n")
         user_file = repo.home / "xdg" / "git" / "attributes"
@@ -253,14 +226,14 @@ class FileEdgesTest(unittest.TestCase):
             os.remove(link)
 
     def test_git_setup_in_a_work_tree_whose_name_ends_in_a_newline(self):
-        repo = GitRepository(self.dir / "maps\n")
+        repo = GitRepository(self.dir / "maps\n", NODETOOLS)
         run = repo.nodetools("git-setup")
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertEqual((repo.folder / ".gitattributes").read_text(), "*.tzk diff=tzk merge=tzk\n")
         self.assertFalse((self.dir / "maps" / ".gitattributes").exists())
 
     def test_git_setup_global_writes_the_users_file_despite_the_repositorys(self):
-        repo = GitRepository(self.dir / "repo")
+        repo = GitRepository(self.dir / "repo", NODETOOLS)
         own = self.dir / "repository-attributes"
         repo.git("config", "--local", "core.attributesFile", str(own))
         run = repo.nodetools("git-setup", "--global")
@@ -276,7 +249,7 @@ class FileEdgesTest(unittest.TestCase):
         self.assertFalse(own.exists())
 
     def test_git_log_p_goes_on_past_a_blob_that_is_no_node_file(self):
-        repo = GitRepository(self.dir / "repo")
+        repo = GitRepository(self.dir / "repo", NODETOOLS)
         self.assertEqual(repo.nodetools("git-setup").returncode, 0)
         small_map().write(repo.folder / "map.tzk")
         repo.commit("whole")
@@ -302,7 +275,7 @@ class FileEdgesTest(unittest.TestCase):
         self.assertEqual(run.returncode, 1)
 
     def test_diff_reads_a_map_from_git(self):
-        repo = GitRepository(self.dir / "repo")
+        repo = GitRepository(self.dir / "repo", NODETOOLS)
         small_map().write(repo.folder / "map.tzk")
         repo.commit("old")
         small_map(moved=40).write(repo.folder / "map.tzk")

@@ -23,6 +23,7 @@ from pathlib import Path
 import yaml
 
 sys.path.insert(0, str(Path(__file__).parent))
+from git_repository import GitRepository  # noqa: E402
 from node_files import ENTRIES, NodeFile, Record, SLOTS, UNDER_VALGRIND, bits_float, float_bits, test_arguments  # noqa: E402
 
 ARGS, ONLY = test_arguments(sys.argv[1:])
@@ -94,33 +95,8 @@ def graph_by_position(m):
 # ---------------------------------------------------------------------------
 # git in a temporary home.
 
-class GitRepository:
-    """A repository with git's user and system configuration kept out."""
-
-    def __init__(self, folder, program):
-        self.folder = folder
-        self.program = program
-        self.home = folder.parent / "home"
-        self.home.mkdir(exist_ok=True)
-        self.env = {**os.environ, "HOME": str(self.home), "GIT_CONFIG_GLOBAL": str(self.home / "gitconfig"),
-                    "GIT_CONFIG_NOSYSTEM": "1", "XDG_CONFIG_HOME": str(self.home / "xdg"),
-                    "GIT_AUTHOR_NAME": "A", "GIT_AUTHOR_EMAIL": "a@example.org", "GIT_COMMITTER_NAME": "A",
-                    "GIT_COMMITTER_EMAIL": "a@example.org", "GIT_PAGER": "cat", "LC_ALL": "C"}
-        folder.mkdir()
-        self.git("init", "-q", "-b", "main")
-
-    def git(self, *args, check=True):
-        result = subprocess.run(["git", *args], cwd=self.folder, env=self.env, capture_output=True, timeout=600)
-        if check and result.returncode != 0:
-            raise AssertionError(f"git {' '.join(args)}: {result.stdout.decode()}{result.stderr.decode()}")
-        return result
-
-    def nodetools(self, *args):
-        return subprocess.run([self.program, *args], cwd=self.folder, env=self.env, capture_output=True, timeout=600)
-
-    def commit(self, message):
-        self.git("add", "-A")
-        self.git("commit", "-q", "-m", message)
+class MergeRepository(GitRepository):
+    """A repository with the steps of a merge between two branches."""
 
     def edit(self, *operations):
         result = self.nodetools("edit", "map.tzk", *operations, "--in-place", "--no-backup")
@@ -174,7 +150,7 @@ class MergeTest(unittest.TestCase):
         tools.mkdir()
         program = tools / "nodetools"
         shutil.copy(NODETOOLS, program)
-        repo = GitRepository(self.dir / "repo", str(program))
+        repo = MergeRepository(self.dir / "repo", program)
         setup = repo.nodetools("git-setup")
         self.assertEqual(setup.returncode, 0, setup.stderr)
         return repo

@@ -21,7 +21,8 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from file_edges_test import GitRepository, nodetools, small_map  # noqa: E402
+from file_edges_test import nodetools, small_map  # noqa: E402
+from git_repository import GitRepository  # noqa: E402
 from node_files import test_arguments  # noqa: E402
 
 ARGS, ONLY = test_arguments(sys.argv[1:])
@@ -80,7 +81,7 @@ class ReviewCommandTest(unittest.TestCase):
         self.assertEqual((self.dir / "new.tzk").read_bytes(), small_map(moved=40).bytes())
 
     def test_git_difftool_writes_and_opens_a_page_per_changed_map(self):
-        repo = GitRepository(self.dir / "repo")
+        repo = GitRepository(self.dir / "repo", NODETOOLS)
         self.assertEqual(repo.nodetools("git-setup").returncode, 0)
         cmd = repo.git("config", "--local", "difftool.tzk.cmd").stdout.decode()
         self.assertIn(" view \"$LOCAL\" \"$REMOTE\" --difftool \"$MERGED\"", cmd)
@@ -125,7 +126,7 @@ class ReviewCommandTest(unittest.TestCase):
 
     def test_git_difftool_shows_a_map_added_or_deleted(self):
         # git names the missing side /dev/null: read as a map with no node.
-        repo = GitRepository(self.dir / "repo")
+        repo = GitRepository(self.dir / "repo", NODETOOLS)
         self.assertEqual(repo.nodetools("git-setup").returncode, 0)
         (repo.folder / "keep.txt").write_text("x\n")
         repo.commit("start")
