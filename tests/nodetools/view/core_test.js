@@ -12,22 +12,11 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { startBrowser, openPage } = require('./browser.js');
-const { NODETOOLS, WORK, run, inspect, settle, pixelsAround, near, pageData } = require('./page_helpers.js');
+const { NODETOOLS, WORK, run, inspect, settle, pixelsAround, near, pageData, Random, startInFreshWork } = require('./page_helpers.js');
 
 let browser;
-before(async () => {
-  fs.rmSync(WORK, { recursive: true, force: true });
-  fs.mkdirSync(WORK, { recursive: true });
-  browser = await startBrowser();
-});
+before(async () => { browser = await startInFreshWork(startBrowser); });
 after(async () => { if (browser) await browser.closeAndClean(); });
-
-// xorshift32, so that a failing seed can be run again.
-function Random(seed) {
-  let x = seed >>> 0 || 1;
-  const next = () => { x ^= x << 13; x >>>= 0; x ^= x >>> 17; x ^= x << 5; x >>>= 0; return x; };
-  return { below: (n) => next() % n, chance: (p) => next() / 4294967296 < p };
-}
 
 // A map of a few dozen used slots among the first 64, the rest unused: lists
 // with duplicates, self-links, entries to unused slots and outside the

@@ -117,7 +117,21 @@ function writeNodeFile(file, nodes) {
   fs.writeFileSync(file, nodeFileBytes(nodes));
 }
 
+// xorshift32, so that a failing seed can be run again.
+function Random(seed) {
+  let x = seed >>> 0 || 1;
+  const next = () => { x ^= x << 13; x >>>= 0; x ^= x >>> 17; x ^= x << 5; x >>>= 0; return x; };
+  return { below: (n) => next() % n, chance: (p) => next() / 4294967296 < p };
+}
+
+// The browser of one test file, started in a fresh work folder.
+async function startInFreshWork(startBrowser) {
+  fs.rmSync(WORK, { recursive: true, force: true });
+  fs.mkdirSync(WORK, { recursive: true });
+  return startBrowser();
+}
+
 module.exports = {
   NODETOOLS, WORK, run, prepare, inspect, screenPosition, frames, settle, pixels, loneSlots, pixelsAround, near,
-  expectedColour, summaryLine, nodeFileBytes, writeNodeFile, pageData,
+  expectedColour, summaryLine, nodeFileBytes, writeNodeFile, pageData, Random, startInFreshWork,
 };
