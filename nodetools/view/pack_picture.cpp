@@ -218,8 +218,8 @@ SmallPicture DrawSmallPicture(const NodeGraph& graph, const MapReport& report) {
     const auto from = frame.At(graph.Position(slot));
     for (int32_t target : graph.Out(slot)) {
       const auto to = graph.IsUsed(target) ? frame.At(graph.Position(target)) : std::nullopt;
-      if (from && to && target > slot) canvas.Line(*from, *to);
-      else if (from && to && !graph.HasEdge(target, slot)) canvas.Line(*from, *to);
+      // A two-way pair once, from its lower slot.
+      if (from && to && (target > slot || !graph.HasEdge(target, slot))) canvas.Line(*from, *to);
     }
   }
   // A node a pixel when they are many, so that the links still show.

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <initializer_list>
 
 #include <nlohmann/json.hpp>
 

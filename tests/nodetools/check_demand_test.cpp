@@ -42,7 +42,8 @@ NodeFile MapOf(LinksOf links_of) {
   Random random{0x5EEDu};
   for (int32_t slot = 0; slot < NODES; slot++) {
     const float x = static_cast<float>(slot % SIDE * 60 + static_cast<int32_t>(random.Below(9)));
-    const float y = static_cast<float>(slot / SIDE * 60 + (slot % 37 == 0 ? 3 : 0));
+    const int32_t row = slot / SIDE;
+    const float y = static_cast<float>(row * 60 + (slot % 37 == 0 ? 3 : 0));
     const std::vector<int32_t> entries = links_of(slot, random);
     file.Node(slot, x, y, static_cast<float>(random.Below(40))).Entries(slot, entries);
   }
