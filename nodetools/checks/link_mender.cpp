@@ -92,7 +92,7 @@ std::vector<int32_t> EndsOf(const NodeGraph& graph, const MapParts& parts) {
 
 LinkMender::LinkMender(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts)
     : graph_(graph), limits_(limits), parts_(parts), reached_(parts.reached), reaches_(parts.reaches),
-      ends_(EndsOf(graph, parts)), grid_(graph, ends_) {
+      ends_(EndsOf(graph, parts)) {
   for (int32_t slot : graph.Nodes()) finite_[At(slot)] = !HasBadPosition(graph.Position(slot));
 }
 
@@ -188,7 +188,7 @@ const LinkMender::Nearest& LinkMender::NearestOn(int32_t slot, bool out) {
   (out ? known_out_ : known_in_).push_back(slot);
   // Outward from the node: once a walkable partner is nearer than the ring
   // searched, or the ring is beyond the length limit, none beyond can beat it.
-  grid_.Outward(
+  Grid().Outward(
       graph_.Position(slot),
       [&](int32_t other) {
         if (out && reaches_[At(other)]) Offer(nearest, slot, other, other);
@@ -280,18 +280,26 @@ void LinkMender::Add(const SuggestedLink& link, bool choosing) {
 
 std::optional<LinkCandidate> LinkMender::NearestFor(const std::vector<int32_t>& slots) const {
   std::optional<SuggestedLink> best;
-  const auto consider = [&](int32_t a, int32_t b) {
-    if (a == b) return;
-    const SuggestedLink link = Measured(graph_, a, b);
-    if (!best || std::pair(link.length, std::pair(a, b)) < std::pair(best->length, std::pair(best->from, best->to)))
-      best = link;
+  const auto consider = [&](int32_t a, int32_t b, double length) {
+    if (!best || std::pair(length, std::pair(a, b)) < std::pair(best->length, std::pair(best->from, best->to)))
+      best = Measured(graph_, a, b);
   };
+  // Outward from each node, ring by ring: the search stops one ring later
+  // than the cells' sides alone say, whatever the rounding of the cells.
   for (int32_t slot : slots) {
-    if (Joined(slot) || HasBadPosition(graph_.Position(slot))) continue;
-    for (int32_t other : ends_) {
-      if (!reaches_[At(slot)] && reaches_[At(other)]) consider(slot, other);
-      if (!reached_[At(slot)] && reached_[At(other)]) consider(other, slot);
-    }
+    const Vector& at = graph_.Position(slot);
+    if (Joined(slot) || HasBadPosition(at)) continue;
+    const bool out = !reaches_[At(slot)], in = !reached_[At(slot)];
+    Grid().Outward(
+        at,
+        [&](int32_t other) {
+          const bool to = out && reaches_[At(other)], from = in && reached_[At(other)];
+          if (other == slot || !(to || from)) return;
+          const double length = Distance(at, graph_.Position(other));  // the same either way
+          if (to) consider(slot, other, length);
+          if (from) consider(other, slot, length);
+        },
+        [&](double distance) { return best && best->length < distance - Grid().CellSize(); });
   }
   if (!best) return std::nullopt;
   return LinkCandidate{*best, BrokenLimits(graph_.Position(best->from), graph_.Position(best->to), limits_)};
