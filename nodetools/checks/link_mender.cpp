@@ -215,13 +215,16 @@ void LinkMender::Refresh(const std::vector<int32_t>& joined, bool out) {
 }
 
 bool LinkMender::AddBest() {
+  const std::vector<int32_t>& out_gain = out_gain_;
+  const std::vector<int32_t>& in_gain = in_gain_;
   if (!counted_) {
     Recount(false, graph_.Nodes());
     Recount(true, graph_.Nodes());
     counted_ = true;
+    gaining_ = ends_;
   }
-  const std::vector<int32_t>& out_gain = out_gain_;
-  const std::vector<int32_t>& in_gain = in_gain_;
+  // A gain never grows back from none: the ends without any drop out for good.
+  std::erase_if(gaining_, [&](int32_t slot) { return out_gain[At(slot)] <= 0 && in_gain[At(slot)] <= 0; });
   int32_t best_score = 0;
   SuggestedLink best{};
   // `length`: known for a cached nearest, which is walkable.
@@ -239,7 +242,7 @@ bool LinkMender::AddBest() {
   // the nearest into each that it does not reach, and the links that do
   // both at once (from a trap into a piece that reaches the main area).
   std::vector<int32_t> out_of, into, into_reaching;
-  for (int32_t slot : ends_) {
+  for (int32_t slot : gaining_) {
     if (out_gain[At(slot)] > 0) out_of.push_back(slot);
     if (in_gain[At(slot)] > 0) into.push_back(slot);
     if (in_gain[At(slot)] > 0 && reaches_[At(slot)]) into_reaching.push_back(slot);

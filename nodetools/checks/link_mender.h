@@ -112,6 +112,7 @@ class LinkMender {
   std::vector<int32_t> out_gain_ = std::vector<int32_t>(NODE_SLOTS, 0), in_gain_ = std::vector<int32_t>(NODE_SLOTS, 0);
   std::vector<int32_t> index_ = std::vector<int32_t>(NODE_SLOTS, -1);  // within the group counted
   bool counted_ = false;
+  std::vector<int32_t> gaining_;  // the ends that had a gain at the last choice, in their order
 };
 
 
