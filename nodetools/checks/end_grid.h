@@ -25,16 +25,27 @@ class EndGrid {
       min_y_ = std::min(min_y_, static_cast<double>(p.y)), max_y_ = std::max(max_y_, static_cast<double>(p.y));
     }
     cell_ = std::max({(max_x_ - min_x_) / SIDE, (max_y_ - min_y_) / SIDE, 1.0});
-    std::vector<std::pair<int32_t, int32_t>> by_cell;
-    for (int32_t slot : ends) by_cell.emplace_back(CellOf(graph.Position(slot)), slot);
-    std::sort(by_cell.begin(), by_cell.end());
+    // By cell, counted, and each cell's slots in increasing order.
+    std::vector<int32_t> cells;
+    cells.reserve(ends.size());
     begin_.assign(SIDE * SIDE + 1, 0);
-    for (const auto& [cell, slot] : by_cell) {
-      begin_[static_cast<std::size_t>(cell) + 1]++;
-      slots_.push_back(slot);
+    for (int32_t slot : ends) {
+      cells.push_back(CellOf(graph.Position(slot)));
+      begin_[static_cast<std::size_t>(cells.back()) + 1]++;
     }
     for (std::size_t i = 1; i < begin_.size(); i++) begin_[i] += begin_[i - 1];
+    std::vector<int32_t> fill(begin_.begin(), begin_.end() - 1);
+    slots_.resize(ends.size());
+    for (std::size_t i = 0; i < ends.size(); i++)
+      slots_[static_cast<std::size_t>(fill[static_cast<std::size_t>(cells[i])]++)] = ends[i];
+    if (!std::is_sorted(ends.begin(), ends.end())) {
+      for (std::size_t cell = 0; cell + 1 < begin_.size(); cell++)
+        std::sort(slots_.begin() + begin_[cell], slots_.begin() + begin_[cell + 1]);
+    }
   }
+
+  // The side of a cell, in x and y.
+  double CellSize() const { return cell_; }
 
   // The ends ring by ring of cells around `at`, nearest rings first, until
   // `done(distance)` says that no end at `distance` or more in x and y
@@ -44,11 +55,15 @@ class EndGrid {
     if (slots_.empty()) return;
     const int32_t x0 = Column(at.x, min_x_), y0 = Column(at.y, min_y_);
     for (int32_t ring = 0; ring < SIDE; ring++) {
+      const int32_t left = x0 - ring, right = x0 + ring;
       for (int32_t y = std::max(0, y0 - ring); y <= std::min(SIDE - 1, y0 + ring); y++) {
-        const bool edge_row = y == y0 - ring || y == y0 + ring;
-        for (int32_t x = std::max(0, x0 - ring); x <= std::min(SIDE - 1, x0 + ring); x++) {
-          if (edge_row || x == x0 - ring || x == x0 + ring) Cell(x, y, visit);
+        if (y == y0 - ring || y == y0 + ring) {
+          for (int32_t x = std::max(0, left); x <= std::min(SIDE - 1, right); x++) Cell(x, y, visit);
+          continue;
         }
+        // Within the ring's rows, only its two side cells.
+        if (left >= 0) Cell(left, y, visit);
+        if (right < SIDE) Cell(right, y, visit);
       }
       if (done(ring * cell_)) return;
     }

@@ -97,7 +97,7 @@ std::vector<int32_t> EndsOf(const NodeGraph& graph, const MapParts& parts, const
 LinkMender::LinkMender(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts,
                        const std::vector<SuggestedMerge>& merges)
     : graph_(graph), limits_(limits), parts_(parts), reached_(parts.reached), reaches_(parts.reaches),
-      ends_(EndsOf(graph, parts, merges)), grid_(graph, ends_) {
+      ends_(EndsOf(graph, parts, merges)) {
   // A link may end only where a node stays: finite, and not merged away.
   for (int32_t slot : graph.Nodes()) finite_[At(slot)] = !HasBadPosition(graph.Position(slot));
   for (const SuggestedMerge& merge : merges) finite_[At(merge.merged)] = 0;
@@ -210,7 +210,7 @@ const LinkMender::Nearest& LinkMender::NearestOn(int32_t slot, bool out) {
   (out ? known_out_ : known_in_).push_back(slot);
   // Outward from the node: once a walkable partner is nearer than the ring
   // searched, or the ring is beyond the length limit, none beyond can beat it.
-  grid_.Outward(
+  Grid().Outward(
       graph_.Position(slot),
       [&](int32_t other) {
         if (out && reaches_[At(other)]) Offer(nearest, slot, other, other);
@@ -237,13 +237,16 @@ void LinkMender::Refresh(const std::vector<int32_t>& joined, bool out) {
 }
 
 bool LinkMender::AddBest() {
+  const std::vector<int32_t>& out_gain = out_gain_;
+  const std::vector<int32_t>& in_gain = in_gain_;
   if (!counted_) {
     Recount(false, graph_.Nodes());
     Recount(true, graph_.Nodes());
     counted_ = true;
+    gaining_ = ends_;
   }
-  const std::vector<int32_t>& out_gain = out_gain_;
-  const std::vector<int32_t>& in_gain = in_gain_;
+  // A gain never grows back from none: the ends without any drop out for good.
+  std::erase_if(gaining_, [&](int32_t slot) { return out_gain[At(slot)] <= 0 && in_gain[At(slot)] <= 0; });
   int32_t best_score = 0;
   SuggestedLink best{};
   // `length`: known for a cached nearest, which is walkable.
@@ -261,7 +264,7 @@ bool LinkMender::AddBest() {
   // the nearest into each that it does not reach, and the links that do
   // both at once (from a trap into a piece that reaches the main area).
   std::vector<int32_t> out_of, into, into_reaching;
-  for (int32_t slot : ends_) {
+  for (int32_t slot : gaining_) {
     if (out_gain[At(slot)] > 0) out_of.push_back(slot);
     if (in_gain[At(slot)] > 0) into.push_back(slot);
     if (in_gain[At(slot)] > 0 && reaches_[At(slot)]) into_reaching.push_back(slot);
@@ -306,18 +309,26 @@ void LinkMender::Thread(const SuggestedLink& link, std::vector<int32_t>& now_rea
 
 std::optional<LinkCandidate> LinkMender::NearestFor(const std::vector<int32_t>& slots) const {
   std::optional<SuggestedLink> best;
-  const auto consider = [&](int32_t a, int32_t b) {
-    if (a == b) return;
-    const SuggestedLink link = Measured(graph_, a, b);
-    if (!best || std::pair(link.length, std::pair(a, b)) < std::pair(best->length, std::pair(best->from, best->to)))
-      best = link;
+  const auto consider = [&](int32_t a, int32_t b, double length) {
+    if (!best || std::pair(length, std::pair(a, b)) < std::pair(best->length, std::pair(best->from, best->to)))
+      best = Measured(graph_, a, b);
   };
+  // Outward from each node, ring by ring: the search stops one ring later
+  // than the cells' sides alone say, whatever the rounding of the cells.
   for (int32_t slot : slots) {
-    if (Joined(slot) || !finite_[At(slot)]) continue;
-    for (int32_t other : ends_) {
-      if (!reaches_[At(slot)] && reaches_[At(other)]) consider(slot, other);
-      if (!reached_[At(slot)] && reached_[At(other)]) consider(other, slot);
-    }
+    const Vector& at = graph_.Position(slot);
+    if (Joined(slot) || !finite_[At(slot)]) continue;  // finite, and not merged away
+    const bool out = !reaches_[At(slot)], in = !reached_[At(slot)];
+    Grid().Outward(
+        at,
+        [&](int32_t other) {
+          const bool to = out && reaches_[At(other)], from = in && reached_[At(other)];
+          if (other == slot || !(to || from)) return;
+          const double length = Distance(at, graph_.Position(other));  // the same either way
+          if (to) consider(slot, other, length);
+          if (from) consider(other, slot, length);
+        },
+        [&](double distance) { return best && best->length < distance - Grid().CellSize(); });
   }
   if (!best) return std::nullopt;
   return LinkCandidate{*best, BrokenLimits(graph_.Position(best->from), graph_.Position(best->to), limits_)};

@@ -107,7 +107,12 @@ class LinkMender {
   std::vector<Extra> extra_;
   std::vector<int32_t> first_out_ = std::vector<int32_t>(NODE_SLOTS, -1), first_in_ = std::vector<int32_t>(NODE_SLOTS, -1);
   std::vector<int32_t> ends_;  // the nodes a link may join: finite, in the main area or with an edge
-  EndGrid grid_;
+  // Built on the first search: most maps need none.
+  mutable std::optional<EndGrid> grid_;
+  const EndGrid& Grid() const {
+    if (!grid_) grid_.emplace(graph_, ends_);
+    return *grid_;
+  }
   std::vector<SuggestedLink> added_;
   std::vector<std::vector<int32_t>> helped_;
   std::vector<SuggestedMerge> merges_;
@@ -118,6 +123,7 @@ class LinkMender {
   std::vector<int32_t> out_gain_ = std::vector<int32_t>(NODE_SLOTS, 0), in_gain_ = std::vector<int32_t>(NODE_SLOTS, 0);
   std::vector<int32_t> index_ = std::vector<int32_t>(NODE_SLOTS, -1);  // within the group counted
   bool counted_ = false;
+  std::vector<int32_t> gaining_;  // the ends that had a gain at the last choice, in their order
 };
 
 

@@ -117,9 +117,13 @@ Mend LinkToNearest(const NodeGraph& graph, const WalkLimits& limits, int32_t slo
   for (int32_t other : targets) {
     if (other == slot) continue;
     const Vector& there = graph.Position(other);
-    const bool walks = Walkable(at, there, limits) && (!both_ways || Walkable(there, at, limits));
-    auto& best = walks ? walkable : nearest;
     const double length = Distance(at, there);
+    // Once a walkable link is found, only a shorter one can matter.
+    if (walkable && !(length < walkable->length)) continue;
+    // Too long either way: not walkable, whatever the rest.
+    const bool too_long = limits.max_link && !(length <= *limits.max_link);
+    const bool walks = !too_long && Walkable(at, there, limits) && (!both_ways || Walkable(there, at, limits));
+    auto& best = walks ? walkable : nearest;
     if (!best || length < best->length) best = Measured(graph, slot, other);
   }
   if (walkable) {

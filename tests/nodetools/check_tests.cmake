@@ -5,6 +5,7 @@ add_executable(nodetools_check_tests ${CMAKE_CURRENT_LIST_DIR}/graph_model_test.
                                      ${CMAKE_CURRENT_LIST_DIR}/check_findings_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/mend_optimum_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/mend_merges_test.cpp
+                                     ${CMAKE_CURRENT_LIST_DIR}/nearest_mend_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/check_command_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/check_review_test.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/check_demand_test.cpp
