@@ -150,16 +150,11 @@ std::vector<GenNode> MakeChain() {
 
 std::vector<GenNode> MakeNodes(BenchMap kind) {
   switch (kind) {
-    case BenchMap::Grid8:
-      return MakeGrid8();
-    case BenchMap::Near16:
-      return MakeNear16();
-    case BenchMap::Random16:
-      return MakeRandom16();
-    case BenchMap::Grid4:
-      return MakeGrid4();
-    case BenchMap::Chain:
-      return MakeChain();
+    case BenchMap::Grid8: return MakeGrid8();
+    case BenchMap::Near16: return MakeNear16();
+    case BenchMap::Random16: return MakeRandom16();
+    case BenchMap::Grid4: return MakeGrid4();
+    case BenchMap::Chain: return MakeChain();
   }
   return {};
 }

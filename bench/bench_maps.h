@@ -29,7 +29,7 @@ struct BenchStart {
 
 struct EncodedMap {
   std::vector<unsigned char> bytes;  // the whole node file, NODE_FILE_BYTES long
-  BenchStart start;              // integer origin of slot 0, a start on a node
+  BenchStart start;                  // integer origin of slot 0, a start on a node
 };
 
 // Deterministic: the same kind gives the same bytes on every platform.

@@ -47,18 +47,12 @@ TimerOptions ParseOptions(int argc, char* argv[]) {
     if (i + 1 >= argc) Fail("option without a value");
     const std::string name = argv[i];
     const char* value = argv[i + 1];
-    if (name == "--runs")
-      o.runs = std::atoi(value);
-    else if (name == "--label")
-      o.label = value;
-    else if (name == "--ratio-target")
-      o.ratio_target = std::atof(value);
-    else if (name == "--time-target-ms")
-      o.time_target_ms = std::atof(value);
-    else if (name == "--memory-target-mib")
-      o.memory_target_mib = std::atof(value);
-    else
-      Fail("unknown option");
+    if (name == "--runs") o.runs = std::atoi(value);
+    else if (name == "--label") o.label = value;
+    else if (name == "--ratio-target") o.ratio_target = std::atof(value);
+    else if (name == "--time-target-ms") o.time_target_ms = std::atof(value);
+    else if (name == "--memory-target-mib") o.memory_target_mib = std::atof(value);
+    else Fail("unknown option");
   }
   for (int c = 0; c < 2; c++) {
     if (i >= argc || std::strcmp(argv[i], "--") != 0) Fail("expected -- COMMAND_A ... -- COMMAND_B ...");

@@ -19,7 +19,9 @@ constexpr int32_t CLUSTER_SIDE = 128;  // world units
 constexpr int32_t CORNER = 2000;
 
 // A whole coordinate in [0, bound).
-int32_t Below(Xorshift32& random, int32_t bound) { return static_cast<int32_t>(random.Next() % static_cast<uint32_t>(bound)); }
+int32_t Below(Xorshift32& random, int32_t bound) {
+  return static_cast<int32_t>(random.Next() % static_cast<uint32_t>(bound));
+}
 
 NodeFile Corners() {
   NodeFile file;

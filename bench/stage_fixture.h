@@ -14,7 +14,7 @@
 struct BenchCase {
   std::string name;                  // demo, grid8, ...
   std::vector<unsigned char> bytes;  // the node file
-  BenchStart start;              // a start position on a node
+  BenchStart start;                  // a start position on a node
   std::string stem;                  // path of the node file without ".tzk"
 
   float start_x() const { return static_cast<float>(start.x); }

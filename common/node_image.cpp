@@ -67,8 +67,8 @@ std::optional<uint32_t> NearestFloatBits(double value) {
 
 tNode NodeOfRecord(const NodeRecord& node) {
   tNode decoded;
-  decoded.origin = Vector(BitCast<float>(node.origin[0]), BitCast<float>(node.origin[1]),
-                          BitCast<float>(node.origin[2]));
+  decoded.origin =
+      Vector(BitCast<float>(node.origin[0]), BitCast<float>(node.origin[1]), BitCast<float>(node.origin[2]));
   for (std::size_t n = 0; n < NEIGHBOUR_SLOTS; n++) decoded.iNeighbour[n] = node.entries[n];
   decoded.iNodeBits = node.bits;
   return decoded;

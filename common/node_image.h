@@ -22,7 +22,7 @@ constexpr uint32_t UNUSED_ORIGIN_BITS = 0x461C3C00u;
 
 // One record exactly as stored.
 struct NodeRecord {
-  std::array<uint32_t, 3> origin{};               // x, y, z as float bit patterns
+  std::array<uint32_t, 3> origin{};                // x, y, z as float bit patterns
   std::array<int32_t, NEIGHBOUR_SLOTS> entries{};  // the list ends at the first negative entry
   int32_t bits = 0;
 

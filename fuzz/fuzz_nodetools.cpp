@@ -4,8 +4,8 @@
 // options from the input.
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <variant>
@@ -50,7 +50,8 @@ void CheckReport(const MapReport& report) {
     counted[static_cast<int>(f.severity)]++;
   }
   for (int s = 0; s < 3; s++) FUZZ_CHECK(counted[s] == report.Count(static_cast<nodetools::Severity>(s)));
-  FUZZ_CHECK(report.damaged == (report.findings.size() == 1 && report.findings[0].kind == nodetools::Kind::damaged_file));
+  FUZZ_CHECK(report.damaged ==
+             (report.findings.size() == 1 && report.findings[0].kind == nodetools::Kind::damaged_file));
 }
 
 constexpr std::size_t MAX_PARSED_JSON = 1 << 20;

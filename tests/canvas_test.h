@@ -8,7 +8,5 @@
 
 class CanvasTest : public testing::Test {
  protected:
-  void TearDown() override {
-    FreeCanvas();
-  }
+  void TearDown() override { FreeCanvas(); }
 };

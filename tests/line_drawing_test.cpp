@@ -187,8 +187,7 @@ std::vector<tSlotLine> MakeLayer(uint32_t seed, int32_t count) {
       case 2:  // wrapping along one index row: a few thousand consecutive indices
         b = {a.column + random.Between(-5000, 5000), a.row};
         break;
-      default:
-        break;
+      default: break;
     }
     if (LiteralLine(a, b, scratch, 0)) continue;  // a stop ends a layer before it is drawn
     NodePixels[slot] = a;

@@ -146,7 +146,6 @@ double Jitter(Xorshift32& random, int32_t quarters) {
   return (static_cast<int32_t>(random.Next() % choices) - quarters) / 4.0;
 }
 
-
 struct GraphNode {
   Point at;
   std::vector<int32_t> links;
@@ -214,14 +213,10 @@ double HeightAtRow(const Hall& h, double row) { return h.floor_z + h.rise_per_ro
 Point Doorway(const Hall& h, Side side) {
   const double middle_row = (h.rows - 1) / 2.0;
   switch (side) {
-    case WEST_SIDE:
-      return {MinX(h) - DOOR_GAP, h.centre_y, HeightAtRow(h, middle_row)};
-    case EAST_SIDE:
-      return {MaxX(h) + DOOR_GAP, h.centre_y, HeightAtRow(h, middle_row)};
-    case SOUTH_SIDE:
-      return {h.centre_x, MinY(h) - DOOR_GAP, HeightAtRow(h, 0)};
-    case NORTH_SIDE:
-      return {h.centre_x, MaxY(h) + DOOR_GAP, HeightAtRow(h, h.rows - 1)};
+    case WEST_SIDE: return {MinX(h) - DOOR_GAP, h.centre_y, HeightAtRow(h, middle_row)};
+    case EAST_SIDE: return {MaxX(h) + DOOR_GAP, h.centre_y, HeightAtRow(h, middle_row)};
+    case SOUTH_SIDE: return {h.centre_x, MinY(h) - DOOR_GAP, HeightAtRow(h, 0)};
+    case NORTH_SIDE: return {h.centre_x, MaxY(h) + DOOR_GAP, HeightAtRow(h, h.rows - 1)};
   }
   return {h.centre_x, h.centre_y, h.floor_z};
 }

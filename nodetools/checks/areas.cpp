@@ -37,7 +37,8 @@ std::string Relation(const Piece& piece, Kind kind) {
                     " it but cannot be reached from it");
   if (piece.detached > 0) sorts.push_back(std::to_string(piece.detached) + " joined to it neither way");
   std::string text = "of mixed sorts: ";
-  for (std::size_t i = 0; i < sorts.size(); i++) text += (i == 0 ? "" : i + 1 == sorts.size() ? " and " : ", ") + sorts[i];
+  for (std::size_t i = 0; i < sorts.size(); i++)
+    text += (i == 0 ? "" : i + 1 == sorts.size() ? " and " : ", ") + sorts[i];
   return text;
 }
 
@@ -112,7 +113,8 @@ std::string NearestText(const LinkCandidate& nearest, const Thresholds& limits) 
   const SuggestedLink back{there.to, there.from, there.length, -there.rise};
   std::string text = LinkText(there);
   if (!own.empty()) text += ", which breaks " + BrokenText(own, limits);
-  return text + ", and " + LinkText(back) + ", which breaks " + BrokenText(OwnBreaks(back, nearest.breaks, limits), limits);
+  return text + ", and " + LinkText(back) + ", which breaks " +
+         BrokenText(OwnBreaks(back, nearest.breaks, limits), limits);
 }
 
 // The mend of a finding, as its message ends: the links to add, and for one

@@ -56,8 +56,8 @@ MapReport CheckFile(const std::string& path, const CheckOptions& options, const 
   return report;
 }
 
-MapReport CheckBytes(const std::string& path, const unsigned char* bytes, std::size_t size,
-                     const CheckOptions& options, const FindingDemand& demand) {
+MapReport CheckBytes(const std::string& path, const unsigned char* bytes, std::size_t size, const CheckOptions& options,
+                     const FindingDemand& demand) {
   MapReport report = CheckLoaded(DecodeNodeGraph(path, bytes, size), options, demand);
   report.path = path;
   return report;

@@ -74,7 +74,8 @@ std::vector<Finding> FindingList::TakeSorted() {
   keys.reserve(findings_.size());
   for (std::size_t i = 0; i < findings_.size(); i++) {
     const Finding& f = findings_[i];
-    keys.push_back({f.severity, NameRank(f.kind), f.slots.empty() ? -1 : f.slots[0], f.slots.size() < 2 ? -1 : f.slots[1], i});
+    keys.push_back(
+        {f.severity, NameRank(f.kind), f.slots.empty() ? -1 : f.slots[0], f.slots.size() < 2 ? -1 : f.slots[1], i});
   }
   std::sort(keys.begin(), keys.end(), [this](const Key& a, const Key& b) {
     const auto short_a = std::tie(a.severity, a.kind, a.first, a.second);

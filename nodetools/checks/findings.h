@@ -16,11 +16,11 @@ namespace nodetools {
 
 struct Finding {
   Kind kind;
-  Severity severity;               // the kind's, unless the run set another
-  std::vector<int32_t> slots;      // the slots concerned; the first is where it is reported
-  std::vector<Vector> positions;   // their positions, in the same order
-  std::string message;             // one line, without the location
-  std::vector<SuggestedLink> suggested_links;  // the links that mend it
+  Severity severity;                                  // the kind's, unless the run set another
+  std::vector<int32_t> slots;                         // the slots concerned; the first is where it is reported
+  std::vector<Vector> positions;                      // their positions, in the same order
+  std::string message;                                // one line, without the location
+  std::vector<SuggestedLink> suggested_links;         // the links that mend it
   std::vector<SuggestedMerge> suggested_merges = {};  // the stacked copies merged to mend it, before the links
   // Kinds a link mends (pieces, isolated nodes, lone dead ends) carry their
   // mend: whether the suggested links join it, and if not, the shortest link
@@ -76,7 +76,7 @@ struct MapReport {
   int32_t nodes = 0;
   int32_t links = 0;  // link entries before the first negative one, broken ones included
   Thresholds thresholds;
-  std::vector<Finding> findings;  // in reporting order: severity, kind, slots
+  std::vector<Finding> findings;         // in reporting order: severity, kind, slots
   std::vector<CountedFindings> counted;  // kinds only counted, in the order of their names
 
   // Sets the findings and the counts of them and of `counted` (which stay

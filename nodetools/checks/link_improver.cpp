@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 #include <limits>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "model/geometry.h"
@@ -37,7 +37,12 @@ class LinkSet {
   // The `fixed` links come first and stay as they are.
   LinkSet(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts, const std::vector<int32_t>& ends,
           const std::vector<SuggestedLink>& fixed, const std::vector<SuggestedLink>& links)
-      : graph_(graph), limits_(limits), parts_(parts), grid_(graph, ends), links_(fixed), fixed_(fixed.size()),
+      : graph_(graph),
+        limits_(limits),
+        parts_(parts),
+        grid_(graph, ends),
+        links_(fixed),
+        fixed_(fixed.size()),
         budget_(VISITS_PER_NODE * graph.Nodes().size()) {
     links_.insert(links_.end(), links.begin(), links.end());
     alive_.assign(links_.size(), 1);
@@ -80,7 +85,8 @@ class LinkSet {
   template <typename Visit>
   void ForEachNext(int32_t slot, bool forward, Visit&& visit) const {
     for (int32_t next : forward ? graph_.Out(slot) : graph_.In(slot)) visit(next);
-    for (int32_t i = (forward ? first_out_ : first_in_)[At(slot)]; i >= 0; i = (forward ? next_out_ : next_in_)[At(i)]) {
+    for (int32_t i = (forward ? first_out_ : first_in_)[At(slot)]; i >= 0;
+         i = (forward ? next_out_ : next_in_)[At(i)]) {
       if (alive_[At(i)]) visit(forward ? links_[At(i)].to : links_[At(i)].from);
     }
   }
@@ -109,7 +115,8 @@ class LinkSet {
   std::vector<char> alive_;
   std::vector<char> is_end_ = std::vector<char>(NODE_SLOTS, 0);
   std::vector<std::size_t> rank_;  // the place of each link in the kept order
-  std::vector<int32_t> first_out_ = std::vector<int32_t>(NODE_SLOTS, -1), first_in_ = std::vector<int32_t>(NODE_SLOTS, -1);
+  std::vector<int32_t> first_out_ = std::vector<int32_t>(NODE_SLOTS, -1),
+                       first_in_ = std::vector<int32_t>(NODE_SLOTS, -1);
   std::vector<int32_t> next_out_, next_in_;
   std::vector<char> reached_, reaches_;
   std::vector<int32_t> mark_ = std::vector<int32_t>(NODE_SLOTS, 0), kept_ = std::vector<int32_t>(NODE_SLOTS, 0);
@@ -352,12 +359,11 @@ bool LinkSet::TryReplace(const std::vector<std::size_t>& removed, std::size_t ad
   return keep();
 }
 
-
 // The pairs of links one link may serve for, each pair once: all of them
 // when they are few, else those with an end in one piece of the map
 // (outside the main area).
 std::vector<std::pair<std::size_t, std::size_t>> PairsToMerge(const NodeGraph& graph, const MapParts& parts,
-                                                               const LinkSet& set) {
+                                                              const LinkSet& set) {
   std::set<std::pair<std::size_t, std::size_t>> pairs;
   if (set.Size() - set.Fixed() <= FEW_LINKS) {
     for (std::size_t a = set.Fixed(); a < set.Size(); a++) {

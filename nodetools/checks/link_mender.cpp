@@ -96,7 +96,11 @@ std::vector<int32_t> EndsOf(const NodeGraph& graph, const MapParts& parts, const
 
 LinkMender::LinkMender(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts,
                        const std::vector<SuggestedMerge>& merges)
-    : graph_(graph), limits_(limits), parts_(parts), reached_(parts.reached), reaches_(parts.reaches),
+    : graph_(graph),
+      limits_(limits),
+      parts_(parts),
+      reached_(parts.reached),
+      reaches_(parts.reaches),
       ends_(EndsOf(graph, parts, merges)) {
   // A link may end only where a node stays: finite, and not merged away.
   for (int32_t slot : graph.Nodes()) finite_[At(slot)] = !HasBadPosition(graph.Position(slot));
@@ -107,7 +111,8 @@ LinkMender::LinkMender(const NodeGraph& graph, const WalkLimits& limits, const M
     for (int32_t end : {merge.kept, merge.merged}) {
       if (!Joined(end)) helped.push_back(end);
     }
-    for (const SuggestedLink& link : {Measured(graph, merge.kept, merge.merged), Measured(graph, merge.merged, merge.kept)}) {
+    for (const SuggestedLink& link :
+         {Measured(graph, merge.kept, merge.merged), Measured(graph, merge.merged, merge.kept)}) {
       std::vector<int32_t> now_reached, now_reaching;
       Thread(link, now_reached, now_reaching);
       helped.insert(helped.end(), now_reached.begin(), now_reached.end());
@@ -185,7 +190,7 @@ void LinkMender::Spread(int32_t from, bool forward, std::vector<int32_t>& helped
 }
 
 int32_t LinkMender::Score(int32_t from, int32_t to, const std::vector<int32_t>& out_gain,
-                      const std::vector<int32_t>& in_gain) const {
+                          const std::vector<int32_t>& in_gain) const {
   return (reaches_[At(to)] ? out_gain[At(from)] : 0) + (reached_[At(from)] ? in_gain[At(to)] : 0);
 }
 
@@ -254,7 +259,8 @@ bool LinkMender::AddBest() {
     const int32_t score = Score(a, b, out_gain, in_gain);
     if (a == b || score <= 0 || score < best_score) return;
     if (!length) length = Distance(graph_.Position(a), graph_.Position(b));
-    if (score == best_score && std::pair(*length, std::pair(a, b)) >= std::pair(best.length, std::pair(best.from, best.to)))
+    if (score == best_score &&
+        std::pair(*length, std::pair(a, b)) >= std::pair(best.length, std::pair(best.from, best.to)))
       return;
     if (!Walkable(graph_.Position(a), graph_.Position(b), limits_)) return;
     best_score = score;
@@ -300,7 +306,8 @@ void LinkMender::Add(const SuggestedLink& link, bool choosing) {
   helped_.push_back(std::move(helped));
 }
 
-void LinkMender::Thread(const SuggestedLink& link, std::vector<int32_t>& now_reached, std::vector<int32_t>& now_reaching) {
+void LinkMender::Thread(const SuggestedLink& link, std::vector<int32_t>& now_reached,
+                        std::vector<int32_t>& now_reaching) {
   extra_.push_back({link.to, first_out_[At(link.from)], link.from, first_in_[At(link.to)]});
   first_out_[At(link.from)] = first_in_[At(link.to)] = static_cast<int32_t>(extra_.size() - 1);
   if (reached_[At(link.from)] && !reached_[At(link.to)]) Spread(link.to, true, now_reached);

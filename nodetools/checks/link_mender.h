@@ -23,7 +23,9 @@ struct MapParts {
   std::vector<char> reached, reaches;  // per slot, from and to the main area
 };
 
-inline bool HasEdge(const NodeGraph& graph, int32_t slot) { return !graph.Out(slot).empty() || !graph.In(slot).empty(); }
+inline bool HasEdge(const NodeGraph& graph, int32_t slot) {
+  return !graph.Out(slot).empty() || !graph.In(slot).empty();
+}
 
 // The map with the links added so far, and which of its nodes reach the
 // main area and are reached from it.
@@ -90,7 +92,8 @@ class LinkMender {
     double length = 0;
     bool known = false;  // searched once; kept up to date since
   };
-  int32_t Score(int32_t from, int32_t to, const std::vector<int32_t>& out_gain, const std::vector<int32_t>& in_gain) const;
+  int32_t Score(int32_t from, int32_t to, const std::vector<int32_t>& out_gain,
+                const std::vector<int32_t>& in_gain) const;
   void Offer(Nearest& nearest, int32_t from, int32_t to, int32_t candidate) const;
   const Nearest& NearestOn(int32_t slot, bool out);
   void Refresh(const std::vector<int32_t>& joined, bool out);
@@ -105,7 +108,8 @@ class LinkMender {
     int32_t to, next_out, from, next_in;
   };
   std::vector<Extra> extra_;
-  std::vector<int32_t> first_out_ = std::vector<int32_t>(NODE_SLOTS, -1), first_in_ = std::vector<int32_t>(NODE_SLOTS, -1);
+  std::vector<int32_t> first_out_ = std::vector<int32_t>(NODE_SLOTS, -1),
+                       first_in_ = std::vector<int32_t>(NODE_SLOTS, -1);
   std::vector<int32_t> ends_;  // the nodes a link may join: finite, in the main area or with an edge
   // Built on the first search: most maps need none.
   mutable std::optional<EndGrid> grid_;
@@ -118,13 +122,12 @@ class LinkMender {
   std::vector<SuggestedMerge> merges_;
   std::vector<std::vector<int32_t>> merge_helped_;
   std::vector<Nearest> nearest_out_ = std::vector<Nearest>(NODE_SLOTS), nearest_in_ = std::vector<Nearest>(NODE_SLOTS);
-  std::vector<int32_t> known_out_, known_in_;  // the slots searched, still cut off
+  std::vector<int32_t> known_out_, known_in_;                    // the slots searched, still cut off
   std::vector<char> finite_ = std::vector<char>(NODE_SLOTS, 0);  // finite and not merged away
   std::vector<int32_t> out_gain_ = std::vector<int32_t>(NODE_SLOTS, 0), in_gain_ = std::vector<int32_t>(NODE_SLOTS, 0);
   std::vector<int32_t> index_ = std::vector<int32_t>(NODE_SLOTS, -1);  // within the group counted
   bool counted_ = false;
   std::vector<int32_t> gaining_;  // the ends that had a gain at the last choice, in their order
 };
-
 
 }  // namespace nodetools

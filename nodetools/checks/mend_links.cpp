@@ -76,8 +76,9 @@ MendEdits MendEditsOf(const MapReport& report, std::optional<int32_t> only) {
   std::sort(edits.merges.begin(), edits.merges.end(), [](const SuggestedMerge& a, const SuggestedMerge& b) {
     return std::tie(a.distance, a.kept, a.merged) < std::tie(b.distance, b.kept, b.merged);
   });
-  std::sort(edits.links.begin(), edits.links.end(),
-            [](const SuggestedLink& a, const SuggestedLink& b) { return std::pair(a.from, a.to) < std::pair(b.from, b.to); });
+  std::sort(edits.links.begin(), edits.links.end(), [](const SuggestedLink& a, const SuggestedLink& b) {
+    return std::pair(a.from, a.to) < std::pair(b.from, b.to);
+  });
   return edits;
 }
 

@@ -16,8 +16,8 @@ struct OneWayLinks {
   // Per slot, the targets without a link back, in stored order:
   // targets[begin[s]..begin[s+1]).
   std::vector<int32_t> begin, targets;
-  std::vector<int32_t> in;   // per slot, how many such links end there
-  std::vector<char> used;    // per slot, its one-way links out already on a path
+  std::vector<int32_t> in;  // per slot, how many such links end there
+  std::vector<char> used;   // per slot, its one-way links out already on a path
 
   explicit OneWayLinks(const NodeGraph& graph) : begin(NODE_SLOTS + 1, 0), in(NODE_SLOTS, 0), used(NODE_SLOTS, 0) {
     targets.reserve(static_cast<std::size_t>(graph.EdgeCount()));

@@ -69,7 +69,9 @@ std::vector<std::vector<Edit>> ByPiece(const std::vector<Edit>& edits, const std
   return by_piece;
 }
 
-bool ByEnds(const SuggestedLink& x, const SuggestedLink& y) { return std::pair(x.from, x.to) < std::pair(y.from, y.to); }
+bool ByEnds(const SuggestedLink& x, const SuggestedLink& y) {
+  return std::pair(x.from, x.to) < std::pair(y.from, y.to);
+}
 
 Piece Describe(const NodeGraph& graph, const MapParts& parts, const LinkMender& mender, std::vector<int32_t> slots,
                std::vector<SuggestedMerge> merges, std::vector<SuggestedLink> links) {
@@ -133,8 +135,9 @@ Mend LinkToNearest(const NodeGraph& graph, const WalkLimits& limits, int32_t slo
   } else if (nearest) {
     mend.nearest_candidate = LinkCandidate{*nearest, BrokenLimits(at, graph.Position(nearest->to), limits)};
     // Back, a fall becomes a climb: the limits of either way, in their order.
-    if (both_ways) mend.nearest_candidate->breaks = EitherWay(mend.nearest_candidate->breaks,
-                                                             BrokenLimits(graph.Position(nearest->to), at, limits));
+    if (both_ways)
+      mend.nearest_candidate->breaks =
+          EitherWay(mend.nearest_candidate->breaks, BrokenLimits(graph.Position(nearest->to), at, limits));
   }
   return mend;
 }
@@ -156,7 +159,9 @@ Mend IsolatedMend(const NodeGraph& graph, const WalkLimits& limits, const LinkMe
   Mend mend = LinkToNearest(graph, limits, slot, targets, true);
   if (!mend.links.empty() && mend.links.front().length < spacing) {
     const SuggestedLink there = mend.links.front();
-    const auto links = [&](int32_t node) { return static_cast<int32_t>(graph.Out(node).size() + graph.In(node).size()); };
+    const auto links = [&](int32_t node) {
+      return static_cast<int32_t>(graph.Out(node).size() + graph.In(node).size());
+    };
     const int32_t kept = KeptOfPair(slot, links(slot), there.to, links(there.to));
     mend.links.clear();
     mend.merges.push_back({kept, kept == slot ? there.to : slot, there.length});

@@ -30,8 +30,8 @@ struct Piece {
   // Its nodes the main area reaches (and that cannot return), that reach the
   // main area (and cannot be reached from it), and neither.
   int32_t trapped = 0, unreached = 0, detached = 0;
-  int32_t entries = 0;  // links from the main area into the piece
-  int32_t exits = 0;    // links from the piece to the main area
+  int32_t entries = 0;             // links from the main area into the piece
+  int32_t exits = 0;               // links from the piece to the main area
   std::vector<int32_t> dead_ends;  // links in, none out
   Mend mend;                       // the suggested links that bring its nodes nearer the main area
 };
@@ -39,9 +39,9 @@ struct Piece {
 // Every mend of a map: its pieces, its nodes without any edge, and the dead
 // ends outside every piece (where the main area is that one node).
 struct AreaMends {
-  std::vector<Piece> pieces;                          // in order of the lowest slot
-  std::vector<std::pair<int32_t, Mend>> isolated;     // by slot
-  std::vector<std::pair<int32_t, Mend>> dead_ends;    // by slot
+  std::vector<Piece> pieces;                        // in order of the lowest slot
+  std::vector<std::pair<int32_t, Mend>> isolated;   // by slot
+  std::vector<std::pair<int32_t, Mend>> dead_ends;  // by slot
 };
 
 // `spacing`: nodes closer than this are stacked copies, merged rather than

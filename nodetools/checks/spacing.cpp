@@ -33,7 +33,8 @@ class Groups {
     const int32_t root_a = Root(a);
     const int32_t root_b = Root(b);
     const int32_t root = std::min(root_a, root_b);
-    closest_[At(root)] = std::min({closest_[At(root_a)], closest_[At(root_b)], Pair{distance, std::min(a, b), std::max(a, b)}});
+    closest_[At(root)] =
+        std::min({closest_[At(root_a)], closest_[At(root_b)], Pair{distance, std::min(a, b), std::max(a, b)}});
     parent_[At(std::max(root_a, root_b))] = root;
   }
   int32_t Root(int32_t slot) {
@@ -165,7 +166,8 @@ void JoinClosePairs(const NodeGraph& graph, double spacing, Groups& groups) {
       if (distance < spacing) groups.Join(at->slot, other->slot, distance);
       compared++;
     };
-    for (auto other = at + 1; other != celled.end() && other->column == at->column && other->row == at->row; other++) join(other);
+    for (auto other = at + 1; other != celled.end() && other->column == at->column && other->row == at->row; other++)
+      join(other);
     while (above != celled.end() && before(*above, at->column, at->row + 1)) above++;
     for (auto other = above; other != celled.end() && other->column == at->column && other->row == at->row + 1; other++)
       join(other);

@@ -11,8 +11,8 @@ namespace nodetools {
 bool Walkable(const Vector& from, const Vector& to, const WalkLimits& limits) {
   if (HasBadPosition(from) || HasBadPosition(to)) return false;
   const double rise = static_cast<double>(to.z) - static_cast<double>(from.z);
-  return (!limits.max_link || Distance(from, to) <= *limits.max_link) && (!limits.max_climb || rise <= *limits.max_climb) &&
-         (!limits.max_fall || -rise <= *limits.max_fall);
+  return (!limits.max_link || Distance(from, to) <= *limits.max_link) &&
+         (!limits.max_climb || rise <= *limits.max_climb) && (!limits.max_fall || -rise <= *limits.max_fall);
 }
 
 std::vector<std::string> BrokenLimits(const Vector& from, const Vector& to, const WalkLimits& limits) {
@@ -27,7 +27,8 @@ std::vector<std::string> BrokenLimits(const Vector& from, const Vector& to, cons
 
 std::string MergeText(const SuggestedMerge& merge) {
   return "merge " + std::to_string(merge.kept) + " " + std::to_string(merge.merged) + " (" +
-         (merge.distance == 0 ? std::string("same position") : "stacked, " + FormatLength(merge.distance) + " units apart") +
+         (merge.distance == 0 ? std::string("same position")
+                              : "stacked, " + FormatLength(merge.distance) + " units apart") +
          ")";
 }
 

@@ -4,7 +4,8 @@
 namespace nodetools {
 
 void AddChangeOptions(CLI::App& command, ChangeOptions& options) {
-  CLI::Option* output = command.add_option("-o,--output", options.output, "Write the result to this file")->type_name("OUT");
+  CLI::Option* output =
+      command.add_option("-o,--output", options.output, "Write the result to this file")->type_name("OUT");
   CLI::Option* in_place = command.add_flag("--in-place", options.in_place, "Replace the map, keeping MAP.bak");
   output->excludes(in_place);
   command.add_flag("--no-backup", options.no_backup, "With --in-place: keep no MAP.bak")->needs(in_place);

@@ -55,7 +55,7 @@ struct CheckSettings {
 struct RunPlan {
   std::vector<std::string> files;
   std::vector<std::string> errors;
-  std::vector<MapSettings> settings;  // one per config file found (the first: none)
+  std::vector<MapSettings> settings;     // one per config file found (the first: none)
   std::vector<std::size_t> settings_of;  // per file
   std::optional<Baseline> baseline;
 };
@@ -63,7 +63,7 @@ struct RunPlan {
 // What the printing side needs of one checked file.
 struct CheckedFile {
   std::string text;
-  ReviewedMap reviewed;  // its findings dropped once the text is made; the counts remain
+  ReviewedMap reviewed;                 // its findings dropped once the text is made; the counts remain
   std::vector<BaselineEntry> recorded;  // with --write-baseline
 };
 
@@ -320,17 +320,17 @@ CLI::Option* AddSelectors(CLI::App& check, const std::string& name, std::vector<
 void AddCheckCommand(CLI::App& subcommand, int& exit_status) {
   auto settings = std::make_shared<CheckSettings>();
   CLI::App* check = &subcommand;
-  CLI::Option* paths = check->add_option(
-      "PATH", settings->paths, "Node files (.tzk may be left out), directories searched for *.tzk, or - for standard input");
+  CLI::Option* paths =
+      check->add_option("PATH", settings->paths,
+                        "Node files (.tzk may be left out), directories searched for *.tzk, or - for standard input");
   check->add_flag("--list-kinds", settings->list_kinds, "List every kind of finding with its severity and summary")
       ->excludes(paths);
   check->add_option("--explain", settings->explain, "Say what a kind of finding means and what to do about it")
       ->option_text("KIND")
       ->excludes(paths);
-  CLI::Option* format =
-      check->add_option("--format", settings->format, FormatHelp())
-          ->check(CLI::IsMember(FormatNames()))
-          ->capture_default_str();
+  CLI::Option* format = check->add_option("--format", settings->format, FormatHelp())
+                            ->check(CLI::IsMember(FormatNames()))
+                            ->capture_default_str();
   check->add_flag("--json", settings->json, "The same as --format json")->excludes(format);
   check->add_flag("-q,--quiet", settings->quiet,
                   "Print only the summary line of each file (and why a damaged one was not checked)");
@@ -338,14 +338,21 @@ void AddCheckCommand(CLI::App& subcommand, int& exit_status) {
   check->add_option("--fail-on", settings->fail_on, "Exit with 2 when a finding is at least this severe")
       ->check(CLI::IsMember({"error", "warning", "note"}))
       ->capture_default_str();
-  AddSelectors(*check, "--select", settings->select, "Report only these kinds and severities (replaces the config file's)");
-  AddSelectors(*check, "--ignore", settings->ignore, "Leave out these kinds and severities (added to the config file's)");
-  check->add_flag("--show-accepted", settings->show_accepted, "Show the findings the config file accepts, marked as such");
+  AddSelectors(*check, "--select", settings->select,
+               "Report only these kinds and severities (replaces the config file's)");
+  AddSelectors(*check, "--ignore", settings->ignore,
+               "Leave out these kinds and severities (added to the config file's)");
+  check->add_flag("--show-accepted", settings->show_accepted,
+                  "Show the findings the config file accepts, marked as such");
   check->add_option("--baseline", settings->baseline, "Report only findings that are not in this baseline file")
       ->type_name("FILE");
-  check->add_option("--write-baseline", settings->write_baseline, "Record every finding of the run in this baseline file")
+  check
+      ->add_option("--write-baseline", settings->write_baseline,
+                   "Record every finding of the run in this baseline file")
       ->type_name("FILE");
-  check->add_option("-j,--jobs", settings->jobs, "Files checked in parallel (default and most: the processors this process may run on)")
+  check
+      ->add_option("-j,--jobs", settings->jobs,
+                   "Files checked in parallel (default and most: the processors this process may run on)")
       ->check(CLI::Range(1, 4096));
   AddThresholdOptions(*check, settings->thresholds);
   check->callback([settings, paths, &exit_status] {

@@ -11,9 +11,9 @@
 #include "commands/diff_report.h"
 #include "commands/map_paths.h"
 #include "commands/threshold_options.h"
-#include "report/finding_changes.h"
 #include "diff/map_diff.h"
 #include "format/quoted_name.h"
+#include "report/finding_changes.h"
 #include "stdout_check.h"
 
 namespace nodetools {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "format/quoted_name.h"
-#include "model/geometry.h"
 #include "format/text_format.h"
+#include "model/geometry.h"
 #include "report/text_report.h"
 
 namespace nodetools {
@@ -58,7 +58,8 @@ std::string NodeLines(const DiffReport& r) {
   for (int32_t slot : r.changes.nodes_removed)
     text += "- node " + std::to_string(slot) + " " + FormatPosition(r.old_map.Position(slot)) + "\n";
   for (const MovedNode& m : r.changes.nodes_moved) {
-    const std::string distance = std::isfinite(m.distance) ? FormatLength(m.distance) + " units" : "an unknown distance";
+    const std::string distance =
+        std::isfinite(m.distance) ? FormatLength(m.distance) + " units" : "an unknown distance";
     text += "~ node " + std::to_string(m.slot) + " moved " + distance + ": " + FormatPosition(m.from) + " → " +
             FormatPosition(m.to) + "\n";
   }

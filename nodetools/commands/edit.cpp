@@ -10,9 +10,9 @@
 #include "commands/command_support.h"
 #include "commands/commands.h"
 #include "commands/map_paths.h"
-#include "edit/node_edits.h"
 #include "edit/map_change.h"
 #include "edit/map_file.h"
+#include "edit/node_edits.h"
 #include "format/quoted_name.h"
 
 namespace nodetools {
@@ -52,12 +52,14 @@ std::variant<EditLines, std::string> OperationLines(const EditSettings& settings
 // An operation name alone in an argument: `edit MAP link 12 40` gives three
 // arguments, where each operation needs one ('link 12 40').
 bool UnquotedOperation(const std::vector<std::string>& operations) {
-  return std::any_of(operations.begin(), operations.end(), [](const std::string& word) { return IsEditKindName(word); });
+  return std::any_of(operations.begin(), operations.end(),
+                     [](const std::string& word) { return IsEditKindName(word); });
 }
 
 // What --in-place wrote: "wrote m.tzk (the old file kept as m.tzk.bak)".
 std::string InPlaceText(const EditSettings& settings, const MapSource& source) {
-  const std::string kept = settings.change.no_backup ? "no backup kept" : "the old file kept as " + QuotedName(source.path + ".bak");
+  const std::string kept =
+      settings.change.no_backup ? "no backup kept" : "the old file kept as " + QuotedName(source.path + ".bak");
   return "wrote " + QuotedName(source.path) + " (" + kept + ")";
 }
 
@@ -108,8 +110,9 @@ void AddEditCommand(CLI::App& subcommand, int& exit_status) {
   edit->add_option("--ops", settings->ops_file, "Read the operations from FILE, one a line ('-': standard input)")
       ->type_name("FILE");
   AddChangeOptions(*edit, settings->change);
-  edit->footer("Operations: link A B, link-both A B, unlink A B, unlink-both A B, delete N, add X Y Z,\n"
-               "move N X Y Z, merge A B (B's links go to A, B is deleted). See docs/edit.md.\n");
+  edit->footer(
+      "Operations: link A B, link-both A B, unlink A B, unlink-both A B, delete N, add X Y Z,\n"
+      "move N X Y Z, merge A B (B's links go to A, B is deleted). See docs/edit.md.\n");
   edit->callback([settings, &exit_status] { exit_status = RunEdit(*settings); });
 }
 

@@ -32,7 +32,7 @@ constexpr std::size_t LARGEST_MAP = NODE_FILE_BYTES + (std::size_t{64} << 20);
 struct ExportSettings {
   std::string map;
   std::string format;
-  std::string output;  // empty: standard output (not for csv)
+  std::string output;     // empty: standard output (not for csv)
   bool textconv = false;  // as git's textconv: a file that is no node file is described, not refused
 };
 
@@ -172,8 +172,8 @@ int RunExport(const ExportSettings& settings) {
   }
   // Any version word: the JSON carries it, whatever it is.
   if (bytes.size() < NODE_FILE_BYTES) {
-    return Fail(QuotedName(file) + " is not a complete node file: " + std::to_string(bytes.size()) + " bytes, expected " +
-                std::to_string(NODE_FILE_BYTES));
+    return Fail(QuotedName(file) + " is not a complete node file: " + std::to_string(bytes.size()) +
+                " bytes, expected " + std::to_string(NODE_FILE_BYTES));
   }
   if (!settings.output.empty() && SameFile(file, settings.output)) {
     return Fail("will not write over the input " + QuotedName(file));
@@ -183,7 +183,8 @@ int RunExport(const ExportSettings& settings) {
     if (auto onto = StandardOutputIs(file)) return Fail(*onto);
   }
   const ExportFormat* format = FormatNamed(settings.format);
-  if (format == nullptr) return Fail("no format named '" + settings.format + "'");  // the option accepts only the rows' names
+  if (format == nullptr)
+    return Fail("no format named '" + settings.format + "'");  // the option accepts only the rows' names
   return format->write(settings, ExportSource{file, bytes});
 }
 
@@ -194,7 +195,9 @@ void AddExportCommand(CLI::App& subcommand, int& exit_status) {
   CLI::App* command = &subcommand;
   command->add_option("MAP", settings->map, "Node file (.tzk may be left out)")->required();
   command->add_option("--format", settings->format, FormatsHelp())->required()->check(CLI::IsMember(FormatNames()));
-  command->add_option("-o,--output", settings->output, "File to write (none or -: standard output; csv: the folder for nodes.csv and links.csv)")
+  command
+      ->add_option("-o,--output", settings->output,
+                   "File to write (none or -: standard output; csv: the folder for nodes.csv and links.csv)")
       ->type_name("OUT");
   command->add_flag("--textconv", settings->textconv,
                     "As git's textconv: a file that is no node file gives one line saying what it is, exit status 0");

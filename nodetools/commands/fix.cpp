@@ -144,12 +144,9 @@ void PrintJson(const FixSettings& settings, const FixRun& run, const std::string
   }
   nlohmann::json written = nullptr;
   if (Writes(settings, run)) written = settings.change.in_place ? file : settings.change.output;
-  const nlohmann::json document = {{"map", file},
-                                   {"fixes", fixes},
-                                   {"count", run.fixes.size()},
-                                   {"dry_run", settings.dry_run},
-                                   {"written", written},
-                                   {"notes", run.notes}};
+  const nlohmann::json document = {
+      {"map", file},        {"fixes", fixes},    {"count", run.fixes.size()}, {"dry_run", settings.dry_run},
+      {"written", written}, {"notes", run.notes}};
   std::printf("%s\n", document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
 }
 
@@ -234,16 +231,20 @@ void AddFixCommand(CLI::App& subcommand, int& exit_status) {
   AddChangeOptions(*fix, settings->change);
   fix->add_flag("--dry-run", settings->dry_run, "Print what would change; write nothing");
   fix->add_flag("--json", settings->json, "One JSON document instead of the lines");
-  fix->add_flag("--merge-stacked", settings->merge_stacked, "Also merge nodes closer than min_spacing (stacked copies)");
-  CLI::Option* bridges = fix->add_flag(
-      "--bridges", settings->bridges, "Also add the walkable links check suggests to join pieces, isolated nodes and dead ends");
-  fix->add_option("--only", settings->only, "With --bridges: add only the links that mend the finding holding this slot")
+  fix->add_flag("--merge-stacked", settings->merge_stacked,
+                "Also merge nodes closer than min_spacing (stacked copies)");
+  CLI::Option* bridges =
+      fix->add_flag("--bridges", settings->bridges,
+                    "Also add the walkable links check suggests to join pieces, isolated nodes and dead ends");
+  fix->add_option("--only", settings->only,
+                  "With --bridges: add only the links that mend the finding holding this slot")
       ->check(CLI::Range(0, NODE_SLOTS - 1))
       ->type_name("SLOT")
       ->needs(bridges);
   AddThresholdOptions(*fix, settings->thresholds);
-  fix->footer("Removed: entries outside the table, to unused slots, to the node itself, repeated ones.\n"
-              "See docs/fix.md.\n");
+  fix->footer(
+      "Removed: entries outside the table, to unused slots, to the node itself, repeated ones.\n"
+      "See docs/fix.md.\n");
   fix->callback([settings, &exit_status] { exit_status = RunFix(*settings); });
 }
 

@@ -45,7 +45,7 @@ struct GitSetupSettings {
 int Fail(const std::string& message) { return nodetools::Fail("git-setup", message); }
 
 struct GitRun {
-  int status = -1;  // git's exit status; -1 when it could not be run or was killed
+  int status = -1;     // git's exit status; -1 when it could not be run or was killed
   std::string output;  // its standard output
 };
 
@@ -211,9 +211,11 @@ int RunGitSetup(const GitSetupSettings& settings) {
 void AddGitSetupCommand(CLI::App& subcommand, int& exit_status) {
   auto settings = std::make_shared<GitSetupSettings>();
   CLI::App* command = &subcommand;
-  command->add_flag("--global", settings->global, "Set up git for the user (~/.gitconfig and the user's attributes file)");
-  command->footer("Sets diff.tzk.textconv, merge.tzk.name, merge.tzk.driver and difftool.tzk.cmd, and adds\n"
-                  "'*.tzk diff=tzk merge=tzk' to .gitattributes once. See docs/git.md.\n");
+  command->add_flag("--global", settings->global,
+                    "Set up git for the user (~/.gitconfig and the user's attributes file)");
+  command->footer(
+      "Sets diff.tzk.textconv, merge.tzk.name, merge.tzk.driver and difftool.tzk.cmd, and adds\n"
+      "'*.tzk diff=tzk merge=tzk' to .gitattributes once. See docs/git.md.\n");
   command->callback([settings, &exit_status] { exit_status = RunGitSetup(*settings); });
 }
 

@@ -44,7 +44,8 @@ int RunImport(const ImportSettings& settings) {
   auto image = NodeImageFromJson(std::get<FileContents>(read).bytes);
   const std::string name = settings.input == "-" ? "<stdin>" : QuotedName(settings.input);
   if (auto* refusal = std::get_if<std::string>(&image)) return Fail(name + ": " + *refusal + "; nothing written");
-  if (auto failure = WriteNewMap(settings.output, std::get<NodeImage>(image).Bytes(), settings.input)) return Fail(*failure);
+  if (auto failure = WriteNewMap(settings.output, std::get<NodeImage>(image).Bytes(), settings.input))
+    return Fail(*failure);
   return 0;
 }
 

@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HasNodeSuffix(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 4, 4, ".tzk") == 0; }
+bool HasNodeSuffix(const std::string& name) {
+  return name.size() >= 4 && name.compare(name.size() - 4, 4, ".tzk") == 0;
+}
 
 // The entries of one folder: node files into `found`, subfolders (not links
 // to them) into `folders`, a `*.tzk` that is a FIFO (after links)
@@ -35,8 +37,7 @@ bool ReadFolder(const fs::path& folder, std::vector<std::string>& found, std::ve
     // folder could hold the whole run waiting for a writer that never writes.
     if (entry.is_fifo(ignored))
       result.errors.push_back("cannot read " + entry.path().string() + ": not a regular file");
-    else
-      found.push_back(entry.path().string());
+    else found.push_back(entry.path().string());
   }
   if (!error) return true;
   result.errors.push_back("cannot read directory " + QuotedName(folder.string()) + ": " + error.message());
@@ -54,8 +55,7 @@ void AddDirectory(const std::string& directory, MapPaths& result) {
     pending.pop_back();
     all_read = ReadFolder(folder, found, pending, result) && all_read;
   }
-  if (found.empty() && all_read)
-    result.errors.push_back("no node file (*.tzk) in directory " + QuotedName(directory));
+  if (found.empty() && all_read) result.errors.push_back("no node file (*.tzk) in directory " + QuotedName(directory));
   std::sort(found.begin(), found.end());
   result.files.insert(result.files.end(), found.begin(), found.end());
 }

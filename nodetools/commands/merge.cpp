@@ -80,7 +80,8 @@ std::string ConflictSlots(const MapMerge& merge) {
   }
   std::string text;
   if (!slots.empty()) text = (slots.size() == 1 ? "slot " : "slots ") + FormatSlotRanges(slots);
-  if (slots.size() < merge.conflicts.size()) text += (text.empty() ? "" : " and ") + std::string("the bytes after the records");
+  if (slots.size() < merge.conflicts.size())
+    text += (text.empty() ? "" : " and ") + std::string("the bytes after the records");
   return text;
 }
 
@@ -97,7 +98,8 @@ void PrintText(const MapMerge& merge) {
   }
   if (!merge.conflicts.empty()) {
     std::fprintf(stderr, "nodetools merge: %s; ours' version kept in %s\n",
-                 Plural(static_cast<int32_t>(merge.conflicts.size()), "conflict").c_str(), ConflictSlots(merge).c_str());
+                 Plural(static_cast<int32_t>(merge.conflicts.size()), "conflict").c_str(),
+                 ConflictSlots(merge).c_str());
   }
 }
 
@@ -112,7 +114,8 @@ void PrintJson(const MapMerge& merge) {
   for (const Renumbering& moved : merge.renumbered) renumbered.push_back({{"from", moved.from}, {"to", moved.to}});
   const nlohmann::json document = {
       {"clean", merge.conflicts.empty()},
-      {"changed", {{"ours", merge.changed_by_ours}, {"theirs", merge.changed_by_theirs}, {"both", merge.changed_by_both}}},
+      {"changed",
+       {{"ours", merge.changed_by_ours}, {"theirs", merge.changed_by_theirs}, {"both", merge.changed_by_both}}},
       {"renumbered", renumbered},
       {"conflicts", conflicts}};
   std::printf("%s\n", document.dump().c_str());
@@ -166,12 +169,14 @@ void AddMergeCommand(CLI::App& subcommand, int& exit_status) {
   command->add_option("OURS", settings->ours, "Our version (git's %A)")->required();
   command->add_option("THEIRS", settings->theirs, "Their version")->required();
   command->add_option("-o,--output", settings->output, "The merged file (may be OURS)")->required()->type_name("OUT");
-  command->add_option("--path", settings->path,
-                      "The file the merge is for (git's %P): no other writer of it runs while merging")
+  command
+      ->add_option("--path", settings->path,
+                   "The file the merge is for (git's %P): no other writer of it runs while merging")
       ->type_name("FILE");
   command->add_flag("--json", settings->json, "Report as one JSON document");
-  command->footer("Exit status 0: merged cleanly; 1: conflicts (OUT holds ours' version of each conflicting slot,\n"
-                  "everything else merged) or nothing written. See docs/git.md.\n");
+  command->footer(
+      "Exit status 0: merged cleanly; 1: conflicts (OUT holds ours' version of each conflicting slot,\n"
+      "everything else merged) or nothing written. See docs/git.md.\n");
   command->callback([settings, &exit_status] { exit_status = RunMerge(*settings); });
 }
 

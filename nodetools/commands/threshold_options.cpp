@@ -46,13 +46,11 @@ void AddThresholdOptions(CLI::App& command, ThresholdOverrides& overrides) {
       ->check(Length(false));
   command
       .add_option_function<double>(
-          "--max-climb", [&overrides](const double& value) { overrides.max_climb = value; },
-          MAX_CLIMB_HELP)
+          "--max-climb", [&overrides](const double& value) { overrides.max_climb = value; }, MAX_CLIMB_HELP)
       ->check(Length(true));
   command
       .add_option_function<double>(
-          "--max-fall", [&overrides](const double& value) { overrides.max_fall = value; },
-          MAX_FALL_HELP)
+          "--max-fall", [&overrides](const double& value) { overrides.max_fall = value; }, MAX_FALL_HELP)
       ->check(Length(true));
 }
 
@@ -72,7 +70,8 @@ void AddThresholdOptions(CLI::App& command, CheckOptions& options) {
 
 CheckOptions ResolveThresholds(const ThresholdOverrides& overrides, const CheckConfig& config) {
   CheckOptions options;
-  if (const auto spacing = overrides.min_spacing ? overrides.min_spacing : config.min_spacing) options.min_spacing = *spacing;
+  if (const auto spacing = overrides.min_spacing ? overrides.min_spacing : config.min_spacing)
+    options.min_spacing = *spacing;
   options.max_link = overrides.max_link ? overrides.max_link : config.max_link;
   options.max_climb = overrides.max_climb ? overrides.max_climb : config.max_climb;
   options.max_fall = overrides.max_fall ? overrides.max_fall : config.max_fall;

@@ -65,9 +65,10 @@ int RunView(const ViewSettings& settings) {
   const MapReport report = ReportedFindings(graph, map_rules);
   const std::string output = settings.output.empty() ? DefaultOutputName(file, ".html") : settings.output;
   if (SameFile(file, output)) return Fail("will not write the page over its input " + QuotedName(file));
-  if (const auto why = WriteWholeFile(output, ViewPage(graph, report, node ? std::optional<int32_t>(node->slot) : std::nullopt,
-                                                     bytes ? std::string_view(*bytes) : std::string_view(),
-                                                     PageSettingsJson(map_rules.options, map_rules.rules, report.path))))
+  if (const auto why =
+          WriteWholeFile(output, ViewPage(graph, report, node ? std::optional<int32_t>(node->slot) : std::nullopt,
+                                          bytes ? std::string_view(*bytes) : std::string_view(),
+                                          PageSettingsJson(map_rules.options, map_rules.rules, report.path))))
     return Fail("cannot write " + QuotedName(output) + ": " + *why);
   return 0;
 }
@@ -123,7 +124,8 @@ void AddViewCommand(CLI::App& subcommand, int& exit_status) {
   view->add_flag("--pack", settings->pack, "Write a pack's index and pages into -o OUTDIR also for one or two maps");
   view->add_option("--baseline", settings->baseline, "Pack: count and mark only findings that are not in this baseline")
       ->type_name("FILE");
-  view->add_option("-j,--jobs", settings->jobs, "Pack: maps checked and drawn in parallel (default and most: the processors)")
+  view->add_option("-j,--jobs", settings->jobs,
+                   "Pack: maps checked and drawn in parallel (default and most: the processors)")
       ->check(CLI::Range(1, 4096));
   view->add_option("--from", settings->from, "Open with breadth-first depths from SLOT or the node nearest X,Y[,Z]");
   AddThresholdOptions(*view, settings->thresholds);

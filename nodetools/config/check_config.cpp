@@ -35,8 +35,8 @@ std::string Quoted(std::string_view key) { return "'" + std::string(key) + "'"; 
 double Length(const toml::node& node, std::string_view key, bool zero_allowed) {
   const std::optional<double> value = node.is_number() ? node.value<double>() : std::nullopt;
   if (value && std::isfinite(*value) && (zero_allowed ? *value >= 0 : *value > 0)) return *value;
-  throw ConfigError{Quoted(key) + " takes " + (zero_allowed ? "a finite length of 0 or more" : "a finite length above 0"),
-                    &node};
+  throw ConfigError{
+      Quoted(key) + " takes " + (zero_allowed ? "a finite length of 0 or more" : "a finite length above 0"), &node};
 }
 
 std::string Text(const toml::node& node, std::string_view key) {

@@ -11,8 +11,7 @@ namespace nodetools {
 namespace {
 
 bool SameFloats(const Vector& a, const Vector& b) {
-  return BitCast<uint32_t>(a.x) == BitCast<uint32_t>(b.x) &&
-         BitCast<uint32_t>(a.y) == BitCast<uint32_t>(b.y) &&
+  return BitCast<uint32_t>(a.x) == BitCast<uint32_t>(b.x) && BitCast<uint32_t>(a.y) == BitCast<uint32_t>(b.y) &&
          BitCast<uint32_t>(a.z) == BitCast<uint32_t>(b.z);
 }
 

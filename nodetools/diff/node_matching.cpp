@@ -1,9 +1,9 @@
 // Pairs the nodes of two maps by slot or by position.
 #include "diff/node_matching.h"
 
-#include "bit_cast.h"
 #include <map>
 #include <tuple>
+#include "bit_cast.h"
 
 #include "model/geometry.h"
 
@@ -20,9 +20,7 @@ void Pair(NodeMatching& matching, int32_t old_slot, int32_t new_slot) {
 
 // The stored bits of a position: equal keys are the very same floats (NaN included).
 using PositionKey = std::tuple<uint32_t, uint32_t, uint32_t>;
-PositionKey KeyOf(const Vector& p) {
-  return {BitCast<uint32_t>(p.x), BitCast<uint32_t>(p.y), BitCast<uint32_t>(p.z)};
-}
+PositionKey KeyOf(const Vector& p) { return {BitCast<uint32_t>(p.x), BitCast<uint32_t>(p.y), BitCast<uint32_t>(p.z)}; }
 
 void MatchSamePositions(const NodeGraph& old_map, const NodeGraph& new_map, NodeMatching& matching) {
   std::map<PositionKey, std::vector<int32_t>> old_at;  // each list in increasing slot order

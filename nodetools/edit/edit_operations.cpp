@@ -102,8 +102,10 @@ std::variant<int32_t, std::string> ParseSlot(std::string_view word) {
     for (char c : digits) value = value * 10 + (c - '0');
   }
   if (digits.size() > 4 || value >= NODE_SLOTS) {
-    const std::string shown = digits.size() > SHOWN_BYTES ? std::string(digits.substr(0, SHOWN_BYTES)) + "..." : std::string(digits);
-    return "slot " + shown + LengthAfterCut(digits) + " is outside the table (0-" + std::to_string(NODE_SLOTS - 1) + ")";
+    const std::string shown =
+        digits.size() > SHOWN_BYTES ? std::string(digits.substr(0, SHOWN_BYTES)) + "..." : std::string(digits);
+    return "slot " + shown + LengthAfterCut(digits) + " is outside the table (0-" + std::to_string(NODE_SLOTS - 1) +
+           ")";
   }
   return value;
 }

@@ -18,7 +18,7 @@ enum class EditKind { link, link_both, unlink, unlink_both, delete_node, add, mo
 
 struct EditOperation {
   EditKind kind = EditKind::link;
-  std::array<int32_t, 2> slots{};     // the slots named, in order (unused ones 0)
+  std::array<int32_t, 2> slots{};      // the slots named, in order (unused ones 0)
   std::array<uint32_t, 3> position{};  // add, move: the new origin as float bit patterns
 };
 

@@ -75,16 +75,16 @@ std::string LockMessage(const std::string& path, const LockRefusal& refusal) {
         return file + " is locked (" + lock + " exists); nothing written (try again, or remove " + lock +
                " if no nodetools command is writing " + file + ")";
       }
-      return file + " is locked by " + process + " (" + lock + "); nothing written (try again when it is done, or remove " +
-             lock + " if that process is not writing " + file + ")";
+      return file + " is locked by " + process + " (" + lock +
+             "); nothing written (try again when it is done, or remove " + lock + " if that process is not writing " +
+             file + ")";
     case LockRefusal::Reason::stale:
       return file + " is locked by a stale lock: " + lock + " was left by " + process +
              ", which is no longer running; nothing written (remove " + lock + " if no other program is writing " +
              file + ")";
     case LockRefusal::Reason::in_the_way:
       return lock + ", the name of the lock of " + file + ", is taken by a file that is not a lock; nothing written";
-    case LockRefusal::Reason::unmakable:
-      break;
+    case LockRefusal::Reason::unmakable: break;
   }
   return "cannot write " + file + ": " + std::strerror(refusal.error);
 }
@@ -170,7 +170,8 @@ std::optional<std::string> WriteChangedMap(const MapSource& source, const std::s
   }
   const KeptFile backup{source.path + ".bak", source.bytes};
   const bool keep = destination.in_place && destination.backup;
-  return WriteChecked(target, bytes, [&] { return Unchanged(source); }, keep ? &backup : nullptr);
+  return WriteChecked(
+      target, bytes, [&] { return Unchanged(source); }, keep ? &backup : nullptr);
 }
 
 std::optional<std::string> WriteNewMap(const std::string& path, const std::string& bytes, const std::string& input) {

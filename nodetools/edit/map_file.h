@@ -31,7 +31,7 @@ std::variant<MapSource, std::string> ReadMapToChange(const std::string& path);
 std::variant<FileContents, std::string> ReadWholeFile(const std::string& path, std::size_t limit);
 
 struct MapDestination {
-  std::string output;    // with in_place false: the file to write
+  std::string output;     // with in_place false: the file to write
   bool in_place = false;  // replace the source itself
   bool backup = true;     // with in_place: keep the old file as PATH.bak
 };

@@ -44,15 +44,18 @@ std::vector<StackedPair> StackedPairs(const NodeImage& image, double spacing) {
   });
   std::vector<StackedPair> pairs;
   for (std::size_t i = 0; i < placed.size(); i++) {
-    for (std::size_t j = i + 1; j < placed.size() && placed[j].first.x - placed[i].first.x <= std::max(spacing, 0.0); j++) {
+    for (std::size_t j = i + 1; j < placed.size() && placed[j].first.x - placed[i].first.x <= std::max(spacing, 0.0);
+         j++) {
       const double distance = Distance(placed[i].first, placed[j].first);
       if (spacing > 0 ? distance < spacing : distance == 0) {
-        pairs.push_back({distance, std::min(placed[i].second, placed[j].second), std::max(placed[i].second, placed[j].second)});
+        pairs.push_back(
+            {distance, std::min(placed[i].second, placed[j].second), std::max(placed[i].second, placed[j].second)});
       }
     }
   }
-  std::sort(pairs.begin(), pairs.end(),
-            [](const StackedPair& p, const StackedPair& q) { return std::tie(p.distance, p.a, p.b) < std::tie(q.distance, q.a, q.b); });
+  std::sort(pairs.begin(), pairs.end(), [](const StackedPair& p, const StackedPair& q) {
+    return std::tie(p.distance, p.a, p.b) < std::tie(q.distance, q.a, q.b);
+  });
   return pairs;
 }
 
@@ -169,7 +172,8 @@ void AddBridges(NodeImage& image, std::vector<Bridge> bridges, const FixOptions&
     std::vector<std::pair<std::size_t, std::string>> refused;
     if (options.refuse_bridges && !added.empty()) refused = options.refuse_bridges(image, trial, added);
     if (refused.empty()) {
-      for (const Bridge& bridge : added) run.fixes.push_back({FixKind::bridge, bridge.from, bridge.to, bridge.length, bridge.rise});
+      for (const Bridge& bridge : added)
+        run.fixes.push_back({FixKind::bridge, bridge.from, bridge.to, bridge.length, bridge.rise});
       image = std::move(trial);
       return;
     }
@@ -226,7 +230,9 @@ std::string FixText(const Fix& fix) {
     case FixKind::duplicate_link: return slot + "removed entry " + target + " (repeated)";
     case FixKind::stacked_nodes:
       return slot + "merged slot " + target + " into it (" +
-             (fix.length == 0 ? std::string("same position") : "stacked, " + FormatLength(fix.length) + " units apart") + ")";
+             (fix.length == 0 ? std::string("same position")
+                              : "stacked, " + FormatLength(fix.length) + " units apart") +
+             ")";
     case FixKind::bridge:
       return slot + "added a link to " + target + " (suggested bridge: " +
              (std::isnan(fix.length) ? std::string("length unknown") : FormatLength(fix.length) + " units") + ", " +

@@ -17,7 +17,8 @@ std::vector<int32_t> Targets(const NodeRecord& node) {
   std::vector<int32_t> targets;
   if (node.Unused()) return targets;
   for (const int32_t entry : ListOf(node)) {
-    if (entry < NODE_SLOTS && std::find(targets.begin(), targets.end(), entry) == targets.end()) targets.push_back(entry);
+    if (entry < NODE_SLOTS && std::find(targets.begin(), targets.end(), entry) == targets.end())
+      targets.push_back(entry);
   }
   return targets;
 }
@@ -87,7 +88,8 @@ class EditedImage {
     for (std::size_t target = 0; target < NODE_SLOTS; target++) holders_[target].reserve(count[target]);
     // Slots in increasing order: each list of holders comes out sorted.
     for (int32_t slot = 0; slot < NODE_SLOTS; slot++)
-      for (const int32_t target : targets[static_cast<std::size_t>(slot)]) holders_[static_cast<std::size_t>(target)].push_back(slot);
+      for (const int32_t target : targets[static_cast<std::size_t>(slot)])
+        holders_[static_cast<std::size_t>(target)].push_back(slot);
   }
 
   void Reindex(int32_t slot, const NodeRecord& before, const NodeRecord& after) {
@@ -107,9 +109,9 @@ class EditedImage {
 
   NodeImage& image_;
   bool indexed_;
-  bool built_ = false;  // the index is there and kept
+  bool built_ = false;                         // the index is there and kept
   std::vector<std::vector<int32_t>> holders_;  // indexed: for each slot, the used slots whose list holds it, sorted
-  std::vector<char> unused_;                  // indexed: per slot, whether it is unused
+  std::vector<char> unused_;                   // indexed: per slot, whether it is unused
 };
 
 std::vector<int32_t> Without(std::vector<int32_t> list, int32_t value) {

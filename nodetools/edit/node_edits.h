@@ -17,8 +17,8 @@ namespace nodetools {
 
 struct EditOutcome {
   std::optional<std::string> refusal;  // set: the operation was refused and the image is as it was
-  std::vector<std::string> notes;  // operations (or halves) that changed nothing
-  std::optional<int32_t> added;    // the slot `add` filled
+  std::vector<std::string> notes;      // operations (or halves) that changed nothing
+  std::optional<int32_t> added;        // the slot `add` filled
 };
 
 EditOutcome ApplyEdit(NodeImage& image, const EditOperation& operation);
@@ -65,9 +65,9 @@ struct EditRun {
   static constexpr std::size_t KEPT_NOTES = 1000;
 
   std::optional<std::string> refusal;  // "place: reason" of the first refused line; the image is then partly edited
-  std::vector<std::string> notes;  // "place: note: ...", the first KEPT_NOTES of them
-  std::size_t notes_left_out = 0;  // those beyond
-  std::vector<int32_t> added;      // slots filled by `add`, in order
+  std::vector<std::string> notes;      // "place: note: ...", the first KEPT_NOTES of them
+  std::size_t notes_left_out = 0;      // those beyond
+  std::vector<int32_t> added;          // slots filled by `add`, in order
 };
 
 // Parses and applies the lines in order, stopping at the first refused

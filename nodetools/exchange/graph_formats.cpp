@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
-#include <cmath>
 
 #include "format/text_format.h"
 
@@ -108,7 +108,8 @@ std::string Dot(const NodeGraph& graph) {
     return std::isfinite(graph.Position(slot).x) && std::isfinite(graph.Position(slot).y);
   };
   std::string out = "digraph map {\n  node [shape=point];\n";
-  if (const std::optional<double> size = ArrowSize(graph, drawable)) out += "  edge [arrowsize=" + ThreeDigits(*size) + "];\n";
+  if (const std::optional<double> size = ArrowSize(graph, drawable))
+    out += "  edge [arrowsize=" + ThreeDigits(*size) + "];\n";
   for (int32_t slot : graph.Nodes()) {
     const Vector& p = graph.Position(slot);
     if (!drawable(slot)) {

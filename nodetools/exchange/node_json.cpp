@@ -10,8 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <string_view>
 #include <optional>
+#include <string_view>
 
 namespace nodetools {
 
@@ -143,7 +143,8 @@ class CanonicalReader {
       std::string bytes;
       for (std::size_t i = at_; i + 1 < end; i += 2) {
         unsigned value = 0;
-        if (std::from_chars(text_.data() + i, text_.data() + i + 2, value, 16).ptr != text_.data() + i + 2) return std::nullopt;
+        if (std::from_chars(text_.data() + i, text_.data() + i + 2, value, 16).ptr != text_.data() + i + 2)
+          return std::nullopt;
         bytes += static_cast<char>(value);
       }
       image.SetTrailing(bytes);
@@ -179,7 +180,8 @@ class CanonicalReader {
 
   bool Int32(int32_t& value) {
     int64_t wide = 0;
-    if (!Integer(wide) || wide < std::numeric_limits<int32_t>::min() || wide > std::numeric_limits<int32_t>::max()) return false;
+    if (!Integer(wide) || wide < std::numeric_limits<int32_t>::min() || wide > std::numeric_limits<int32_t>::max())
+      return false;
     value = static_cast<int32_t>(wide);
     return true;
   }

@@ -348,7 +348,8 @@ class ImageEvents {
   void Require(unsigned seen, std::initializer_list<Field> fields, const std::string& where) const {
     for (const Field field : fields) {
       if ((seen & Bit(field)) != 0) continue;
-      const auto* known = std::find_if(std::begin(FIELDS), std::end(FIELDS), [field](const FieldName& f) { return f.field == field; });
+      const auto* known =
+          std::find_if(std::begin(FIELDS), std::end(FIELDS), [field](const FieldName& f) { return f.field == field; });
       throw Refusal{where + ": no \"" + known->name + "\""};
     }
   }
@@ -357,8 +358,9 @@ class ImageEvents {
     const std::string where = Where();
     Require(seen, {Field::slot, Field::position, Field::entries, Field::bits}, where);
     if (used_ && *used_ == node_.Unused()) {
-      throw Refusal{where + ".used: " + (node_.Unused() ? "true, but the position is the unused one (9999, 9999, 9999)"
-                                                        : "false, but the position is not the unused one")};
+      throw Refusal{where + ".used: " +
+                    (node_.Unused() ? "true, but the position is the unused one (9999, 9999, 9999)"
+                                    : "false, but the position is not the unused one")};
     }
     image_.SetRecord(slot_, node_);
   }
@@ -369,9 +371,9 @@ class ImageEvents {
 
   std::vector<Frame> frames_;
   NodeImage image_;
-  int32_t slot_ = 0;           // the slot being read
-  NodeRecord node_;            // its record so far
-  std::optional<bool> used_;   // its "used", when given
+  int32_t slot_ = 0;          // the slot being read
+  NodeRecord node_;           // its record so far
+  std::optional<bool> used_;  // its "used", when given
 };
 
 }  // namespace

@@ -22,17 +22,17 @@ Rgb DepthColour(int32_t depth, int32_t deepest);
 // "#rrggbb".
 std::string CssColour(const Rgb& colour);
 
-inline constexpr Rgb BACKGROUND_COLOUR = FromBytes(250, 250, 247);  // #fafaf7, near white
-inline constexpr Rgb INK_COLOUR = FromBytes(34, 34, 34);  // #222222: legend text, node outlines
-inline constexpr Rgb LINK_COLOUR = FromBytes(154, 160, 166);  // #9aa0a6: links without --from
-inline constexpr Rgb NODE_COLOUR = FromBytes(43, 47, 54);  // #2b2f36: nodes without --from
+inline constexpr Rgb BACKGROUND_COLOUR = FromBytes(250, 250, 247);       // #fafaf7, near white
+inline constexpr Rgb INK_COLOUR = FromBytes(34, 34, 34);                 // #222222: legend text, node outlines
+inline constexpr Rgb LINK_COLOUR = FromBytes(154, 160, 166);             // #9aa0a6: links without --from
+inline constexpr Rgb NODE_COLOUR = FromBytes(43, 47, 54);                // #2b2f36: nodes without --from
 inline constexpr Rgb UNREACHABLE_NODE_COLOUR = FromBytes(231, 41, 138);  // #e7298a: not reached from the start
-inline constexpr Rgb START_RING_COLOUR = FromBytes(0, 0, 0);  // #000000
-inline constexpr Rgb ERROR_MARK_COLOUR = FromBytes(214, 39, 40);  // #d62728
-inline constexpr Rgb WARNING_MARK_COLOUR = FromBytes(255, 127, 14);  // #ff7f0e
-inline constexpr Rgb NOTE_MARK_COLOUR = FromBytes(85, 85, 85);  // #555555
-inline constexpr Rgb FAINT_COLOUR = FromBytes(208, 208, 208);  // #d0d0d0: outside the height window
-inline constexpr Rgb AREA_TINT_COLOUR = FromBytes(253, 217, 181);  // #fdd9b5: under an unreachable area
+inline constexpr Rgb START_RING_COLOUR = FromBytes(0, 0, 0);             // #000000
+inline constexpr Rgb ERROR_MARK_COLOUR = FromBytes(214, 39, 40);         // #d62728
+inline constexpr Rgb WARNING_MARK_COLOUR = FromBytes(255, 127, 14);      // #ff7f0e
+inline constexpr Rgb NOTE_MARK_COLOUR = FromBytes(85, 85, 85);           // #555555
+inline constexpr Rgb FAINT_COLOUR = FromBytes(208, 208, 208);            // #d0d0d0: outside the height window
+inline constexpr Rgb AREA_TINT_COLOUR = FromBytes(253, 217, 181);        // #fdd9b5: under an unreachable area
 // Under each kind of area outside the main one, pale enough for the links
 // and depth colours on top: a trap keeps the tint above.
 inline constexpr Rgb TRAP_AREA_COLOUR = AREA_TINT_COLOUR;
@@ -40,7 +40,7 @@ inline constexpr Rgb UNREACHED_AREA_COLOUR = FromBytes(198, 219, 239);  // #c6db
 inline constexpr Rgb DETACHED_AREA_COLOUR = FromBytes(217, 210, 233);   // #d9d2e9, pale violet
 inline constexpr Rgb MIXED_AREA_COLOUR = FromBytes(212, 236, 198);      // #d4ecc6, pale green
 inline constexpr Rgb SUGGESTED_LINK_COLOUR = FromBytes(17, 119, 51);    // #117733: a link to add, dashed
-inline constexpr Rgb ROUTE_COLOUR = FromBytes(0, 114, 178);  // #0072b2: draw --route
+inline constexpr Rgb ROUTE_COLOUR = FromBytes(0, 114, 178);             // #0072b2: draw --route
 
 struct NamedColour {
   std::string_view name;

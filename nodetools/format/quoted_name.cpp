@@ -31,7 +31,8 @@ std::string Escaped(unsigned char c) {
 }  // namespace
 
 std::string QuotedName(std::string_view name) {
-  const bool plain = std::none_of(name.begin(), name.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); });
+  const bool plain =
+      std::none_of(name.begin(), name.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); });
   if (plain && (name.empty() || name.front() != '"')) return std::string(name);
   std::string quoted = "\"";
   for (const char c : name) quoted += Escaped(static_cast<unsigned char>(c));

@@ -263,16 +263,15 @@ void RefuseLinksToMissingNodes(MapMerge& merge, std::map<int32_t, MergeConflict>
         continue;
       }
     }
-    if (Gone(base, other, *target) &&
-        CarriedOver(base, AddedBy(ours, theirs, slot, *target), *target)) {
+    if (Gone(base, other, *target) && CarriedOver(base, AddedBy(ours, theirs, slot, *target), *target)) {
       DropLink(merge.merged, slot, *target);
       pending.push_back(slot);  // its other links, looked at again
       continue;
     }
     const NodeRecord b = base.Record(slot);
     const bool added_by_ours = &AddedBy(ours, theirs, slot, *target) == &ours;
-    conflicts[slot] = {slot, MissingTarget(*target, base, ours, theirs, added_by_ours), DescribeChange(b, ours.Record(slot)),
-                       DescribeChange(b, theirs.Record(slot))};
+    conflicts[slot] = {slot, MissingTarget(*target, base, ours, theirs, added_by_ours),
+                       DescribeChange(b, ours.Record(slot)), DescribeChange(b, theirs.Record(slot))};
     merge.merged.SetRecord(slot, ours.Record(slot));
     KeepOursTargets(merge, conflicts, base, ours, theirs, slot);
     if (!merge.merged.Record(slot).Unused()) continue;
@@ -292,8 +291,9 @@ void RefuseLinksWithoutASlot(MapMerge& merge, std::map<int32_t, MergeConflict>& 
     if (t == b || conflicts.count(slot) != 0) continue;
     for (int32_t target : LinksOf(t)) {
       if (!Holds(unplaced, target) || Holds(LinksOf(b), target)) continue;
-      conflicts[slot] = {slot, "links to theirs' node added in slot " + std::to_string(target) + ", for which no slot is free",
-                         DescribeChange(b, ours.Record(slot)), DescribeChange(b, t)};
+      conflicts[slot] = {
+          slot, "links to theirs' node added in slot " + std::to_string(target) + ", for which no slot is free",
+          DescribeChange(b, ours.Record(slot)), DescribeChange(b, t)};
       merge.merged.SetRecord(slot, ours.Record(slot));
       break;
     }
@@ -313,7 +313,10 @@ void TakeGraph(NodeImage& merged, const PlacedGraph& graph, const NodeImage& our
       merged.SetRecord(slot, o.Unused() ? o : t.Unused() ? t : UnusedRecord());
       continue;
     }
-    NodeRecord node = !merged.Record(slot).Unused() ? merged.Record(slot) : !o.Unused() ? o : !t.Unused() ? t : UnusedRecord();
+    NodeRecord node = !merged.Record(slot).Unused() ? merged.Record(slot)
+                      : !o.Unused()                 ? o
+                      : !t.Unused()                 ? t
+                                                    : UnusedRecord();
     node.origin = want->origin;
     node.bits = want->bits;
     std::vector<int32_t> list;
@@ -342,8 +345,8 @@ void MergeTrailing(MapMerge& merge, const NodeImage& base, const NodeImage& ours
     merge.merged.SetTrailing(t);
     return;
   }
-  merge.conflicts.push_back({-1, "the bytes after the records changed on both sides", TrailingChange(b, o),
-                             TrailingChange(b, t)});
+  merge.conflicts.push_back(
+      {-1, "the bytes after the records changed on both sides", TrailingChange(b, o), TrailingChange(b, t)});
 }
 
 }  // namespace

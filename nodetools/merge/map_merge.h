@@ -16,7 +16,7 @@ namespace nodetools {
 // A slot whose changes could not be joined; the merged file holds ours'
 // record there.
 struct MergeConflict {
-  int32_t slot = -1;  // -1: the bytes after the records
+  int32_t slot = -1;   // -1: the bytes after the records
   std::string reason;  // "two different moves"
   std::string ours;    // what each side did to the slot ("moved it to (1, 2, 3)")
   std::string theirs;

@@ -17,14 +17,15 @@ constexpr int OURS = 1, THEIRS = 2;
 // the likeliest one: a person's list is read as what it most nearly is,
 // and one edit of difference is too little to tell two readings apart.
 constexpr int READING_MARGIN = 1;
-constexpr std::size_t MOST_HEIRS = 4;             // merge readings tried for one deleted node
+constexpr std::size_t MOST_HEIRS = 4;  // merge readings tried for one deleted node
 // Work is bounded by the size of the map: each reading tried copies the
 // graph, so a full map tries fewer readings (one whose slot is left
 // untried is a conflict) and counts fewer lists whole.
 constexpr std::size_t MOST_READING_PAIRS = 32;
-constexpr std::size_t CHAINED_PAIRS = 4;  // pairs tried with chains of merges, per pair tried without
+constexpr std::size_t CHAINED_PAIRS = 4;           // pairs tried with chains of merges, per pair tried without
 constexpr std::size_t READING_PAIR_NODES = 60000;  // reading pairs times nodes
-constexpr std::size_t COUNTED_LIST_NODES = 100000;  // lists counted whole times nodes  // tried in full; beyond, one element at a time
+constexpr std::size_t COUNTED_LIST_NODES =
+    100000;  // lists counted whole times nodes  // tried in full; beyond, one element at a time
 
 bool InTable(int64_t slot) { return slot >= 0 && slot < NODE_SLOTS; }
 
@@ -63,7 +64,7 @@ struct Option {
 // A slot the side's file reads more than one way; options[0] is the likeliest.
 struct Element {
   int32_t slot = 0;
-  bool gone = false;  // the side left the slot unused (else it holds a node there, changed)
+  bool gone = false;            // the side left the slot unused (else it holds a node there, changed)
   std::vector<Option> options;  // the chain options last
   std::size_t Readings() const {
     return static_cast<std::size_t>(
@@ -131,14 +132,16 @@ std::vector<int32_t> HeirCandidates(const FileLinks& base, const FileLinks& side
 std::vector<Option> Plausible(std::vector<Option> options) {
   std::stable_sort(options.begin(), options.end(), [](const Option& a, const Option& b) { return a.cost < b.cost; });
   const int cheapest = options.front().cost;
-  std::erase_if(options, [&](const Option& option) { return !option.shown && option.cost > cheapest + READING_MARGIN; });
+  std::erase_if(options,
+                [&](const Option& option) { return !option.shown && option.cost > cheapest + READING_MARGIN; });
   return options;
 }
 
 std::vector<Option> GoneOptions(const FileLinks& base, const FileLinks& side, int32_t slot, bool refill, int cost) {
   std::vector<Option> options{{refill, -1, cost}};
   std::vector<Option> merges;
-  for (int32_t heir : HeirCandidates(base, side, slot)) merges.push_back({refill, heir, cost + MergeCost(base, side, slot, heir)});
+  for (int32_t heir : HeirCandidates(base, side, slot))
+    merges.push_back({refill, heir, cost + MergeCost(base, side, slot, heir)});
   std::stable_sort(merges.begin(), merges.end(), [](const Option& a, const Option& b) { return a.cost < b.cost; });
   if (merges.size() > MOST_HEIRS) merges.resize(MOST_HEIRS);
   options.insert(options.end(), merges.begin(), merges.end());
@@ -405,9 +408,7 @@ void KeepPlausible(Side& side, const FileLinks& base, const ModelGraph& base_gra
 // either file, the nodes it may have been merged into).
 void KeepThoseTheOtherSideMeets(Side& side, const FileLinks& base, const FileLinks& other_file) {
   const NodeImage& other = *other_file.image;
-  const auto changed = [&](int32_t slot) {
-    return InTable(slot) && other.Record(slot) != base.image->Record(slot);
-  };
+  const auto changed = [&](int32_t slot) { return InTable(slot) && other.Record(slot) != base.image->Record(slot); };
   const auto any_changed = [&](const std::vector<int32_t>& slots) {
     return std::any_of(slots.begin(), slots.end(), changed);
   };
@@ -479,7 +480,7 @@ std::string SideName(int side) { return side == OURS ? "ours" : "theirs"; }
 
 std::string OptionText(const Element& element, const Option& option) {
   const std::string node = "node " + std::to_string(element.slot);
-  std::string text = option.heir >= 0 ? node + " merged into " + std::to_string(option.heir)
+  std::string text = option.heir >= 0                ? node + " merged into " + std::to_string(option.heir)
                      : option.refill || element.gone ? node + " deleted"
                                                      : node + " moved or relinked";
   if (option.refill) text += " and its slot filled by an added node";

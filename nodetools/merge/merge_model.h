@@ -42,8 +42,8 @@ struct ModelConflict {
 
 struct ModelVerdict {
   bool clean = false;
-  bool both_orders_apply = false;  // under some reading, both orders apply
-  PlacedGraph graph;  // when clean: the merged graph
+  bool both_orders_apply = false;        // under some reading, both orders apply
+  PlacedGraph graph;                     // when clean: the merged graph
   std::vector<ModelConflict> conflicts;  // when not: each slot whose outcome is not settled, in slot order
 };
 

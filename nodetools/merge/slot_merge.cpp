@@ -51,8 +51,7 @@ std::vector<int32_t> JoinedList(const std::vector<int32_t>& base, const std::vec
 
 // Whether the side changed nothing but the links its own deletions and
 // merges changed: each link it added stands for one to a node it deleted.
-bool OnlyFollowsDeletions(const NodeRecord& base, const NodeRecord& side,
-                          const std::bitset<NODE_SLOTS>& gone_by_side) {
+bool OnlyFollowsDeletions(const NodeRecord& base, const NodeRecord& side, const std::bitset<NODE_SLOTS>& gone_by_side) {
   if (side.origin != base.origin || side.bits != base.bits) return false;
   std::size_t gone = 0;
   for (int32_t target : Missing(LinksOf(base), LinksOf(side))) {
@@ -95,8 +94,7 @@ std::vector<int32_t> LinksOf(const NodeRecord& node) {
   return ListOf(node);
 }
 
-SlotMerge MergeSlot(const NodeRecord& base, const NodeRecord& ours, const NodeRecord& theirs,
-                    const GoneSlots& gone) {
+SlotMerge MergeSlot(const NodeRecord& base, const NodeRecord& ours, const NodeRecord& theirs, const GoneSlots& gone) {
   if (auto one_side = ThreeWay(base, ours, theirs)) return {*one_side, {}};
   if (ours.Unused() && theirs.Unused()) return {ours, {}};  // both deleted it, or left it unused
   if (base.Unused()) {
@@ -128,7 +126,8 @@ std::string DescribeChange(const NodeRecord& base, const NodeRecord& side) {
   const std::vector<int32_t> removed = Missing(LinksOf(base), LinksOf(side));
   if (!added.empty()) parts.push_back("added links to " + SlotList(added));
   if (!removed.empty()) parts.push_back("removed links to " + SlotList(removed));
-  if (added.empty() && removed.empty() && LinksOf(side) != LinksOf(base)) parts.push_back("changed the order or repeats of its links");
+  if (added.empty() && removed.empty() && LinksOf(side) != LinksOf(base))
+    parts.push_back("changed the order or repeats of its links");
   if (side.bits != base.bits) parts.push_back("set its bits to " + std::to_string(side.bits));
   if (parts.empty()) parts.push_back("changed entries stored after its list's end");
   std::string text;

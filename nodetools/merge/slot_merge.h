@@ -12,7 +12,7 @@
 namespace nodetools {
 
 struct SlotMerge {
-  NodeRecord record;            // the merged record; ours' record when `conflicts` is not empty
+  NodeRecord record;                   // the merged record; ours' record when `conflicts` is not empty
   std::vector<std::string> conflicts;  // why the sides could not be joined ("two different moves")
 };
 
@@ -32,8 +32,7 @@ struct SlotMerge {
 struct GoneSlots {
   std::bitset<NODE_SLOTS> ours, theirs;
 };
-SlotMerge MergeSlot(const NodeRecord& base, const NodeRecord& ours, const NodeRecord& theirs,
-                    const GoneSlots& gone);
+SlotMerge MergeSlot(const NodeRecord& base, const NodeRecord& ours, const NodeRecord& theirs, const GoneSlots& gone);
 
 // The targets of a node's list, or none for an unused record (whose stored
 // entries are stale).

@@ -58,7 +58,8 @@ void NodeGraph::BuildEdges() {
   in_sources_.resize(out_targets_.size());
   std::vector<int32_t> fill(in_begin_.begin(), in_begin_.end() - 1);
   for (int32_t slot : nodes_) {
-    for (int32_t target : Out(slot)) in_sources_[static_cast<std::size_t>(fill[static_cast<std::size_t>(target)]++)] = slot;
+    for (int32_t target : Out(slot))
+      in_sources_[static_cast<std::size_t>(fill[static_cast<std::size_t>(target)]++)] = slot;
   }
   // An edge links back when its target is among the slot's sources.
   out_back_.assign(out_targets_.size(), 0);

@@ -99,6 +99,8 @@ void ForEachLinkedPair(const NodeGraph& graph, Visit&& visit) {
 std::vector<int32_t> BreadthFirstDepths(const NodeGraph& graph, int32_t start);
 
 // A coordinate that is NaN or infinite.
-inline bool HasBadPosition(const Vector& p) { return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z); }
+inline bool HasBadPosition(const Vector& p) {
+  return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z);
+}
 
 }  // namespace nodetools

@@ -10,8 +10,8 @@
 namespace nodetools {
 
 struct Components {
-  std::vector<int32_t> component_of;           // per slot; -1 for unused slots
-  std::vector<std::vector<int32_t>> members;   // per component, slots in increasing order
+  std::vector<int32_t> component_of;          // per slot; -1 for unused slots
+  std::vector<std::vector<int32_t>> members;  // per component, slots in increasing order
 };
 
 Components StrongComponents(const NodeGraph& graph);

@@ -122,12 +122,14 @@ std::variant<FileLock, LockRefusal> FileLock::Take(const std::string& path) {
   for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, LONGEST_PAUSE)) {
     auto made = Create(lock);
     if (const auto* status = std::get_if<struct stat>(&made)) return FileLock(lock, status->st_dev, status->st_ino);
-    if (const int error = std::get<int>(made); error != EEXIST) return LockRefusal{LockRefusal::Reason::unmakable, lock, 0, error};
+    if (const int error = std::get<int>(made); error != EEXIST)
+      return LockRefusal{LockRefusal::Reason::unmakable, lock, 0, error};
     const Holder holder = ReadHolder(lock);
     if (holder.state == Holder::State::gone) continue;  // released meanwhile
     if (holder.state == Holder::State::ended) return LockRefusal{LockRefusal::Reason::stale, lock, holder.process};
     if (holder.state == Holder::State::foreign) return LockRefusal{LockRefusal::Reason::in_the_way, lock};
-    if (std::chrono::steady_clock::now() >= give_up) return LockRefusal{LockRefusal::Reason::held, lock, holder.process};
+    if (std::chrono::steady_clock::now() >= give_up)
+      return LockRefusal{LockRefusal::Reason::held, lock, holder.process};
     std::this_thread::sleep_for(pause);
   }
 }

@@ -46,8 +46,8 @@ int WriteAll(int fd, std::string_view bytes) {
 int FillCopy(int fd, std::string_view bytes, const struct stat& like) {
   if (const int error = WriteAll(fd, bytes)) return error;
   // Not being allowed to give the owner is no failure, as for the new file.
-  [[maybe_unused]] const bool kept = fchown(fd, like.st_uid, like.st_gid) == 0 ||
-                                     fchown(fd, static_cast<uid_t>(-1), like.st_gid) == 0;
+  [[maybe_unused]] const bool kept =
+      fchown(fd, like.st_uid, like.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), like.st_gid) == 0;
   const struct timespec times[2] = {like.st_atim, like.st_mtim};
   if (fchmod(fd, like.st_mode & 07777) != 0 || futimens(fd, times) != 0 || fsync(fd) != 0) return errno;
   return 0;

@@ -37,8 +37,7 @@ int LinkUnnamed(int fd, const std::string& folder, std::string& name) {
 // another user keeps at least the group when a member of it. Not being
 // allowed is no failure (the new file is then the writer's, as with any editor).
 void KeepOwner(int fd, uid_t owner, gid_t group) {
-  [[maybe_unused]] const bool kept =
-      fchown(fd, owner, group) == 0 || fchown(fd, static_cast<uid_t>(-1), group) == 0;
+  [[maybe_unused]] const bool kept = fchown(fd, owner, group) == 0 || fchown(fd, static_cast<uid_t>(-1), group) == 0;
 }
 
 }  // namespace
@@ -213,7 +212,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 bool SameFileAsDescriptor(int fd, const std::string& path) {
-  struct stat opened {}, named {};
+  struct stat opened {
+  }, named{};
   return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
          opened.st_ino == named.st_ino;
 }

@@ -73,8 +73,8 @@ std::string DiffJson(const DiffReport& r) {
   text += ",\"findings_changed\":[";
   for (std::size_t i = 0; i < r.findings.changed.size(); i++) {
     const ChangedFinding& c = r.findings.changed[i];
-    text +=
-        (i > 0 ? ",{\"before\":" : "{\"before\":") + FindingJsonText(c.before) + ",\"after\":" + FindingJsonText(c.after) + "}";
+    text += (i > 0 ? ",{\"before\":" : "{\"before\":") + FindingJsonText(c.before) +
+            ",\"after\":" + FindingJsonText(c.after) + "}";
   }
   return text + "]}\n";
 }

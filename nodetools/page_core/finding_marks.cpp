@@ -22,7 +22,8 @@ MarkShape AddMark(const Finding& finding, FindingMarks& marks) {
       if (finding.positions.empty()) return MarkShape::none;
       int32_t x = 0, y = 0;
       VectorToMeredian(finding.positions.front(), x, y);
-      for (const double edge : {MeredianCellStart(x), MeredianCellStart(y), MeredianCellStart(x + 1), MeredianCellStart(y + 1)}) {
+      for (const double edge :
+           {MeredianCellStart(x), MeredianCellStart(y), MeredianCellStart(x + 1), MeredianCellStart(y + 1)}) {
         marks.cell_boxes.push_back(static_cast<float>(edge));
       }
       marks.slots.push_back(slots.front());

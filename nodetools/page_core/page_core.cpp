@@ -127,7 +127,8 @@ PageEdit PageCore::Apply(std::string_view line) {
     edit.reason = *outcome.refusal;
     return edit;
   }
-  if (outcome.added) outcome.notes.insert(outcome.notes.begin(), std::string("added slot ").append(std::to_string(*outcome.added)));
+  if (outcome.added)
+    outcome.notes.insert(outcome.notes.begin(), std::string("added slot ").append(std::to_string(*outcome.added)));
   if (edited.Bytes() == image_.Bytes()) {
     edit.reason = outcome.notes.empty() ? "nothing to do" : Joined(outcome.notes);
     return edit;
@@ -156,9 +157,9 @@ void PageCore::Decode() {
 void PageCore::Check() {
   Decode();
   const std::string& bytes = image_.Bytes();
-  MapReport checked = graph_ ? CheckGraph(*graph_, settings_.options)
-                             : CheckBytes(path_, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                                          settings_.options);
+  MapReport checked =
+      graph_ ? CheckGraph(*graph_, settings_.options)
+             : CheckBytes(path_, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), settings_.options);
   previous_ = std::move(report_.findings);
   report_ = Review(std::move(checked), settings_.rules).report;
   findings_ = TablesOf(report_);

@@ -30,14 +30,14 @@ struct PageEdit {
 
 // The findings of the last check, as flat tables the page reads in place.
 struct FindingTables {
-  std::vector<int32_t> kind;          // per finding, its kind's place in FindingKinds()
-  std::vector<int32_t> severity;      // per finding: 0 error, 1 warning, 2 note
-  std::vector<int32_t> slot_begin;    // finding f's slots are slots[slot_begin[f] .. slot_begin[f + 1])
+  std::vector<int32_t> kind;        // per finding, its kind's place in FindingKinds()
+  std::vector<int32_t> severity;    // per finding: 0 error, 1 warning, 2 note
+  std::vector<int32_t> slot_begin;  // finding f's slots are slots[slot_begin[f] .. slot_begin[f + 1])
   std::vector<int32_t> slots;
-  std::vector<int32_t> link_begin;    // finding f's suggested links are links[2 * link_begin[f] ..]
-  std::vector<int32_t> links;         // from, to of each suggested link
-  std::vector<int32_t> merge_begin;   // finding f's suggested merges are merges[2 * merge_begin[f] ..]
-  std::vector<int32_t> merges;        // kept, merged of each suggested merge
+  std::vector<int32_t> link_begin;   // finding f's suggested links are links[2 * link_begin[f] ..]
+  std::vector<int32_t> links;        // from, to of each suggested link
+  std::vector<int32_t> merge_begin;  // finding f's suggested merges are merges[2 * merge_begin[f] ..]
+  std::vector<int32_t> merges;       // kept, merged of each suggested merge
 };
 
 // The graph of the last check, as flat tables: the used slots, their stored

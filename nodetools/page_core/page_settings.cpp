@@ -83,7 +83,8 @@ PageSettings PageSettingsFromJson(const json& settings) {
     if (!kind) continue;
     // The command matched the map already: the pattern names every map.
     AcceptedFinding accepted{"*", "", *kind, std::nullopt, ""};
-    if (entry.contains("slots") && entry["slots"].is_array()) accepted.slots = entry["slots"].get<std::vector<int32_t>>();
+    if (entry.contains("slots") && entry["slots"].is_array())
+      accepted.slots = entry["slots"].get<std::vector<int32_t>>();
     page.rules.accept.push_back(std::move(accepted));
   }
   return page;

@@ -91,12 +91,9 @@ std::variant<FilePrefix, FileRefusal> ReadFileOrPipe(const std::string& path, st
 
 std::string RefusalReason(const FileRefusal& refusal, std::size_t limit) {
   switch (refusal.reason) {
-    case FileRefusal::Reason::not_regular:
-      return "not a regular file";
-    case FileRefusal::Reason::too_large:
-      return "larger than " + std::to_string(limit) + " bytes";
-    case FileRefusal::Reason::unreadable:
-      break;
+    case FileRefusal::Reason::not_regular: return "not a regular file";
+    case FileRefusal::Reason::too_large: return "larger than " + std::to_string(limit) + " bytes";
+    case FileRefusal::Reason::unreadable: break;
   }
   return std::strerror(refusal.error);
 }

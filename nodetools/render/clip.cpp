@@ -13,8 +13,12 @@ struct Box {
 
 // The sides of the box that `p` lies beyond.
 unsigned Beyond(const Point& p, const Box& box) {
-  return (p.x < box.low_x ? LEFT : p.x > box.high_x ? RIGHT : 0u) |
-         (p.y < box.low_y ? BELOW : p.y > box.high_y ? ABOVE : 0u);
+  return (p.x < box.low_x    ? LEFT
+          : p.x > box.high_x ? RIGHT
+                             : 0u) |
+         (p.y < box.low_y    ? BELOW
+          : p.y > box.high_y ? ABOVE
+                             : 0u);
 }
 
 // Moves `p` along the line towards `q` onto the line of one side it lies

@@ -20,8 +20,24 @@ namespace {
 
 // key_more: the rest of a key's text, on a row of its own under it.
 enum class RowKind { title, text, gap, scale_bar, axes, depth_bar, key, key_more };
-enum class Symbol { none, two_way, one_way, faint, start, unreached, error, warning, note, area, cell, long_link,
-                    suggested_link, route_line, route_start, route_end };
+enum class Symbol {
+  none,
+  two_way,
+  one_way,
+  faint,
+  start,
+  unreached,
+  error,
+  warning,
+  note,
+  area,
+  cell,
+  long_link,
+  suggested_link,
+  route_line,
+  route_start,
+  route_end
+};
 
 struct Row {
   RowKind kind;
@@ -67,8 +83,8 @@ std::string Plural(int64_t count, const std::string& one, const std::string& man
 std::string Number(double value) { return FormatFloat(static_cast<float>(value)); }
 
 int32_t CountKind(const MapReport& report, Kind kind) {
-  return static_cast<int32_t>(std::count_if(report.findings.begin(), report.findings.end(),
-                                            [&](const Finding& f) { return f.kind == kind; }));
+  return static_cast<int32_t>(
+      std::count_if(report.findings.begin(), report.findings.end(), [&](const Finding& f) { return f.kind == kind; }));
 }
 
 // The key symbol of the kinds marked otherwise than at their node.
@@ -138,8 +154,8 @@ void AddMarkRows(const MapReport& report, std::vector<Row>& rows) {
     if (info.tint) row.tint = *info.tint;
     rows.push_back(std::move(row));
   }
-  rows.push_back({RowKind::key, "suggested link (" + std::to_string(SuggestedLinkCount(report)) + ")",
-                  Symbol::suggested_link});
+  rows.push_back(
+      {RowKind::key, "suggested link (" + std::to_string(SuggestedLinkCount(report)) + ")", Symbol::suggested_link});
 }
 
 void AddRouteRows(const Scene& scene, std::vector<Row>& rows) {
@@ -149,10 +165,11 @@ void AddRouteRows(const Scene& scene, std::vector<Row>& rows) {
   AddNodeKey(rows, "route from slot " + std::to_string(r.from), position(r.from), Symbol::route_start);
   AddNodeKey(rows, "to slot " + std::to_string(r.to), position(r.to), Symbol::route_end);
   if (r.route)
-    rows.push_back({RowKind::key, "route: " + Plural(r.route->Links(), "link", "links") + ", " + FormatLength(r.route->length) + " units",
-                    Symbol::route_line});
-  else
-    rows.push_back({RowKind::text, "no route between them"});
+    rows.push_back(
+        {RowKind::key,
+         "route: " + Plural(r.route->Links(), "link", "links") + ", " + FormatLength(r.route->length) + " units",
+         Symbol::route_line});
+  else rows.push_back({RowKind::text, "no route between them"});
 }
 
 std::vector<Row> LegendRows(const Scene& scene) {

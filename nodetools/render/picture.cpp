@@ -23,7 +23,8 @@ namespace nodetools {
 namespace {
 
 std::string Lowercase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
 
@@ -57,8 +58,8 @@ void Draw(cairo_surface_t* surface, const Scene& scene, const Frame& frame, cons
 constexpr int32_t PNG_BANDS = 16;
 
 // Draws the rows top..bottom of the picture and compresses them.
-std::optional<PngBand> DrawBand(const Scene& scene, const Frame& frame, const Fonts& fonts, int32_t top,
-                                int32_t bottom, bool last) {
+std::optional<PngBand> DrawBand(const Scene& scene, const Frame& frame, const Fonts& fonts, int32_t top, int32_t bottom,
+                                bool last) {
   Surface image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, frame.width, bottom - top), cairo_surface_destroy);
   if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
   cairo_surface_set_device_offset(image.get(), 0, -top);

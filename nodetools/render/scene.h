@@ -43,19 +43,19 @@ struct SceneOptions {
 
 struct Scene {
   const NodeGraph* graph = nullptr;
-  std::string name;             // the file name in the legend
+  std::string name;  // the file name in the legend
   SceneOptions options;
-  std::vector<bool> shown;      // per slot: used, finite position, inside the height window
+  std::vector<bool> shown;  // per slot: used, finite position, inside the height window
   int32_t shown_count = 0;
-  int32_t bad_positions = 0;    // used slots not drawn: a coordinate is not finite
+  int32_t bad_positions = 0;  // used slots not drawn: a coordinate is not finite
   int32_t two_way_pairs = 0;
   int32_t one_way_links = 0;
-  WorldBox world{};             // the rectangle framed
-  std::vector<int32_t> depth;   // per slot from the start, -1 unreached; empty without a start
+  WorldBox world{};            // the rectangle framed
+  std::vector<int32_t> depth;  // per slot from the start, -1 unreached; empty without a start
   int32_t deepest = 0;
-  int32_t unreached = 0;        // shown nodes the start does not reach
+  int32_t unreached = 0;            // shown nodes the start does not reach
   std::optional<MapReport> report;  // with --mark
-  double link_length = 0;       // median 2D length of the links shown, 0 when none
+  double link_length = 0;           // median 2D length of the links shown, 0 when none
 };
 
 // The scene of `graph`; a height window or region without a node gives the

@@ -75,7 +75,8 @@ bool SpanFiller::Attach(cairo_t* cr) {
   double scale_x = 0, scale_y = 0, offset_x = 0, offset_y = 0;
   cairo_surface_get_device_scale(target, &scale_x, &scale_y);
   cairo_surface_get_device_offset(target, &offset_x, &offset_y);
-  if (matrix.xx != 1 || matrix.yy != 1 || matrix.xy != 0 || matrix.yx != 0 || scale_x != 1 || scale_y != 1) return false;
+  if (matrix.xx != 1 || matrix.yy != 1 || matrix.xy != 0 || matrix.yx != 0 || scale_x != 1 || scale_y != 1)
+    return false;
   // Only a clip of one rectangle is honoured here.
   cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
   const bool one_rectangle = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1;
@@ -151,7 +152,8 @@ void SpanFiller::ForEachTile(const LineShape& line, const Visit& visit) const {
     const double low = std::max(from, static_cast<double>(major_origin + band * TILE));
     const double high = std::min(to, static_cast<double>(major_origin + (band + 1) * TILE));
     const double at_low = line.b0 + (low - line.a0) * line.slope, at_high = line.b0 + (high - line.a0) * line.slope;
-    const double across_low = std::max(std::min(at_low, at_high) - line.half_span - 1, static_cast<double>(minor_origin));
+    const double across_low =
+        std::max(std::min(at_low, at_high) - line.half_span - 1, static_cast<double>(minor_origin));
     const double across_high = std::min(std::max(at_low, at_high) + line.half_span + 1, minor_end);
     if (!(across_low < across_high)) continue;
     for (int32_t tile = TileOf(across_low, minor_origin); tile <= TileOf(LastPixel(across_high), minor_origin); tile++)
@@ -196,8 +198,7 @@ void SpanFiller::Flush() {
   if (columns > 0 && rows > 0) {
     std::vector<uint32_t> start(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) + 1, 0);
     const auto for_each_placing = [&](const auto& place) {
-      for (std::size_t i = 0; i < lines_.size(); i++)
-        ForEachTile(lines_[i], [&](int32_t tile) { place(tile, i); });
+      for (std::size_t i = 0; i < lines_.size(); i++) ForEachTile(lines_[i], [&](int32_t tile) { place(tile, i); });
       for (std::size_t i = 0; i < triangles_.size(); i++)
         ForEachTile(triangles_[i], [&](int32_t tile) { place(tile, lines_.size() + i); });
     };
@@ -269,8 +270,8 @@ bool SpanFiller::FullAcross(int32_t along, double low, double high) const {
   const double from = std::max(low, static_cast<double>(minor_origin));
   const double to = std::min(high, static_cast<double>(ROWS ? clip_.x1 : clip_.y1));
   if (!(from < to)) return true;
-  for (int32_t across = (static_cast<int32_t>(from) - minor_origin) / BLOCK; across <= (LastPixel(to) - minor_origin) / BLOCK;
-       across++)
+  for (int32_t across = (static_cast<int32_t>(from) - minor_origin) / BLOCK;
+       across <= (LastPixel(to) - minor_origin) / BLOCK; across++)
     if (!(full_blocks_ >> (ROWS ? along * BLOCKS + across : across * BLOCKS + along) & 1)) return false;
   return true;
 }
@@ -306,7 +307,9 @@ void SpanFiller::Cover(int32_t major, double low, double high) {
   if (!(from < to)) return;
   const auto first = static_cast<int32_t>(from), last = LastPixel(to);  // from >= 0
   if (FullAcross<ROWS>((major - (ROWS ? clip_.y0 : clip_.x0)) / BLOCK, from, to)) return;
-  const auto pixel = [this, major](int32_t minor) -> uint32_t& { return ROWS ? Pixel(minor, major) : Pixel(major, minor); };
+  const auto pixel = [this, major](int32_t minor) -> uint32_t& {
+    return ROWS ? Pixel(minor, major) : Pixel(major, minor);
+  };
   if (first == last) {
     pixel(first) = Mix(pixel(first), colour_, to - from);
     return;

@@ -83,9 +83,9 @@ class SpanFiller {
   Box clip_{};                        // those of the tile being drawn
   uint64_t full_blocks_ = 0;          // of the tile: a bit per block the colour fills
   uint32_t colour_ = 0;
-  std::vector<LineShape> lines_;      // of the current colour, not drawn yet
+  std::vector<LineShape> lines_;  // of the current colour, not drawn yet
   std::vector<TriangleShape> triangles_;
-  std::vector<float> row_;            // a triangle's coverage along one row
+  std::vector<float> row_;  // a triangle's coverage along one row
 };
 
 }  // namespace nodetools

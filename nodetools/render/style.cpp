@@ -21,7 +21,8 @@ Style Style::Of(const Frame& frame, const Scene& scene, const Fonts& fonts) {
   // Dots grow with the usual link on the picture but stay visible and apart.
   const double spacing = scene.link_length * frame.scale;
   const double dot = spacing > 0 ? std::clamp(0.28 * spacing, SMALLEST_DOT * u, 4.5 * u) : 3.5 * u;
-  return Style{u, dot, std::max(0.5, std::min(1.4 * u, 0.5 * dot)), std::max(2.8 * dot, 6 * u), 15 * u, 19.5 * u, 10 * u, &fonts};
+  return Style{u,      dot,   std::max(0.5, std::min(1.4 * u, 0.5 * dot)), std::max(2.8 * dot, 6 * u), 15 * u, 19.5 * u,
+               10 * u, &fonts};
 }
 
 void SetColour(cairo_t* cr, const Rgb& colour) { cairo_set_source_rgb(cr, colour.r, colour.g, colour.b); }

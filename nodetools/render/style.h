@@ -35,13 +35,13 @@ class Fonts {
 constexpr double SMALLEST_DOT = 1.8;
 
 struct Style {
-  double unit;       // size / 2048
-  double dot;        // node radius
-  double link;       // link width
-  double arrow;      // arrowhead length
-  double text;       // legend text size
-  double title;      // the file name above the legend
-  double label;      // slot number size
+  double unit;   // size / 2048
+  double dot;    // node radius
+  double link;   // link width
+  double arrow;  // arrowhead length
+  double text;   // legend text size
+  double title;  // the file name above the legend
+  double label;  // slot number size
   const Fonts* fonts;
 
   static Style Of(const Frame& frame, const Scene& scene, const Fonts& fonts);

@@ -61,7 +61,8 @@ void DrawSuggestedLinks(cairo_t* cr, const Scene& scene, const Frame& frame, con
   for (const Finding& finding : scene.report->findings) {
     for (const SuggestedLink& link : finding.suggested_links) {
       if (!graph.IsUsed(link.from) || !graph.IsUsed(link.to)) continue;
-      if (!scene.shown[static_cast<std::size_t>(link.from)] || !scene.shown[static_cast<std::size_t>(link.to)]) continue;
+      if (!scene.shown[static_cast<std::size_t>(link.from)] || !scene.shown[static_cast<std::size_t>(link.to)])
+        continue;
       const Vector& p = graph.Position(link.from);
       const Vector& q = graph.Position(link.to);
       Point a{frame.X(p.x), frame.Y(p.y)}, b{frame.X(q.x), frame.Y(q.y)};

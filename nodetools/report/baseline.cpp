@@ -175,14 +175,18 @@ class BaselineEvents {
 
   // A value that is neither a slot number nor a name: only where it is skipped.
   bool Scalar() const {
-    return skipped_ > 0 || (level_ == Level::document && key_ != Key::findings) || (level_ == Level::entry && key_ == Key::unknown);
+    return skipped_ > 0 || (level_ == Level::document && key_ != Key::findings) ||
+           (level_ == Level::entry && key_ == Key::unknown);
   }
 
   // A slot (within the table) or a cell number (within the grid).
   bool Number(bool not_negative, int64_t value) {
     if (skipped_ > 0 || (level_ != Level::slots && level_ != Level::cell && level_ != Level::path)) return Scalar();
     if (!not_negative || value >= (level_ == Level::cell ? MEREDIAN_GRID : NODE_SLOTS)) return false;
-    (level_ == Level::slots ? entry_.slots : level_ == Level::cell ? cell_ : path_).push_back(static_cast<int32_t>(value));
+    (level_ == Level::slots  ? entry_.slots
+     : level_ == Level::cell ? cell_
+                             : path_)
+        .push_back(static_cast<int32_t>(value));
     return true;
   }
 
@@ -213,7 +217,11 @@ class BaselineEvents {
         entry_.cell = Cell{cell_[0], cell_[1]};
         level_ = Level::entry;
         return true;
-      case Level::path: entry_.path = std::move(path_); path_.clear(); level_ = Level::entry; return true;
+      case Level::path:
+        entry_.path = std::move(path_);
+        path_.clear();
+        level_ = Level::entry;
+        return true;
       case Level::entry: {
         // The map, the kind and the slots always; the cell and the path
         // where the finding is known by them.
@@ -226,7 +234,10 @@ class BaselineEvents {
         level_ = Level::findings;
         return true;
       }
-      case Level::findings: level_ = Level::document; key_ = Key::unknown; return true;
+      case Level::findings:
+        level_ = Level::document;
+        key_ = Key::unknown;
+        return true;
       case Level::document: level_ = Level::done; return (seen_ & (1u << static_cast<unsigned>(Key::findings))) != 0;
       default: return false;
     }
@@ -290,7 +301,8 @@ std::variant<Baseline, std::string> ReadBaseline(const std::string& path) {
   Baseline baseline;
   BaselineEvents events(baseline);
   // A NUL byte would end the parse with the rest unread; JSON text holds none.
-  if (text.find('\0') != std::string::npos || !json::sax_parse(text.begin(), text.end(), &events) || !events.Complete()) {
+  if (text.find('\0') != std::string::npos || !json::sax_parse(text.begin(), text.end(), &events) ||
+      !events.Complete()) {
     return "the baseline " + name + " is not a baseline written by --write-baseline";
   }
   return baseline;

@@ -20,10 +20,10 @@
 namespace nodetools {
 
 struct BaselineEntry {
-  std::string map;             // empty once the entry is in a Baseline, which keys its entries by map
+  std::string map;  // empty once the entry is in a Baseline, which keys its entries by map
   std::string kind;
-  std::vector<int32_t> slots;  // sorted, without repeats
-  std::optional<Cell> cell;    // a crowded cell's
+  std::vector<int32_t> slots;                // sorted, without repeats
+  std::optional<Cell> cell;                  // a crowded cell's
   std::optional<std::vector<int32_t>> path;  // a one-way path's slots in order
   auto operator<=>(const BaselineEntry&) const = default;
 };

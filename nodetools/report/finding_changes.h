@@ -17,8 +17,8 @@ struct ChangedFinding {
 };
 
 struct FindingChanges {
-  std::vector<Finding> fixed;       // in the old map only, in the old map's order
-  std::vector<Finding> introduced;  // in the new map only, in the new map's order
+  std::vector<Finding> fixed;           // in the old map only, in the old map's order
+  std::vector<Finding> introduced;      // in the new map only, in the new map's order
   std::vector<ChangedFinding> changed;  // in the new map's order
 };
 

@@ -45,7 +45,8 @@ std::vector<Indexed> SortedKeys(std::span<const std::optional<FindingKey>> keys)
   std::vector<Indexed> sorted;
   for (std::size_t i = 0; i < keys.size(); i++)
     if (keys[i]) sorted.emplace_back(&*keys[i], i);
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Indexed& a, const Indexed& b) { return KeyLess(*a.first, *b.first); });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Indexed& a, const Indexed& b) { return KeyLess(*a.first, *b.first); });
   return sorted;
 }
 

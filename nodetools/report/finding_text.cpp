@@ -49,8 +49,8 @@ std::string SlotsDetail(const Finding& f, const std::vector<int32_t>& set) {
   const std::string label = path ? "path: " : "slots: ";
   const std::size_t width = LINE_LIMIT - INDENT.size() - label.size();
   if (list.size() <= width) return label + list;
-  const std::string count = " (" + Plural(static_cast<int32_t>(path ? f.slots.size() : set.size()), "slot") +
-                            "; all in --json)";
+  const std::string count =
+      " (" + Plural(static_cast<int32_t>(path ? f.slots.size() : set.size()), "slot") + "; all in --json)";
   return label + Shortened(list, width - count.size(), path ? " → " : ", ") + count;
 }
 

@@ -82,8 +82,11 @@ void AddMend(const Finding& f, json& finding) {
 json FindingJson(const Finding& f) {
   json positions = json::array();
   for (const Vector& p : f.positions) positions.push_back({Coordinate(p.x), Coordinate(p.y), Coordinate(p.z)});
-  json finding = {{"kind", KindName(f.kind)},   {"severity", SeverityName(f.severity)}, {"slots", f.slots},
-                  {"positions", positions}, {"message", f.message}};
+  json finding = {{"kind", KindName(f.kind)},
+                  {"severity", SeverityName(f.severity)},
+                  {"slots", f.slots},
+                  {"positions", positions},
+                  {"message", f.message}};
   if (f.mendable) AddMend(f, finding);
   else if (!f.suggested_links.empty()) finding["suggested_links"] = SuggestedLinksJson(f.suggested_links);
   return finding;
@@ -162,12 +165,10 @@ json FileHead(const MapReport& r, int32_t accepted, int32_t in_baseline) {
   file["notes"] = r.Count(Severity::note);
   file["accepted"] = accepted;
   file["in_baseline"] = in_baseline;
-  file["thresholds"] = {{"min_spacing", r.thresholds.min_spacing},
-                        {"median_link", OptionalNumber(r.thresholds.median_link)},
-                        {"max_link", OptionalNumber(r.thresholds.max_link)},
-                        {"max_climb", OptionalNumber(r.thresholds.max_climb)},
-                        {"max_fall", OptionalNumber(r.thresholds.max_fall)},
-                        {"cell_capacity", r.thresholds.cell_capacity}};
+  file["thresholds"] = {
+      {"min_spacing", r.thresholds.min_spacing},           {"median_link", OptionalNumber(r.thresholds.median_link)},
+      {"max_link", OptionalNumber(r.thresholds.max_link)}, {"max_climb", OptionalNumber(r.thresholds.max_climb)},
+      {"max_fall", OptionalNumber(r.thresholds.max_fall)}, {"cell_capacity", r.thresholds.cell_capacity}};
   return file;
 }
 
@@ -241,9 +242,9 @@ std::string JsonHead(const std::string& fail_on) {
 std::string JsonSeparator() { return ",\n"; }
 
 std::string JsonTail(const RunTotals& t) {
-  const json totals = {{"files", t.files},       {"damaged", t.damaged}, {"errors", t.errors},
-                       {"warnings", t.warnings}, {"notes", t.notes},
-                       {"accepted", t.accepted}, {"in_baseline", t.in_baseline}};
+  const json totals = {
+      {"files", t.files}, {"damaged", t.damaged},   {"errors", t.errors},          {"warnings", t.warnings},
+      {"notes", t.notes}, {"accepted", t.accepted}, {"in_baseline", t.in_baseline}};
   return "\n],\"totals\":" + JsonText(totals) + "}\n";
 }
 

@@ -37,10 +37,10 @@ struct FindingRules {
 };
 
 struct ReviewedMap {
-  MapReport report;                // its findings: the ones reported
-  std::vector<Finding> accepted;   // matched by an accept entry
-  int32_t accepted_count = 0;      // stays when the findings are dropped
-  int32_t baseline_count = 0;      // left out as already in the baseline
+  MapReport report;               // its findings: the ones reported
+  std::vector<Finding> accepted;  // matched by an accept entry
+  int32_t accepted_count = 0;     // stays when the findings are dropped
+  int32_t baseline_count = 0;     // left out as already in the baseline
 };
 
 // Whether an accept entry's map pattern names the map at `path`.

@@ -86,8 +86,8 @@ std::string FileUri(const std::string& path) {
   std::string uri = !path.empty() && path[0] == '/' ? "file://" : "";
   static constexpr char HEX[] = "0123456789ABCDEF";
   for (unsigned char c : path) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.' || c == '_' || c == '~' || c == '/';
     if (plain) {
       uri += static_cast<char>(c);
     } else {
@@ -102,9 +102,7 @@ std::string FileUri(const std::string& path) {
 std::string SarifHead() {
   json rule_list = json::array();
   for (const KindInfo& kind : FindingKinds()) rule_list.push_back(Rule(kind));
-  const json driver = {{"name", "nodetools check"},
-                       {"version", std::string(Version)},
-                       {"rules", rule_list}};
+  const json driver = {{"name", "nodetools check"}, {"version", std::string(Version)}, {"rules", rule_list}};
   const json head = {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
                      {"version", "2.1.0"},
                      {"runs", json::array({{{"tool", {{"driver", driver}}}}})}};

@@ -15,7 +15,9 @@ std::string LimitsText(const Thresholds& t) {
   if (!t.max_link) return "no link to measure";
   std::string text = "long links over " + FormatLength(*t.max_link);
   if (t.median_link) text += " (median " + FormatLength(*t.median_link) + ")";
-  const auto limit = [](const std::optional<double>& value) { return value ? FormatLength(*value) : std::string("any"); };
+  const auto limit = [](const std::optional<double>& value) {
+    return value ? FormatLength(*value) : std::string("any");
+  };
   return text + "; climbs up to " + limit(t.max_climb) + ", falls up to " + limit(t.max_fall);
 }
 
@@ -129,17 +131,16 @@ std::string SetAsideText(int32_t accepted, int32_t in_baseline) {
 }
 
 std::string TotalsLine(const RunTotals& t) {
-  return "total: " + Plural(t.files, "file") + " (" + std::to_string(t.damaged) + " not checked): " +
-         Plural(t.errors, "error") + ", " + Plural(t.warnings, "warning") + ", " + Plural(t.notes, "note") +
-         SetAsideText(t.accepted, t.in_baseline) + "\n";
+  return "total: " + Plural(t.files, "file") + " (" + std::to_string(t.damaged) +
+         " not checked): " + Plural(t.errors, "error") + ", " + Plural(t.warnings, "warning") + ", " +
+         Plural(t.notes, "note") + SetAsideText(t.accepted, t.in_baseline) + "\n";
 }
 
 std::string SummaryLine(const ReviewedMap& reviewed) {
   const MapReport& r = reviewed.report;
-  const std::string counts = Plural(r.Count(Severity::error), "error") + ", " +
-                             Plural(r.Count(Severity::warning), "warning") + ", " +
-                             Plural(r.Count(Severity::note), "note") +
-                             SetAsideText(reviewed.accepted_count, reviewed.baseline_count);
+  const std::string counts =
+      Plural(r.Count(Severity::error), "error") + ", " + Plural(r.Count(Severity::warning), "warning") + ", " +
+      Plural(r.Count(Severity::note), "note") + SetAsideText(reviewed.accepted_count, reviewed.baseline_count);
   const std::string name = QuotedName(r.path);
   if (r.damaged) return name + ": not checked: " + counts + "\n";
   return name + ": " + Plural(r.nodes, "node") + ", " + Plural(r.links, "link") + ": " + counts + "; " +
@@ -172,8 +173,10 @@ std::string TextReport(const ReviewedMap& reviewed, const TextOptions& options) 
   const MapReport& report = reviewed.report;
   std::string text;
   // A damaged file's one finding says why it was not checked: kept when quiet.
-  if (!options.quiet || report.damaged) text += Listing(report.path, report.findings, options.notes, "", report.counted);
-  if (!options.quiet && options.show_accepted) text += Listing(report.path, reviewed.accepted, options.notes, " (accepted)");
+  if (!options.quiet || report.damaged)
+    text += Listing(report.path, report.findings, options.notes, "", report.counted);
+  if (!options.quiet && options.show_accepted)
+    text += Listing(report.path, reviewed.accepted, options.notes, " (accepted)");
   return text.append(SummaryLine(reviewed));
 }
 

@@ -3,9 +3,9 @@
 #include "view/view_page.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 
 #include "bit_cast.h"
 #include "checks/finding_kinds.h"
@@ -44,7 +44,8 @@ json Colours() {
 // The severities, in their order (the most severe first).
 json Severities() {
   json names = json::array();
-  for (Severity severity : {Severity::error, Severity::warning, Severity::note}) names.push_back(SeverityName(severity));
+  for (Severity severity : {Severity::error, Severity::warning, Severity::note})
+    names.push_back(SeverityName(severity));
   return names;
 }
 
@@ -108,16 +109,16 @@ std::string ToolsHtml() {
   for (const PageTool& tool : PAGE_TOOLS) {
     if (!html.empty()) html += "\n        ";
     html += "<label title=\"" + std::string(tool.title) + "\"><input type=\"radio\" name=\"tool\" value=\"" +
-            std::string(tool.operation) + "\"" + (html.empty() ? " checked" : "") +
-            (tool.drag ? " data-drag" : "") + "> " + std::string(tool.label) + "</label>";
+            std::string(tool.operation) + "\"" + (html.empty() ? " checked" : "") + (tool.drag ? " data-drag" : "") +
+            "> " + std::string(tool.label) + "</label>";
   }
   return html;
 }
 
 }  // namespace
 
-json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start, std::string_view file_bytes,
-              const json& settings) {
+json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
+              std::string_view file_bytes, const json& settings) {
   const json summary = {{"nodes", report.nodes},
                         {"links", report.links},
                         {"errors", report.Count(Severity::error)},
@@ -151,7 +152,8 @@ std::string Base64(std::string_view bytes) {
   return text;
 }
 
-std::string FillTemplate(std::string_view page, std::initializer_list<std::pair<std::string_view, std::string_view>> parts) {
+std::string FillTemplate(std::string_view page,
+                         std::initializer_list<std::pair<std::string_view, std::string_view>> parts) {
   std::string text;
   for (const auto& [placeholder, value] : parts) {
     const std::size_t at = page.find(placeholder);
@@ -173,7 +175,8 @@ std::string ScriptSafeJson(const json& value) {
     if (c == '<') safe += "\\u003c";
     else if (c == '>') safe += "\\u003e";
     else if (c == '&') safe += "\\u0026";
-    else if (c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' && (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+    else if (c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
+             (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
       safe += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
       i += 2;
     } else safe += c;
@@ -200,12 +203,17 @@ namespace {
 
 // The page around its data; `code` the script elements that run it,
 // `script_sources` what the policy lets load besides inline scripts.
-std::string PageAround(const NodeGraph& graph, const json& data, std::string_view script_sources, std::string_view code) {
+std::string PageAround(const NodeGraph& graph, const json& data, std::string_view script_sources,
+                       std::string_view code) {
   const std::string title = HtmlEscape(std::filesystem::path(graph.Path()).filename().string());
   const std::string script_data = ScriptSafeJson(data);
   const std::string tools = ToolsHtml();
-  return FillTemplate(VIEW_TEMPLATE, {{"@SCRIPT_SOURCES@", script_sources}, {"@TITLE@", title}, {"@STYLE@", VIEW_STYLE},
-                                      {"@TOOLS@", tools}, {"@DATA@", script_data}, {"@CODE@", code}});
+  return FillTemplate(VIEW_TEMPLATE, {{"@SCRIPT_SOURCES@", script_sources},
+                                      {"@TITLE@", title},
+                                      {"@STYLE@", VIEW_STYLE},
+                                      {"@TOOLS@", tools},
+                                      {"@DATA@", script_data},
+                                      {"@CODE@", code}});
 }
 
 // Runs of 80-byte blocks equal to the block before them, from the first

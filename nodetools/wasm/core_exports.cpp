@@ -108,7 +108,9 @@ EMSCRIPTEN_KEEPALIVE int32_t core_paired(CoreHost* host, int32_t previous) {
 EMSCRIPTEN_KEEPALIVE const char* core_file(CoreHost* host) { return host->core.File().data(); }
 EMSCRIPTEN_KEEPALIVE int32_t core_file_size(CoreHost* host) { return static_cast<int32_t>(host->core.File().size()); }
 
-EMSCRIPTEN_KEEPALIVE const int32_t* core_table(CoreHost* host, int32_t which) { return nodetools::TableOf(*host, which).data(); }
+EMSCRIPTEN_KEEPALIVE const int32_t* core_table(CoreHost* host, int32_t which) {
+  return nodetools::TableOf(*host, which).data();
+}
 EMSCRIPTEN_KEEPALIVE int32_t core_table_size(CoreHost* host, int32_t which) {
   return static_cast<int32_t>(nodetools::TableOf(*host, which).size());
 }

@@ -20,17 +20,28 @@ struct CoreHost {
   explicit CoreHost(PageCore page_core) : core(std::move(page_core)) {}
   PageCore core;
   std::string text;
-  std::vector<int32_t> depth;        // per node of the graph tables: links from (or to) the chosen node, -1 none
-  std::vector<int32_t> route;        // the slots of the last route
+  std::vector<int32_t> depth;  // per node of the graph tables: links from (or to) the chosen node, -1 none
+  std::vector<int32_t> route;  // the slots of the last route
   double route_length = 0;
-  std::vector<int32_t> none;         // the answer to a table not named
-  FindingMarks marks;                // of the last core_marks
+  std::vector<int32_t> none;  // the answer to a table not named
+  FindingMarks marks;         // of the last core_marks
 };
 
 // Which table core_table answers with.
 enum Table : int32_t {
-  FINDING_KIND, FINDING_SEVERITY, FINDING_SLOT_BEGIN, FINDING_SLOTS, FINDING_LINK_BEGIN, FINDING_LINKS,
-  NODE_SLOT, NODE_OUT_BEGIN, NODE_OUT, DEPTH, ROUTE, FINDING_MERGE_BEGIN, FINDING_MERGES,
+  FINDING_KIND,
+  FINDING_SEVERITY,
+  FINDING_SLOT_BEGIN,
+  FINDING_SLOTS,
+  FINDING_LINK_BEGIN,
+  FINDING_LINKS,
+  NODE_SLOT,
+  NODE_OUT_BEGIN,
+  NODE_OUT,
+  DEPTH,
+  ROUTE,
+  FINDING_MERGE_BEGIN,
+  FINDING_MERGES,
 };
 
 // Which text core_text answers with.

@@ -21,7 +21,8 @@ nlohmann::json NumberedNames(const Names& names) {
 
 std::string NamesJson() {
   nlohmann::json severities = nlohmann::json::array();
-  for (Severity severity : {Severity::error, Severity::warning, Severity::note}) severities.push_back(SeverityName(severity));
+  for (Severity severity : {Severity::error, Severity::warning, Severity::note})
+    severities.push_back(SeverityName(severity));
   const nlohmann::json names = {{"tables", NumberedNames(TABLE_NAMES)},
                                 {"texts", NumberedNames(TEXT_NAMES)},
                                 {"markTables", NumberedNames(MARK_TABLE_NAMES)},

@@ -155,11 +155,14 @@ void WriteTree(const TempDir& dir) {
   fs::create_symlink("self.tzk", dir.File("loop/self.tzk"));
 }
 
-const std::string GOOD_SUMMARY = "2 nodes, 2 links: 0 errors, 0 warnings, 0 notes; long links over 400.0 (median 100.0); climbs up to 0.0, falls up to 0.0";
+const std::string GOOD_SUMMARY =
+    "2 nodes, 2 links: 0 errors, 0 warnings, 0 notes; long links over 400.0 (median 100.0); climbs up to 0.0, falls up "
+    "to 0.0";
 
 std::vector<BadInputRow> BadInputRows() {
   return {
-      {"DamagedAmongGood", {"--fail-on", "note", "mixed"},
+      {"DamagedAmongGood",
+       {"--fail-on", "note", "mixed"},
        {"mixed/a.tzk: " + GOOD_SUMMARY,
         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, in two pieces
         "mixed/b.tzk: error: damaged-file: Node file mixed/b.tzk is truncated: 100 bytes, expected 327684 "
@@ -168,25 +171,36 @@ std::vector<BadInputRow> BadInputRows() {
         "mixed/c.tzk: error: damaged-file: Node file mixed/c.tzk has version 3, expected 1 [damaged-file]",
         "mixed/c.tzk: not checked: 1 error, 0 warnings, 0 notes",
         "total: 3 files (2 not checked): 2 errors, 0 warnings, 0 notes"},
-       "", 1},
-      {"NoNodeFileInDirectory", {"empty", "good.tzk"}, {"good.tzk: " + GOOD_SUMMARY},
-       "nodetools check: no node file (*.tzk) in directory empty\n", 1},
+       "",
+       1},
+      {"NoNodeFileInDirectory",
+       {"empty", "good.tzk"},
+       {"good.tzk: " + GOOD_SUMMARY},
+       "nodetools check: no node file (*.tzk) in directory empty\n",
+       1},
       {"DirectoryWithTheSuffix", {"dir.tzk"}, {}, "nodetools check: no node file (*.tzk) in directory dir.tzk\n", 1},
       // The directory link is not followed; the file link that loops cannot be opened.
-      {"SymbolicLinkLoops", {"loop"},
-       {"loop/m.tzk: " + GOOD_SUMMARY, "loop/self.tzk: error: damaged-file: cannot read loop/self.tzk: Too many levels of symbolic links "
+      {"SymbolicLinkLoops",
+       {"loop"},
+       {"loop/m.tzk: " + GOOD_SUMMARY,
+        "loop/self.tzk: error: damaged-file: cannot read loop/self.tzk: Too many levels of symbolic links "
         "[damaged-file]",
         "loop/self.tzk: not checked: 1 error, 0 warnings, 0 notes",
         "total: 2 files (1 not checked): 1 error, 0 warnings, 0 notes"},
-       "", 1},
-      {"MissingWithSuffix", {"gone.tzk"},
+       "",
+       1},
+      {"MissingWithSuffix",
+       {"gone.tzk"},
        {"gone.tzk: error: damaged-file: cannot read gone.tzk: No such file or directory [damaged-file]",
         "gone.tzk: not checked: 1 error, 0 warnings, 0 notes"},
-       "", 1},
-      {"MissingWithoutSuffix", {"gone"},
+       "",
+       1},
+      {"MissingWithoutSuffix",
+       {"gone"},
        {"gone.tzk: error: damaged-file: cannot read gone.tzk: No such file or directory [damaged-file]",
         "gone.tzk: not checked: 1 error, 0 warnings, 0 notes"},
-       "", 1},
+       "",
+       1},
       {"NameGetsTheSuffix", {"good"}, {"good.tzk: " + GOOD_SUMMARY}, "", 0},
       {"ExistingNameKeptAsGiven", {"plain"}, {"plain: " + GOOD_SUMMARY}, "", 0},
       {"NoPath", {}, {}, "*", 1},

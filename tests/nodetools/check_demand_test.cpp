@@ -88,13 +88,13 @@ std::vector<RulesCase> RulesCases() {
   selected.select = {Severity::note};
   accepted.accept = {AcceptedFinding{"*", ".", Kind::one_way_path, std::nullopt, "drops"}};
   lowered.severities = {{Kind::dead_end, Severity::note}, {Kind::stacked_nodes, Severity::note}};
-  return {{"none", {}},          {"ignored", ignored},   {"raised", raised},
+  return {{"none", {}},           {"ignored", ignored},   {"raised", raised},
           {"selected", selected}, {"accepted", accepted}, {"lowered", lowered}};
 }
 
 TEST(CheckDemand, OutputIsThatOfEveryFindingBuilt) {
-  const std::vector<nodetools::TextOptions> modes = {{false, false, false}, {true, false, false},
-                                                     {false, false, true},  {false, true, false}};
+  const std::vector<nodetools::TextOptions> modes = {
+      {false, false, false}, {true, false, false}, {false, false, true}, {false, true, false}};
   const std::vector<NodeFile> maps = Maps();
   for (std::size_t m = 0; m < maps.size(); m++) {
     const nodetools::NodeGraph graph = GraphOf(maps[m]);

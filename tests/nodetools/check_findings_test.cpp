@@ -28,11 +28,11 @@ struct Expected {
 struct Row {
   std::string name;
   NodeFile file;
-  std::string kind;                   // the kind whose findings are compared
-  std::vector<Expected> findings;     // all findings of that kind, in order
-  std::array<int, 3> status;          // with --fail-on error, warning, note
+  std::string kind;                // the kind whose findings are compared
+  std::vector<Expected> findings;  // all findings of that kind, in order
+  std::array<int, 3> status;       // with --fail-on error, warning, note
   std::vector<std::string> options = {};
-  std::string summary{};              // the whole summary line, when given
+  std::string summary{};  // the whole summary line, when given
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -371,32 +371,48 @@ TEST_P(CheckFindings, TextJsonAndExitStatus) {
 TEST(CheckThresholds, JsonGivesTheLimitsUsed) {
   TempDir dir;
   // Links of 100, 100 and 300 units: median 100, default limit 400; level.
-  NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, 0, {1, 3}).Node(3, 500, 0, 0, {2})
+  NodeFile()
+      .Node(0, 0, 0, 0, {1})
+      .Node(1, 100, 0, 0, {0, 2})
+      .Node(2, 200, 0, 0, {1, 3})
+      .Node(3, 500, 0, 0, {2})
       .Write(dir.File("map.tzk"));
   NodeFile().Node(0, 0, 0, 0).Write(dir.File("lone.tzk"));
   // Straight up and down: two-way links climbing 30 and 10, one-way links
   // falling 100 (3 to 0) and rising 60 (2 to 3); median 45.
-  NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 0, 0, 30, {0, 2}).Node(2, 0, 0, 40, {1, 3}).Node(3, 0, 0, 100, {0})
+  NodeFile()
+      .Node(0, 0, 0, 0, {1})
+      .Node(1, 0, 0, 30, {0, 2})
+      .Node(2, 0, 0, 40, {1, 3})
+      .Node(3, 0, 0, 100, {0})
       .Write(dir.File("ramp.tzk"));
   const auto limits = [](double spacing, nlohmann::json median, nlohmann::json link, nlohmann::json climb,
                          nlohmann::json fall) {
     return nlohmann::json{{"min_spacing", spacing}, {"median_link", median}, {"max_link", link},
-                          {"max_climb", climb},     {"max_fall", fall},     {"cell_capacity", 120}};
+                          {"max_climb", climb},     {"max_fall", fall},      {"cell_capacity", 120}};
   };
   const struct {
     std::vector<std::string> args;
     nlohmann::json map, lone, ramp;
   } rows[] = {
-      {{}, limits(8.0, 100.0, 400.0, 0.0, 0.0), limits(8.0, nullptr, nullptr, nullptr, nullptr),
+      {{},
+       limits(8.0, 100.0, 400.0, 0.0, 0.0),
+       limits(8.0, nullptr, nullptr, nullptr, nullptr),
        limits(8.0, 45.0, 180.0, 30.0, 100.0)},
       // The fall is at least the climb.
-      {{"--max-link", "250", "--min-spacing", "0.5", "--max-climb", "30"}, limits(0.5, 100.0, 250.0, 30.0, 30.0),
-       limits(0.5, nullptr, 250.0, 30.0, 30.0), limits(0.5, 45.0, 250.0, 30.0, 100.0)},
+      {{"--max-link", "250", "--min-spacing", "0.5", "--max-climb", "30"},
+       limits(0.5, 100.0, 250.0, 30.0, 30.0),
+       limits(0.5, nullptr, 250.0, 30.0, 30.0),
+       limits(0.5, 45.0, 250.0, 30.0, 100.0)},
       // Links over the length limit teach nothing.
-      {{"--max-link", "50"}, limits(8.0, 100.0, 50.0, nullptr, nullptr), limits(8.0, nullptr, 50.0, nullptr, nullptr),
+      {{"--max-link", "50"},
+       limits(8.0, 100.0, 50.0, nullptr, nullptr),
+       limits(8.0, nullptr, 50.0, nullptr, nullptr),
        limits(8.0, 45.0, 50.0, 30.0, 30.0)},
-      {{"--max-fall", "5", "--max-climb", "0"}, limits(8.0, 100.0, 400.0, 0.0, 5.0),
-       limits(8.0, nullptr, nullptr, 0.0, 5.0), limits(8.0, 45.0, 180.0, 0.0, 5.0)},
+      {{"--max-fall", "5", "--max-climb", "0"},
+       limits(8.0, 100.0, 400.0, 0.0, 5.0),
+       limits(8.0, nullptr, nullptr, 0.0, 5.0),
+       limits(8.0, 45.0, 180.0, 0.0, 5.0)},
   };
   for (const auto& row : rows) {
     std::vector<std::string> args = {"--json", "map.tzk", "lone.tzk", "ramp.tzk"};
@@ -404,7 +420,8 @@ TEST(CheckThresholds, JsonGivesTheLimitsUsed) {
     const RunResult run = RunCheck(args, dir.path());
     const nlohmann::json document = ParseJson(run.out);
     ASSERT_EQ(document.value("files", nlohmann::json::array()).size(), 3u)
-        << "status " << run.status << ", standard error:\n" << run.err;
+        << "status " << run.status << ", standard error:\n"
+        << run.err;
     EXPECT_EQ(document["files"][0]["thresholds"], row.map);
     EXPECT_EQ(document["files"][1]["thresholds"], row.lone);
     EXPECT_EQ(document["files"][2]["thresholds"], row.ramp);
@@ -422,8 +439,13 @@ TEST(CheckPieces, JsonGivesTheMend) {
   TempDir dir;
   // The trap of 2-4 with a climb of 50 allowed; 7 lies too high for a link
   // both ways: down to it falls 90, back up climbs 90.
-  Pair().Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, -50, {3, 4}).Node(3, 300, 0, -50).Node(4, 200, 100, -50)
-      .Node(7, 0, 300, 90).Write(dir.File("map.tzk"));
+  Pair()
+      .Node(1, 100, 0, 0, {0, 2})
+      .Node(2, 200, 0, -50, {3, 4})
+      .Node(3, 300, 0, -50)
+      .Node(4, 200, 100, -50)
+      .Node(7, 0, 300, 90)
+      .Write(dir.File("map.tzk"));
   const nlohmann::json document = ParseJson(RunCheck({"--json", "--max-climb", "50", "map.tzk"}, dir.path()).out);
   ASSERT_EQ(document["files"].size(), 1u);
   std::map<std::string, nlohmann::json> mended;
@@ -470,7 +492,8 @@ std::string DocsKindsSection() {
 
 TEST(FindingKinds, DocsTableIsTheRegistry) {
   EXPECT_EQ(DocsKindsSection(), nodetools::KindsMarkdown() + "\n")
-      << "docs/check.md must hold under \"## Finding kinds\" exactly:\n" << nodetools::KindsMarkdown();
+      << "docs/check.md must hold under \"## Finding kinds\" exactly:\n"
+      << nodetools::KindsMarkdown();
 }
 
 // --list-kinds gives one line per kind; --explain any kind its paragraph; an

@@ -65,8 +65,8 @@ std::string LastLine(const std::string& text) {
   return text.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1));
 }
 
-const std::vector<std::string> ALL = {"link-to-empty-slot", "duplicate-link", "isolated", "isolated", "self-link",
-                                      "consecutive-isolated"};
+const std::vector<std::string> ALL = {"link-to-empty-slot", "duplicate-link", "isolated",
+                                      "isolated",           "self-link",      "consecutive-isolated"};
 
 struct FilterRow {
   std::string name;
@@ -83,21 +83,36 @@ std::vector<FilterRow> FilterRows() {
       {"Everything", "", {}, ALL, 2},
       {"SelectASeverity", "", {"--select", "error"}, {"link-to-empty-slot"}, 2},
       {"SelectKindsCommaSeparated", "", {"--select", "isolated,self-link"}, {"isolated", "isolated", "self-link"}, 0},
-      {"SelectRepeated", "", {"--select", "warning", "--select", "note"},
-       {"duplicate-link", "isolated", "isolated", "self-link", "consecutive-isolated"}, 0},
+      {"SelectRepeated",
+       "",
+       {"--select", "warning", "--select", "note"},
+       {"duplicate-link", "isolated", "isolated", "self-link", "consecutive-isolated"},
+       0},
       {"IgnoreASeverity", "", {"--ignore", "warning"}, {"link-to-empty-slot", "consecutive-isolated"}, 2},
       {"SelectThenIgnore", "", {"--select", "warning", "--ignore", "isolated"}, {"duplicate-link", "self-link"}, 0},
-      {"ConfigSelectAndIgnore", "select = [\"warning\", \"error\"]\nignore = [\"isolated\"]\n", {},
-       {"link-to-empty-slot", "duplicate-link", "self-link"}, 2},
+      {"ConfigSelectAndIgnore",
+       "select = [\"warning\", \"error\"]\nignore = [\"isolated\"]\n",
+       {},
+       {"link-to-empty-slot", "duplicate-link", "self-link"},
+       2},
       // The command line's --select replaces the file's; its --ignore adds to the file's.
       {"CommandLineSelectReplaces", "select = [\"error\"]\n", {"--select", "note"}, {"consecutive-isolated"}, 0},
-      {"CommandLineIgnoreAdds", "ignore = [\"isolated\"]\n", {"--ignore", "self-link,note"},
-       {"link-to-empty-slot", "duplicate-link"}, 2},
+      {"CommandLineIgnoreAdds",
+       "ignore = [\"isolated\"]\n",
+       {"--ignore", "self-link,note"},
+       {"link-to-empty-slot", "duplicate-link"},
+       2},
       // A kind's severity set in the file: selected and sorted by it, and it sets the status.
-      {"SeverityPerKind", "[severity]\nself-link = \"error\"\nlink-to-empty-slot = \"note\"\n", {"--select", "error"},
-       {"self-link"}, 2},
-      {"SeverityMovesTheLine", "[severity]\nconsecutive-isolated = \"error\"\n", {"--select", "error,note"},
-       {"consecutive-isolated", "link-to-empty-slot"}, 2},
+      {"SeverityPerKind",
+       "[severity]\nself-link = \"error\"\nlink-to-empty-slot = \"note\"\n",
+       {"--select", "error"},
+       {"self-link"},
+       2},
+      {"SeverityMovesTheLine",
+       "[severity]\nconsecutive-isolated = \"error\"\n",
+       {"--select", "error,note"},
+       {"consecutive-isolated", "link-to-empty-slot"},
+       2},
   };
 }
 
@@ -126,8 +141,9 @@ TEST(CheckConfig, TheNearestFileWinsWhole) {
   WriteMap(Sampler(), dir.File("root/top.tzk"));
   WriteMap(Sampler(), dir.File("root/a/b/deep.tzk"));
   WriteMap(Sampler(), dir.File("root/c/mid.tzk"));
-  const std::vector<std::string> from_root = {"link-to-empty-slot", "duplicate-link", "long-link", "long-link",
-                                              "long-link", "self-link", "consecutive-isolated"};
+  const std::vector<std::string> from_root = {"link-to-empty-slot",  "duplicate-link", "long-link",
+                                              "long-link",           "long-link",      "self-link",
+                                              "consecutive-isolated"};
   // root/a's file, not merged with root's: isolated stays, the default limit holds.
   const std::vector<std::string> from_a = {"link-to-empty-slot", "duplicate-link", "isolated", "isolated",
                                            "consecutive-isolated"};
@@ -137,8 +153,8 @@ TEST(CheckConfig, TheNearestFileWinsWhole) {
   EXPECT_EQ(KindsOf(RunCheck({"root/a/b/deep.tzk"}, dir.path()).out), from_a);
   // Found from the map's folder, not the current one; the command line's limit wins.
   const RunResult inside = RunCheck({"--max-link", "1000", "../top.tzk"}, dir.File("root/a"));
-  EXPECT_EQ(KindsOf(inside.out), (std::vector<std::string>{"link-to-empty-slot", "duplicate-link", "self-link",
-                                                           "consecutive-isolated"}));
+  EXPECT_EQ(KindsOf(inside.out),
+            (std::vector<std::string>{"link-to-empty-slot", "duplicate-link", "self-link", "consecutive-isolated"}));
   // A directory's maps each take their own file.
   const RunResult all = RunCheck({"--select", "isolated,self-link", "root"}, dir.path());
   EXPECT_EQ(KindsOf(all.out), (std::vector<std::string>{"isolated", "isolated", "self-link", "self-link"}));
@@ -172,7 +188,8 @@ TEST(CheckConfig, MistakesStopTheRunWithTheLine) {
       {"select = \"error\"\n", "1: 'select' takes an array"},
       {"[severity]\nisolated = \"fatal\"\n", "2: 'isolated' takes \"error\", \"warning\" or \"note\""},
       {"[[accept]]\nkind = \"isolated\"\n", "1: an [[accept]] entry needs 'map' and 'kind'"},
-      {"[[accept]]\nmap = \"s\"\nkind = \"isolated\"\nslots = [1, 4096]\n", "4: a slot is a whole number from 0 to 4095"},
+      {"[[accept]]\nmap = \"s\"\nkind = \"isolated\"\nslots = [1, 4096]\n",
+       "4: a slot is a whole number from 0 to 4095"},
       {"[[accept]]\nmap = \"s\"\nkind = \"isolated\"\nwhy = \"\"\n", "4: unknown key 'why' in an [[accept]] entry"},
       {"select = [\n", ""},  // toml++'s own message and line follow
   };
@@ -208,10 +225,12 @@ TEST(CheckAccept, EntriesMatchMapKindAndSlotSet) {
   const std::vector<AcceptRow> rows = {
       {"map = \"s\"\nkind = \"isolated\"", warnings_less_isolated, 2},
       {"map = \"s.tzk\"\nkind = \"isolated\"\nslots = [11]",
-       {"link-to-empty-slot", "duplicate-link", "isolated", "self-link", "consecutive-isolated"}, 1},
+       {"link-to-empty-slot", "duplicate-link", "isolated", "self-link", "consecutive-isolated"},
+       1},
       {"map = \"s\"\nkind = \"isolated\"\nslots = [10, 11]", ALL, 0},  // no isolated finding has both
       {"map = \"?\"\nkind = \"consecutive-isolated\"\nslots = [11, 10]\nreason = \"a test\"",
-       {"link-to-empty-slot", "duplicate-link", "isolated", "isolated", "self-link"}, 1},
+       {"link-to-empty-slot", "duplicate-link", "isolated", "isolated", "self-link"},
+       1},
       {"map = \"other\"\nkind = \"isolated\"", ALL, 0},
       {"map = \"maps/*\"\nkind = \"isolated\"", warnings_less_isolated, 2},  // a path from the file's folder
       {"map = \"*/s\"\nkind = \"isolated\"", warnings_less_isolated, 2},
@@ -245,9 +264,9 @@ TEST(CheckAccept, AcceptedFindingsSetNoStatusAndShowOnRequest) {
             "climbs up to 0.0, falls up to 0.0");
   const RunResult shown = RunCheck({"--show-accepted", "s.tzk"}, dir.path());
   EXPECT_EQ(shown.status, 0);
-  EXPECT_EQ(KindsOf(shown.out), (std::vector<std::string>{"duplicate-link", "isolated", "isolated",
-                                                          "consecutive-isolated", "link-to-empty-slot (accepted)",
-                                                          "self-link (accepted)"}));
+  EXPECT_EQ(KindsOf(shown.out),
+            (std::vector<std::string>{"duplicate-link", "isolated", "isolated", "consecutive-isolated",
+                                      "link-to-empty-slot (accepted)", "self-link (accepted)"}));
   EXPECT_EQ(LastLine(shown.out), LastLine(run.out));
   const nlohmann::json document = ParseJson(RunCheck({"--json", "--show-accepted", "s.tzk"}, dir.path()).out);
   const nlohmann::json& file = document["files"][0];
@@ -281,8 +300,8 @@ TEST(CheckBaseline, RoundTripReportsOnlyNewFindings) {
   EXPECT_EQ(writing.status, 2);
   const nlohmann::json baseline = ParseJson(ReadFile(dir.File("ci/base.json")));
   ASSERT_EQ(baseline["findings"].size(), 12u);
-  EXPECT_EQ(baseline["findings"][0], (nlohmann::json{{"map", "../maps/s.tzk"}, {"kind", "consecutive-isolated"},
-                                                     {"slots", {10, 11}}}));
+  EXPECT_EQ(baseline["findings"][0],
+            (nlohmann::json{{"map", "../maps/s.tzk"}, {"kind", "consecutive-isolated"}, {"slots", {10, 11}}}));
 
   const RunResult same = RunCheck({"--baseline", "ci/base.json", "maps"}, dir.path());
   EXPECT_EQ(same.status, 0);
@@ -301,8 +320,8 @@ TEST(CheckBaseline, RoundTripReportsOnlyNewFindings) {
             std::vector<std::string>{"maps/s.tzk: slot 3 (60, 40, 0): error: link-to-empty-slot: link entry 1 leads "
                                      "to slot 99, which holds no node [link-to-empty-slot]"});
   EXPECT_EQ(KindsOf(later.out), std::vector<std::string>{"link-to-empty-slot"});
-  const nlohmann::json sarif = ParseJson(RunCheck({"--baseline", "ci/base.json", "--format", "sarif", "maps"},
-                                                  dir.path()).out);
+  const nlohmann::json sarif =
+      ParseJson(RunCheck({"--baseline", "ci/base.json", "--format", "sarif", "maps"}, dir.path()).out);
   for (const nlohmann::json& result : sarif["runs"][0]["results"]) EXPECT_EQ(result["baselineState"], "new");
 }
 
@@ -311,8 +330,18 @@ TEST(CheckBaseline, RoundTripReportsOnlyNewFindings) {
 TEST(CheckBaseline, NamesRoundTripByteForByte) {
   const std::vector<std::string> names = {
       // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): "\x9f" "e" ends the escape before the e
-      "plain.tzk", "gr\xc3\xb6\xc3\x9f" "e.tzk", "caf\xe9.tzk", "caf\xe8.tzk", "\xc0\x80.tzk", "\xed\xa0\x80.tzk",
-      "\xf4\x90\x80\x80.tzk", "\xf0\x9f\x97\xba.tzk", "cut\xe2\x82", std::string("nul\0.tzk", 8), "\x80\xbf\xff"};
+      "plain.tzk",
+      "gr\xc3\xb6\xc3\x9f"
+      "e.tzk",
+      "caf\xe9.tzk",
+      "caf\xe8.tzk",
+      "\xc0\x80.tzk",
+      "\xed\xa0\x80.tzk",
+      "\xf4\x90\x80\x80.tzk",
+      "\xf0\x9f\x97\xba.tzk",
+      "cut\xe2\x82",
+      std::string("nul\0.tzk", 8),
+      "\x80\xbf\xff"};
   for (const std::string& name : names) {
     const std::string escaped = nodetools::EscapedMapName(name);
     EXPECT_EQ(nodetools::UnescapedMapName(escaped), name) << escaped;
@@ -329,11 +358,15 @@ TEST(CheckBaseline, NamesRoundTripByteForByte) {
   TempDir dir;
   WriteMap(Sampler(), dir.File("caf\xe9.tzk"));
   WriteMap(Sampler(), dir.File("caf\xe8.tzk"));
-  WriteMap(Sampler(), dir.File("gr\xc3\xb6\xc3\x9f" "e.tzk"));
+  WriteMap(Sampler(), dir.File("gr\xc3\xb6\xc3\x9f"
+                               "e.tzk"));
   ASSERT_EQ(RunCheck({"--write-baseline", "base.json", "."}, dir.path()).status, 2);
   const std::string text = ReadFile(dir.File("base.json"));
   EXPECT_NE(text.find("\"map\":\"caf\\u0000e9.tzk\""), std::string::npos) << text;
-  EXPECT_NE(text.find("\"map\":\"gr\xc3\xb6\xc3\x9f" "e.tzk\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"map\":\"gr\xc3\xb6\xc3\x9f"
+                      "e.tzk\""),
+            std::string::npos)
+      << text;
   const RunResult same = RunCheck({"--baseline", "base.json", "."}, dir.path());
   EXPECT_EQ(same.status, 0);
   EXPECT_EQ(LastLine(same.out), "total: 3 files (0 not checked): 0 errors, 0 warnings, 0 notes; 18 in the baseline");
@@ -358,13 +391,16 @@ TEST(CheckBaseline, UnusableBaselineStopsTheRun) {
   // A good baseline with more after a NUL byte, a field given twice, a name whose escape is cut short.
   const std::string good = "{\"findings\": [{\"map\": \"s.tzk\", \"kind\": \"isolated\", \"slots\": [10]}]}";
   WriteText(dir.File("nul.json"), good + std::string("\0garbage{{{", 11));
-  WriteText(dir.File("twice.json"), "{\"findings\": [{\"map\": \"s.tzk\", \"map\": \"t.tzk\", \"kind\": \"isolated\", \"slots\": []}]}");
-  WriteText(dir.File("escape.json"), "{\"findings\": [{\"map\": \"s\\u0000f\", \"kind\": \"isolated\", \"slots\": []}]}");
+  WriteText(dir.File("twice.json"),
+            "{\"findings\": [{\"map\": \"s.tzk\", \"map\": \"t.tzk\", \"kind\": \"isolated\", \"slots\": []}]}");
+  WriteText(dir.File("escape.json"),
+            "{\"findings\": [{\"map\": \"s\\u0000f\", \"kind\": \"isolated\", \"slots\": []}]}");
   // Past the limit, refused before it is read (a sparse file).
   std::ofstream(dir.File("huge.json")).close();
   fs::resize_file(dir.File("huge.json"), (std::uintmax_t{128} << 20) + 1);
-  for (const std::string name : {"missing.json", "wrong.json", "text.json", "slot10.5.json", "slot1e300.json",
-                                 "slot4096.json", "slot-1.json", "nul.json", "twice.json", "escape.json", "huge.json"}) {
+  for (const std::string name :
+       {"missing.json", "wrong.json", "text.json", "slot10.5.json", "slot1e300.json", "slot4096.json", "slot-1.json",
+        "nul.json", "twice.json", "escape.json", "huge.json"}) {
     const RunResult run = RunCheck({"--baseline", name, "s.tzk"}, dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
@@ -465,19 +501,23 @@ TEST(CheckInput, StandardInputAndFilesNamedTwice) {
   EXPECT_EQ(piped.out,
             "<stdin>: slot 0 (0, 0, 0): error: link-to-empty-slot: link entry 2 leads to slot 77, which holds no node "
             "[link-to-empty-slot]\n"
-            "<stdin>: 5 nodes, 9 links: 1 error, 0 warnings, 0 notes; long links over 377.4 (median 94.3); climbs up to 0.0, falls up to 0.0\n");
+            "<stdin>: 5 nodes, 9 links: 1 error, 0 warnings, 0 notes; long links over 377.4 (median 94.3); climbs up "
+            "to 0.0, falls up to 0.0\n");
   // Standard input takes the config file of the current folder.
   WriteText(dir.File("nodetools.toml"), "ignore = [\"error\"]\n");
   const RunResult configured = RunProgram("/bin/sh", {"-c", program + " check -q - < maps/s.tzk"}, dir.path());
-  EXPECT_EQ(configured.out, "<stdin>: 5 nodes, 9 links: 0 errors, 4 warnings, 1 note; long links over 377.4 (median 94.3); climbs up to 0.0, falls up to 0.0\n");
+  EXPECT_EQ(configured.out,
+            "<stdin>: 5 nodes, 9 links: 0 errors, 4 warnings, 1 note; long links over 377.4 (median 94.3); climbs up "
+            "to 0.0, falls up to 0.0\n");
   const RunResult short_input = RunProgram("/bin/sh", {"-c", program + " check -q - < /dev/null"}, dir.path());
   EXPECT_EQ(short_input.status, 1);
   EXPECT_EQ(KindsOf(short_input.out), std::vector<std::string>{"damaged-file"});
   // Standard input that cannot be read (a directory) says so rather than "truncated: 0 bytes".
   const RunResult unreadable = RunProgram("/bin/sh", {"-c", program + " check -q - < maps"}, dir.path());
   EXPECT_EQ(unreadable.status, 1);
-  EXPECT_EQ(unreadable.out, "<stdin>: error: damaged-file: cannot read <stdin>: Is a directory [damaged-file]\n"
-                            "<stdin>: not checked: 1 error, 0 warnings, 0 notes\n");
+  EXPECT_EQ(unreadable.out,
+            "<stdin>: error: damaged-file: cannot read <stdin>: Is a directory [damaged-file]\n"
+            "<stdin>: not checked: 1 error, 0 warnings, 0 notes\n");
 
   fs::remove(dir.File("nodetools.toml"));
   // A file named "-" is another file than standard input.
@@ -486,7 +526,9 @@ TEST(CheckInput, StandardInputAndFilesNamedTwice) {
   EXPECT_EQ(KindsOf(dash.out), std::vector<std::string>{"damaged-file"});
   EXPECT_NE(dash.out.find("\n./-: 5 nodes, 9 links: "), std::string::npos) << dash.out;
   const RunResult twice = RunCheck({"-q", "maps/s.tzk", "maps", "./maps/../maps/s.tzk", "maps/s"}, dir.path());
-  EXPECT_EQ(twice.out, "maps/s.tzk: 5 nodes, 9 links: 1 error, 4 warnings, 1 note; long links over 377.4 (median 94.3); climbs up to 0.0, falls up to 0.0\n");
+  EXPECT_EQ(twice.out,
+            "maps/s.tzk: 5 nodes, 9 links: 1 error, 4 warnings, 1 note; long links over 377.4 (median 94.3); climbs up "
+            "to 0.0, falls up to 0.0\n");
 }
 
 }  // namespace
@@ -533,8 +575,8 @@ namespace {
 TEST(CheckFiltersRefused, UnknownKindOrSeverity) {
   TempDir dir;
   WriteMap(Sampler(), dir.File("s.tzk"));
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--select", "isolated,fatal", "s.tzk"},
-                                               {"--ignore", "one-way-link", "s.tzk"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--select", "isolated,fatal", "s.tzk"}, {"--ignore", "one-way-link", "s.tzk"}}) {
     const RunResult run = RunCheck(args, dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");

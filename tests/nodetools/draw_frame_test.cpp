@@ -20,11 +20,10 @@ TEST(MakeFrame, FitsTheWorldWithYUpAndOneScale) {
     int32_t width, height;  // of the whole picture
   };
   const Case cases[] = {
-      {{0, 0, 1000, 1000}, 2048, 700, 2048, 1597},     // square: limited by the width beside the legend
-      {{-500, 0, 500, 4000}, 2048, 700, 1055, 2048},   // tall: limited by the height
-      {{0, 0, 10000, 100}, 1000, 700, 1000, 342},      // a strip: as high as the legend needs (in units)
-      {{0, 0, 10000, 100}, 2048, 700, 2048, 700},
-      {{5, 5, 6, 6}, 64, 0, 64, 50},
+      {{0, 0, 1000, 1000}, 2048, 700, 2048, 1597},    // square: limited by the width beside the legend
+      {{-500, 0, 500, 4000}, 2048, 700, 1055, 2048},  // tall: limited by the height
+      {{0, 0, 10000, 100}, 1000, 700, 1000, 342},     // a strip: as high as the legend needs (in units)
+      {{0, 0, 10000, 100}, 2048, 700, 2048, 700},    {{5, 5, 6, 6}, 64, 0, 64, 50},
   };
   for (const Case& c : cases) {
     const Frame f = MakeFrame(c.world, c.size, c.legend_height);
@@ -56,12 +55,12 @@ TEST(ClipToBox, CutsSegmentsToTheBox) {
     bool to_kept;
   };
   const Case cases[] = {
-      {{10, 10}, {90, 50}, true, {10, 10}, {90, 50}, true},       // inside: as it is
-      {{-50, 50}, {150, 50}, true, {0, 50}, {100, 50}, false},    // across
-      {{50, 50}, {50, 200}, true, {50, 50}, {50, 100}, false},    // out at the top
-      {{-50, -10}, {150, -10}, false, {}, {}, false},             // beside the box
-      {{-10, 50}, {50, -10}, true, {0, 40}, {40, 0}, false},      // across a corner
-      {{-10, 5}, {5, -10}, false, {}, {}, false},                 // past the corner
+      {{10, 10}, {90, 50}, true, {10, 10}, {90, 50}, true},     // inside: as it is
+      {{-50, 50}, {150, 50}, true, {0, 50}, {100, 50}, false},  // across
+      {{50, 50}, {50, 200}, true, {50, 50}, {50, 100}, false},  // out at the top
+      {{-50, -10}, {150, -10}, false, {}, {}, false},           // beside the box
+      {{-10, 50}, {50, -10}, true, {0, 40}, {40, 0}, false},    // across a corner
+      {{-10, 5}, {5, -10}, false, {}, {}, false},               // past the corner
       // Far longer than the box: the part inside is still there, where it
       // lies (one point in 1e19 of the segment's length).
       {{-1e21, 10}, {1e21, 12}, true, {0, 11}, {100, 11}, false},
@@ -83,7 +82,8 @@ TEST(ClipToBox, CutsSegmentsToTheBox) {
 
 NodeGraph GraphOf(const NodeFile& file) {
   const std::string bytes = file.Bytes();
-  LoadedMap loaded = DecodeNodeGraph("maps/demo.tzk", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  LoadedMap loaded =
+      DecodeNodeGraph("maps/demo.tzk", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   return std::get<NodeGraph>(std::move(loaded));
 }
 

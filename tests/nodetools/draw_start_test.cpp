@@ -1,9 +1,9 @@
 // The start option shared by draw and view (slots, nearest positions, the
 // refusals) and the palette (viridis ends, order, distinct special colours,
 // a tint of its own for each kind of area).
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -23,11 +23,7 @@ NodeGraph GraphOf(const NodeFile& file) {
 
 // Slot 1 has no finite position, slots 2 and 4 lie level, slot 6 high above between them.
 NodeFile StartMap() {
-  return NodeFile()
-      .RawOrigin(1, FLOAT_NAN, 0, 0)
-      .Node(2, 0, 0, 0, {4})
-      .Node(4, 20, 0, 0, {2})
-      .Node(6, 10, 0, 500);
+  return NodeFile().RawOrigin(1, FLOAT_NAN, 0, 0).Node(2, 0, 0, 0, {4}).Node(4, 20, 0, 0, {2}).Node(6, 10, 0, 500);
 }
 
 std::string Describe(const std::variant<StartNode, std::string>& result) {
@@ -46,10 +42,10 @@ TEST(ResolveStart, TakesSlotsAndNearestNodes) {
       {"4096", "slot 4096 is outside the table (0-4095)"},
       {"-1", "slot -1 is outside the table (0-4095)"},
       {"99999999999999999999", "slot 99999999999999999999 is outside the table (0-4095)"},
-      {"10,0", "6 by position"},       // 2D: slot 6 lies right above
-      {"10,0,0", "2 by position"},     // 3D: slots 2 and 4 tie, the lower wins
+      {"10,0", "6 by position"},    // 2D: slot 6 lies right above
+      {"10,0,0", "2 by position"},  // 3D: slots 2 and 4 tie, the lower wins
       {"19,0,0", "4 by position"},
-      {"-1e9,0.5", "2 by position"},   // the NaN slot 1 is never taken
+      {"-1e9,0.5", "2 by position"},  // the NaN slot 1 is never taken
       {"", usage + "'"},
       {"abc", usage + "abc'"},
       {"1.5", usage + "1.5'"},

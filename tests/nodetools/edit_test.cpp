@@ -116,7 +116,8 @@ TEST(EditRuns, AddedSlotsAndNotes) {
                                     "unlink 4 3", "add\t4 5 6\r"});
   EXPECT_EQ(run.refusal, std::nullopt);
   EXPECT_EQ(run.added, (std::vector<int32_t>{5, 6}));
-  EXPECT_EQ(run.notes, (std::vector<std::string>{"operation 5: note: 0 already links to 1", "operation 6: note: 4 does not link to 3"}));
+  EXPECT_EQ(run.notes, (std::vector<std::string>{"operation 5: note: 0 already links to 1",
+                                                 "operation 6: note: 4 does not link to 3"}));
   EXPECT_EQ(Stored(image, 0), Padded({1, 2, 1, 5}));  // the 3 stored after the end would have joined: -1
 }
 
@@ -152,7 +153,8 @@ TEST(EditRuns, RefusalsNameTheLineAndChangeNothing) {
       // A long word is cut at 64 bytes in the message, with its length.
       {std::string(1 << 20, '\xff') + " 1 2", "unknown operation '" + Repeated("\\xff", 64) + "...' (1048576 bytes)"},
       {"link 1 " + std::string(100, 'x'), "'" + std::string(64, 'x') + "...' (100 bytes) is not a slot number"},
-      {"delete 1" + std::string(99, '0'), "slot 1" + std::string(63, '0') + "... (100 bytes) is outside the table (0-4095)"},
+      {"delete 1" + std::string(99, '0'),
+       "slot 1" + std::string(63, '0') + "... (100 bytes) is outside the table (0-4095)"},
       {"link 1 2" + std::string(1 << 20, ' ') + "3", "link takes 2 arguments"},
   };
   for (const auto& [line, reason] : rows) {
@@ -214,7 +216,8 @@ TEST(EditRuns, IndexedRunEqualsOperationsOneByOne) {
       const nodetools::EditOutcome outcome = ApplyEdit(one_by_one, Operation(line));
       if (outcome.refusal) continue;
       lines.push_back(line);
-      for (const std::string& note : outcome.notes) notes.push_back("operation " + std::to_string(lines.size()) + ": " + note);
+      for (const std::string& note : outcome.notes)
+        notes.push_back("operation " + std::to_string(lines.size()) + ": " + note);
     }
     const std::string self = std::to_string(pick(highest + 2));
     lines.push_back("link " + self + " " + self);  // refused in any state: an unused slot, or a link to itself
@@ -238,7 +241,7 @@ TEST(EditRuns, EveryUsedSlotFilledRefusesAdd) {
 TEST(EditRuns, CoordinatesRoundLikeJavaScript) {
   // Nearest double first, then nearest float (Math.fround(Number(word))).
   const std::pair<std::string, float> rows[] = {
-      {"1.5", 1.5f}, {"-.25", -0.25f}, {"7.", 7.0f}, {"+2E1", 20.0f}, {"3.40282356e38", 3.4028234663852886e38f},
+      {"1.5", 1.5f},   {"-.25", -0.25f}, {"7.", 7.0f}, {"+2E1", 20.0f}, {"3.40282356e38", 3.4028234663852886e38f},
       {"1e-50", 0.0f},
   };
   for (const auto& [word, value] : rows) {
@@ -283,8 +286,8 @@ TEST(EditGrammar, DocsTableIsTheGrammar) {
 
 // An operation written back as a line reads as the same operation.
 TEST(EditGrammar, OperationLineReadsBackAsTheOperation) {
-  for (const char* line : {"link 1 2", "unlink-both 4095 0", "delete 5", "add 1.5 -0 3.4e38", "move 7 0.1 -2 1e-40",
-                           "merge 3 4"}) {
+  for (const char* line :
+       {"link 1 2", "unlink-both 4095 0", "delete 5", "add 1.5 -0 3.4e38", "move 7 0.1 -2 1e-40", "merge 3 4"}) {
     const auto operation = std::get<std::optional<nodetools::EditOperation>>(nodetools::ParseEditLine(line));
     const std::string written = nodetools::OperationLine(*operation);
     const auto again = std::get<std::optional<nodetools::EditOperation>>(nodetools::ParseEditLine(written));
@@ -292,9 +295,8 @@ TEST(EditGrammar, OperationLineReadsBackAsTheOperation) {
     EXPECT_EQ(again->slots, operation->slots) << line << " -> " << written;
     EXPECT_EQ(again->position, operation->position) << line << " -> " << written;
   }
-  EXPECT_EQ(nodetools::OperationLine(std::get<std::optional<nodetools::EditOperation>>(
-                nodetools::ParseEditLine("move 7 1.5 -0 2"))
-                                         .value()),
+  EXPECT_EQ(nodetools::OperationLine(
+                std::get<std::optional<nodetools::EditOperation>>(nodetools::ParseEditLine("move 7 1.5 -0 2")).value()),
             "move 7 1.5 -0 2");
 }
 

@@ -26,14 +26,18 @@ NodeFile Crowd(int32_t count, int32_t first = 0, float x = 0) {
 
 // The main pair 0-1 drops into 2, which leads on to the dead ends 3 and 4.
 NodeFile Trap() {
-  return NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, -50, {3, 4})
-      .Node(3, 300, 0, -50).Node(4, 200, 100, -50);
+  return NodeFile()
+      .Node(0, 0, 0, 0, {1})
+      .Node(1, 100, 0, 0, {0, 2})
+      .Node(2, 200, 0, -50, {3, 4})
+      .Node(3, 300, 0, -50)
+      .Node(4, 200, 100, -50);
 }
 
 struct Row {
   std::string name;
   NodeFile before, after;
-  std::string select;              // the kinds compared
+  std::string select;                  // the kinds compared
   std::vector<std::string> new_kinds;  // of the findings of `after` that are new
 };
 
@@ -49,15 +53,20 @@ std::vector<Row> Rows() {
       {"CrowdedCellElsewhere", Crowd(121), Crowd(121, 0, 2560), "crowded-cell", {"crowded-cell"}},
       // A trap that lost a dead end, and one that became a mixed area (5
       // leads into it and is joined to the main area neither way).
-      {"TrapShrinks", Trap(),
+      {"TrapShrinks",
+       Trap(),
        NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, -50, {3}).Node(3, 300, 0, -50),
-       "trap-area,mixed-area", {}},
+       "trap-area,mixed-area",
+       {}},
       {"TrapBecomesMixed", Trap(), Trap().Node(5, 300, 100, -50, {2}), "trap-area,mixed-area", {}},
       // A one-way path that got longer shares its links; one that shares only
       // a node with the old one is another path.
       {"PathGrows", chain, NodeFile(chain).Node(2, 200, 0, 0, {3}), "one-way-path", {}},
-      {"PathSharingANodeOnly", NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 0).Node(2, 200, 0, 0),
-       NodeFile().Node(0, 0, 0, 0).Node(1, 100, 0, 0).Node(2, 200, 0, 0, {1}), "one-way-path", {"one-way-path"}},
+      {"PathSharingANodeOnly",
+       NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 100, 0, 0).Node(2, 200, 0, 0),
+       NodeFile().Node(0, 0, 0, 0).Node(1, 100, 0, 0).Node(2, 200, 0, 0, {1}),
+       "one-way-path",
+       {"one-way-path"}},
   };
 }
 
@@ -83,8 +92,8 @@ TEST_P(FindingPairs, BaselineAndDiffAgree) {
     baseline.replace(at, 8, "map.tzk");
   std::ofstream(dir.File("base.json")) << baseline;
 
-  const RunResult check =
-      RunCheck({"--json", "--fail-on", "note", "--select", row.select, "--baseline", "base.json", "map.tzk"}, dir.path());
+  const RunResult check = RunCheck(
+      {"--json", "--fail-on", "note", "--select", row.select, "--baseline", "base.json", "map.tzk"}, dir.path());
   const nlohmann::json document = ParseJson(check.out);
   EXPECT_EQ(Kinds(document["files"][0]["findings"]), row.new_kinds) << check.out;
   EXPECT_EQ(check.status, row.new_kinds.empty() ? 0 : 2);
@@ -116,8 +125,8 @@ TEST(FindingPairs, SlotSetsAloneStillKnowAShrunkCell) {
   const RunResult old_baseline =
       RunCheck({"--select", "crowded-cell", "--fail-on", "warning", "--baseline", "old.json", "map.tzk"}, dir.path());
   EXPECT_EQ(old_baseline.status, 0) << old_baseline.out;
-  std::ofstream(dir.File("nodetools.toml")) << "[[accept]]\nmap = \"map\"\nkind = \"crowded-cell\"\nslots = [" << slots
-                                            << "]\n";
+  std::ofstream(dir.File("nodetools.toml"))
+      << "[[accept]]\nmap = \"map\"\nkind = \"crowded-cell\"\nslots = [" << slots << "]\n";
   const RunResult accepted = RunCheck({"--json", "--select", "crowded-cell", "map.tzk"}, dir.path());
   EXPECT_EQ(ParseJson(accepted.out)["files"][0]["accepted"], 1) << accepted.out;
 }

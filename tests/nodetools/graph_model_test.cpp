@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "checks/checks.h"
+#include "graph_of.h"
 #include "model/node_graph.h"
 #include "model/strong_components.h"
-#include "graph_of.h"
 #include "test_support.h"
 
 namespace {
@@ -82,17 +82,26 @@ TEST_P(Components, MembersAndMainArea) {
 
 std::vector<ComponentRow> ComponentRows() {
   return {
-      {"TieGoesToLowestSlot", NodeFile().Node(7, 0, 0, 0, {8}).Node(8, 1, 0, 0, {7}).Node(2, 2, 0, 0, {3}).Node(3, 3, 0, 0, {2}),
-       {{2, 3}, {7, 8}}, {2, 3}},
-      {"LargestWins", NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 1, 0, 0, {0}).Node(5, 5, 0, 0, {6}).Node(6, 6, 0, 0, {7})
+      {"TieGoesToLowestSlot",
+       NodeFile().Node(7, 0, 0, 0, {8}).Node(8, 1, 0, 0, {7}).Node(2, 2, 0, 0, {3}).Node(3, 3, 0, 0, {2}),
+       {{2, 3}, {7, 8}},
+       {2, 3}},
+      {"LargestWins",
+       NodeFile()
+           .Node(0, 0, 0, 0, {1})
+           .Node(1, 1, 0, 0, {0})
+           .Node(5, 5, 0, 0, {6})
+           .Node(6, 6, 0, 0, {7})
            .Node(7, 7, 0, 0, {5}),
-       {{0, 1}, {5, 6, 7}}, {5, 6, 7}},
+       {{0, 1}, {5, 6, 7}},
+       {5, 6, 7}},
       // A one-way chain: every node its own component; then a cycle through a
       // one-way link closes two rings into one.
       {"OneWayChain", NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 1, 0, 0, {2}).Node(2, 2, 0, 0), {{0}, {1}, {2}}, {0}},
       {"RingsJoinedBothWays",
        NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 1, 0, 0, {0, 2}).Node(2, 2, 0, 0, {3}).Node(3, 3, 0, 0, {2, 1}),
-       {{0, 1, 2, 3}}, {0, 1, 2, 3}},
+       {{0, 1, 2, 3}},
+       {0, 1, 2, 3}},
       // Self-links and broken entries join nothing.
       {"SelfAndBrokenLinks", NodeFile().Node(0, 0, 0, 0, {0, 4096, 9}).Node(1, 1, 0, 0, {1}), {{0}, {1}}, {0}},
   };

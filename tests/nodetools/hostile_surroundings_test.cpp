@@ -45,10 +45,10 @@ constexpr int TIMED_OUT = -2;    // the program was stopped after the time limit
 // How a row's program is started.
 enum class Launch {
   plain,
-  unprivileged,            // as nobody when the test runs as root
-  one_process,             // unprivileged, with a process limit of 1: no thread can start
-  file_size_limit,         // files may grow to 4096 bytes
-  nobody_beside_root,      // as nobody among root's files: only when the test runs as root
+  unprivileged,        // as nobody when the test runs as root
+  one_process,         // unprivileged, with a process limit of 1: no thread can start
+  file_size_limit,     // files may grow to 4096 bytes
+  nobody_beside_root,  // as nobody among root's files: only when the test runs as root
 };
 // Standard output; into_map and appended_to_map are map.tzk itself, opened
 // read-write (`1<>map.tzk`) and for appending (`>> map.tzk`).
@@ -62,13 +62,13 @@ struct Outcome {
 bool IsRoot() { return geteuid() == 0; }
 
 bool AsNobody(Launch launch) {
-  return IsRoot() && (launch == Launch::unprivileged || launch == Launch::one_process || launch == Launch::nobody_beside_root);
+  return IsRoot() &&
+         (launch == Launch::unprivileged || launch == Launch::one_process || launch == Launch::nobody_beside_root);
 }
 
 std::vector<std::string> Prefix(Launch launch) {
   std::vector<std::string> prefix;
-  if (AsNobody(launch))
-    prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  if (AsNobody(launch)) prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
   if (launch == Launch::one_process) prefix.insert(prefix.end(), {"/usr/bin/prlimit", "--nproc=1", "--"});
   if (launch == Launch::file_size_limit) prefix = {"/usr/bin/prlimit", "--fsize=4096", "--"};
   return prefix;
@@ -240,8 +240,8 @@ struct Row {
   Launch launch = Launch::plain;
   Output output = Output::captured;
   int signal = 0;
-  std::string exact_err = {};  // when set, standard error must be exactly this
-  std::string input = {};      // when set, the file of the folder that is standard input
+  std::string exact_err = {};        // when set, standard error must be exactly this
+  std::string input = {};            // when set, the file of the folder that is standard input
   std::string (*needs)() = nullptr;  // why the row cannot run here, or ""
 };
 
@@ -265,6 +265,8 @@ void OnlyThese(const std::string& dir, std::vector<std::string> expected) {
   EXPECT_EQ(Names(dir), expected);
 }
 
+// The rows are tables, one case to a few lines: kept as written.
+// clang-format off
 std::vector<Row> OutputRows() {
   auto reader = std::make_shared<std::unique_ptr<FifoReader>>();
   const std::string long_name = std::string(246, 'a') + ".png";
@@ -652,29 +654,55 @@ std::vector<Row> BackupCopyRows() {
        Launch::nobody_beside_root},
   };
 }
+// clang-format on
 
 // Standard output or input that is the very file read or written is
 // refused, as -o naming it is.
 std::vector<Row> SelfOutputRows() {
   const auto map_as_it_was = [](const std::string& d, const Outcome&) { MapAsItWas(d); };
-  const std::string refused = "nodetools export: will not write over the input map.tzk (standard output is the same file)\n";
+  const std::string refused =
+      "nodetools export: will not write over the input map.tzk (standard output is the same file)\n";
   return {
-      {"ExportIntoItsOwnMap", nullptr, {"export", "map", "--format", "json"}, 1, "", "", map_as_it_was, Launch::plain,
-       Output::into_map, 0, refused},
-      {"ExportAppendedToItsOwnMap", nullptr, {"export", "map", "--format", "dot"}, 1, "", "", map_as_it_was,
-       Launch::plain, Output::appended_to_map, 0, refused},
+      {"ExportIntoItsOwnMap",
+       nullptr,
+       {"export", "map", "--format", "json"},
+       1,
+       "",
+       "",
+       map_as_it_was,
+       Launch::plain,
+       Output::into_map,
+       0,
+       refused},
+      {"ExportAppendedToItsOwnMap",
+       nullptr,
+       {"export", "map", "--format", "dot"},
+       1,
+       "",
+       "",
+       map_as_it_was,
+       Launch::plain,
+       Output::appended_to_map,
+       0,
+       refused},
       {"ImportOverItsOwnDocument",
        [](const std::string& d) {
          ASSERT_EQ(PlainRun({"export", "map", "--format", "json", "-o", "doc.json"}, d).status, 0);
          fs::copy_file(d + "/doc.json", d + "/copy.json");
        },
-       {"import", "-", "-o", "doc.json"}, 1, "", "",
+       {"import", "-", "-o", "doc.json"},
+       1,
+       "",
+       "",
        [](const std::string& d, const Outcome&) {
          EXPECT_TRUE(Holds(d + "/doc.json", ReadFile(d + "/copy.json")));
          MapAsItWas(d, {"copy.json", "doc.json"});
        },
-       Launch::plain, Output::captured, 0,
-       "nodetools import: will not write over the input <stdin> (doc.json is the same file)\n", "doc.json"},
+       Launch::plain,
+       Output::captured,
+       0,
+       "nodetools import: will not write over the input <stdin> (doc.json is the same file)\n",
+       "doc.json"},
   };
 }
 
@@ -683,8 +711,8 @@ std::string SkipReason(Launch launch, int signal, Output output) {
   // valgrind follows every child: it would write its log as nobody, report
   // the memory of a program stopped by a signal as lost, and open its log
   // on a closed standard output.
-  if (RUNNING_ON_VALGRIND && (launch == Launch::unprivileged || launch == Launch::one_process ||
-                              launch == Launch::nobody_beside_root))
+  if (RUNNING_ON_VALGRIND &&
+      (launch == Launch::unprivileged || launch == Launch::one_process || launch == Launch::nobody_beside_root))
     return "under valgrind, whose log folder is not open to nobody";
   if (RUNNING_ON_VALGRIND && signal != 0) return "under valgrind, which reports a stopped program's memory";
   if (RUNNING_ON_VALGRIND && output == Output::closed) return "under valgrind, whose log takes the closed descriptor";
@@ -700,7 +728,8 @@ class HostileSurroundings : public testing::TestWithParam<Row> {};
 
 TEST_P(HostileSurroundings, HoldsAsExpected) {
   const Row& row = GetParam();
-  if (const std::string reason = SkipReason(row.launch, row.signal, row.output); !reason.empty()) GTEST_SKIP() << reason;
+  if (const std::string reason = SkipReason(row.launch, row.signal, row.output); !reason.empty())
+    GTEST_SKIP() << reason;
   if (const std::string reason = row.needs ? row.needs() : ""; !reason.empty()) GTEST_SKIP() << reason;
   TempDir dir;
   // Open to nobody, who may run the row.

@@ -71,7 +71,8 @@ TEST(MapMerge, ConflictsKeepOursAndSayWhy) {
       {"bits changed on both sides", Base().Bits(1, 5), Base().Bits(1, 6), 1, "the bits changed on both sides",
        "set its bits to 5", "set its bits to 6"},
       {"a move and a list on one side, a move on the other", Base().Node(2, 1, 1, 1, {0, 4}), Base().Node(2, 2, 2, 2),
-       2, "two different moves", "moved it to (1, 1, 1), added links to 4", "moved it to (2, 2, 2), removed links to 0"},
+       2, "two different moves", "moved it to (1, 1, 1), added links to 4",
+       "moved it to (2, 2, 2), removed links to 0"},
       {"bytes after the records", Base().Trailing("ab"), Base().Trailing("abc"), -1,
        "the bytes after the records changed on both sides", "wrote 2 bytes", "wrote 3 bytes"},
   };
@@ -117,11 +118,8 @@ TEST(MapMerge, TheirsAddedNodesMoveAsideWithEveryLinkToThem) {
   // Free slots 3, 5, 6, 7, ...: ours adds into 3 and 5; theirs into 3, 5 and
   // 6, linked among themselves (3 to itself too) and from slot 1.
   NodeFile ours = Base().Node(3, 100, 0, 0, {0}).Node(5, 101, 0);
-  NodeFile theirs = Base()
-                        .Node(3, 200, 0, 0, {5, 3, 6})
-                        .Node(5, 201, 0, 0, {3})
-                        .Node(6, 202, 0, 0, {5})
-                        .Node(1, 10, 0, 0, {0, 3, 5});
+  NodeFile theirs =
+      Base().Node(3, 200, 0, 0, {5, 3, 6}).Node(5, 201, 0, 0, {3}).Node(6, 202, 0, 0, {5}).Node(1, 10, 0, 0, {0, 3, 5});
   const MapMerge merge = Merge(Base(), ours, theirs);
   ASSERT_TRUE(merge.conflicts.empty());
   ASSERT_EQ(merge.renumbered.size(), 2u);
@@ -150,10 +148,10 @@ TEST(MapMerge, LinksToNodesTheMergeLeavesOutAreConflictsDownTheChain) {
   const MapMerge merge = Merge(base, ours, theirs);
   std::vector<std::pair<int32_t, std::string>> conflicts;
   for (const auto& conflict : merge.conflicts) conflicts.emplace_back(conflict.slot, conflict.reason);
-  EXPECT_EQ(conflicts, (std::vector<std::pair<int32_t, std::string>>{
-                           {1, "links to slot 5, which is not in the merged file"},
-                           {3, "links to slot 2, which ours deleted"},
-                           {5, "links to slot 3, which is not in the merged file"}}));
+  EXPECT_EQ(conflicts,
+            (std::vector<std::pair<int32_t, std::string>>{{1, "links to slot 5, which is not in the merged file"},
+                                                          {3, "links to slot 2, which ours deleted"},
+                                                          {5, "links to slot 3, which is not in the merged file"}}));
   EXPECT_EQ(merge.merged.Bytes(), NodeImage(ours.Bytes()).Bytes());
 }
 
@@ -175,10 +173,14 @@ TEST(MapMerge, OursKeptInAConflictLinksToNoDeletedNode) {
     std::vector<int32_t> conflicting;
   };
   const Row rows[] = {
-      {"ours links to a node theirs deleted", NodeFile(base).Node(1, 10, 0, 0, {0, 2}), deleted(deleted(base, 2), 3),
+      {"ours links to a node theirs deleted",
+       NodeFile(base).Node(1, 10, 0, 0, {0, 2}),
+       deleted(deleted(base, 2), 3),
        {1, 2, 3}},
-      {"ours moves and links, theirs moves and deletes the target", NodeFile(base).Node(1, 11, 0, 0, {0, 2}),
-       deleted(NodeFile(base).Node(1, 12, 0, 0, {0}), 2), {1, 2}},
+      {"ours moves and links, theirs moves and deletes the target",
+       NodeFile(base).Node(1, 11, 0, 0, {0, 2}),
+       deleted(NodeFile(base).Node(1, 12, 0, 0, {0}), 2),
+       {1, 2}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

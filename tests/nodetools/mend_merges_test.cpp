@@ -26,29 +26,46 @@ struct Row {
 
 std::vector<Row> Rows() {
   return {
-      {"IsolatedNearAMainNode", Main().Node(2, 104, 0, 0), {}, "isolated",
+      {"IsolatedNearAMainNode",
+       Main().Node(2, 104, 0, 0),
+       {},
+       "isolated",
        R"({"suggested_merges": [{"kept": 1, "merged": 2, "distance": 4.0}], "suggested_links": [], "joined": true})",
        "help: merge 1 2 (stacked, 4.0 units apart)"},
       // The trap 2 lies on 1, which has more links.
-      {"TrapOnAMainNode", Main().Node(1, 100, 0, 0, {0, 2}).Node(2, 100, 0, 0), {}, "trap-area",
+      {"TrapOnAMainNode",
+       Main().Node(1, 100, 0, 0, {0, 2}).Node(2, 100, 0, 0),
+       {},
+       "trap-area",
        R"({"suggested_merges": [{"kept": 1, "merged": 2, "distance": 0.0}], "suggested_links": [], "joined": true})",
        "help: merge 1 2 (same position)"},
       // The ring 2-3 entered from 1, its node 3 6 units from 0: both have two links, the lower slot stays.
-      {"RingTrapNearAMainNode", Main().Node(1, 100, 0, 0, {0, 2}).Node(2, 60, 80, 0, {3}).Node(3, 0, 6, 0, {2}), {},
+      {"RingTrapNearAMainNode",
+       Main().Node(1, 100, 0, 0, {0, 2}).Node(2, 60, 80, 0, {3}).Node(3, 0, 6, 0, {2}),
+       {},
        "trap-area",
        R"({"suggested_merges": [{"kept": 0, "merged": 3, "distance": 6.0}], "suggested_links": [], "joined": true})",
        "help: merge 0 3 (stacked, 6.0 units apart)"},
-      {"FartherThanTheSpacing", Main().Node(2, 110, 0, 0), {}, "isolated",
+      {"FartherThanTheSpacing",
+       Main().Node(2, 110, 0, 0),
+       {},
+       "isolated",
        R"({"suggested_links": [{"from": 2, "to": 1, "length": 10.0, "rise": 0.0},
                                {"from": 1, "to": 2, "length": 10.0, "rise": 0.0}], "joined": true})",
        "help: add link 2 → 1 (10.0 units, level)"},
-      {"SpacingOff", Main().Node(2, 104, 0, 0), {"--min-spacing", "0"}, "isolated",
+      {"SpacingOff",
+       Main().Node(2, 104, 0, 0),
+       {"--min-spacing", "0"},
+       "isolated",
        R"({"suggested_links": [{"from": 2, "to": 1, "length": 4.0, "rise": 0.0},
                                {"from": 1, "to": 2, "length": 4.0, "rise": 0.0}], "joined": true})",
        "help: add link 2 → 1 (4.0 units, level)"},
       // Two stacked nodes of one trap reach the same: merging them joins nothing.
-      {"StackedInsideOnePiece", Main().Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, 0, {3}).Node(3, 203, 0, 0), {},
-       "trap-area", R"({"suggested_links": [{"from": 3, "to": 1, "length": 103.0, "rise": 0.0}], "joined": true})",
+      {"StackedInsideOnePiece",
+       Main().Node(1, 100, 0, 0, {0, 2}).Node(2, 200, 0, 0, {3}).Node(3, 203, 0, 0),
+       {},
+       "trap-area",
+       R"({"suggested_links": [{"from": 3, "to": 1, "length": 103.0, "rise": 0.0}], "joined": true})",
        "help: add link 3 → 1 (103.0 units, level)"},
   };
 }
@@ -84,11 +101,13 @@ TEST(MendMergesReports, SarifAndGithubCarryTheHelp) {
   Main().Node(2, 104, 0, 0).Write(dir.File("map.tzk"));
   const std::string github = RunCheck({"--format", "github", "--select", "isolated", "map.tzk"}, dir.path()).out;
   EXPECT_NE(github.find("%0Ahelp: merge 1 2 (stacked, 4.0 units apart)"), std::string::npos) << github;
-  const nlohmann::json sarif = ParseJson(RunCheck({"--format", "sarif", "--select", "isolated", "map.tzk"}, dir.path()).out);
+  const nlohmann::json sarif =
+      ParseJson(RunCheck({"--format", "sarif", "--select", "isolated", "map.tzk"}, dir.path()).out);
   const nlohmann::json& result = sarif["runs"][0]["results"][0];
   EXPECT_NE(result["message"]["text"].get<std::string>().find("to join it: merge 1 2 (stacked, 4.0 units apart)"),
             std::string::npos);
-  EXPECT_EQ(result["properties"]["suggested_merges"], nlohmann::json::parse(R"([{"kept": 1, "merged": 2, "distance": 4.0}])"));
+  EXPECT_EQ(result["properties"]["suggested_merges"],
+            nlohmann::json::parse(R"([{"kept": 1, "merged": 2, "distance": 4.0}])"));
 }
 
 // fix --bridges makes the merge, and the map it writes has no piece left.
@@ -96,10 +115,12 @@ TEST(MendMergesFix, BridgesMakeTheMerge) {
   TempDir dir;
   Main().Node(1, 100, 0, 0, {0, 2}).Node(2, 60, 80, 0, {3}).Node(3, 0, 6, 0, {2}).Write(dir.File("map.tzk"));
   const RunResult fix = RunProgram(NODETOOLS_PROGRAM, {"fix", "map.tzk", "--bridges", "-o", "out.tzk"}, dir.path());
-  EXPECT_EQ(fix.out, "map.tzk: slot 0: merged slot 3 into it (stacked, 6.0 units apart)\n"
-                     "map.tzk: 1 fix, written to out.tzk\n");
+  EXPECT_EQ(fix.out,
+            "map.tzk: slot 0: merged slot 3 into it (stacked, 6.0 units apart)\n"
+            "map.tzk: 1 fix, written to out.tzk\n");
   const nlohmann::json after = ParseJson(RunCheck({"--json", "out.tzk"}, dir.path()).out);
-  for (const nlohmann::json& finding : after["files"][0]["findings"]) EXPECT_FALSE(finding.contains("joined")) << finding;
+  for (const nlohmann::json& finding : after["files"][0]["findings"])
+    EXPECT_FALSE(finding.contains("joined")) << finding;
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ std::vector<char> Reach(const SmallMap& map, const std::vector<std::pair<int32_t
       for (const auto* list : {&map.edges, &extra}) {
         for (auto [a, b] : *list) {
           const int32_t from = forward ? a : b, to = forward ? b : a;
-          if (from == at && !seen[static_cast<std::size_t>(to)]) seen[static_cast<std::size_t>(to)] = 1, todo.push_back(to);
+          if (from == at && !seen[static_cast<std::size_t>(to)])
+            seen[static_cast<std::size_t>(to)] = 1, todo.push_back(to);
         }
       }
     }
@@ -171,7 +172,8 @@ TEST(MendOptimum, FewestLinksThenShortest) {
     if (suggested.count != best.count) continue;
     suggested_total += suggested.length;
     best_total += best.length;
-    if (suggested.length > best.length + 0.05) longer << " " << seed << " (" << suggested.length << " against " << best.length << ")";
+    if (suggested.length > best.length + 0.05)
+      longer << " " << seed << " (" << suggested.length << " against " << best.length << ")";
   }
   EXPECT_LE(suggested_total, best_total * 1.03) << "longer than the best on maps" << longer.str();
 }

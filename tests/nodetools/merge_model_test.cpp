@@ -88,25 +88,36 @@ TEST(MergeModel, SmallCasesGiveAConflictOrTheGraphOfTheEditsInTurn) {
     std::vector<std::string> ours, theirs;
   };
   const Row rows[] = {
-      {"a delete is no merge into the node a neighbour links to", "0:0[1] 1:100[0] 2:200[] 3:300[]",
-       {"delete 1", "link 0 3"}, {"link 2 1"}},
-      {"a link made by hand stays beside the other side's merge", "0:0[1,2] 1:100[] 2:200[] 3:300[] 4:400[1]",
-       {"merge 4 0"}, {"merge 2 1", "link 0 3"}},
+      {"a delete is no merge into the node a neighbour links to",
+       "0:0[1] 1:100[0] 2:200[] 3:300[]",
+       {"delete 1", "link 0 3"},
+       {"link 2 1"}},
+      {"a link made by hand stays beside the other side's merge",
+       "0:0[1,2] 1:100[] 2:200[] 3:300[] 4:400[1]",
+       {"merge 4 0"},
+       {"merge 2 1", "link 0 3"}},
       {"an unlink stays undone by the other side's merge", "0:0[2] 1:100[] 2:200[]", {"unlink 0 2"}, {"merge 1 0"}},
       {"a link to a node the other side deleted does not land on the node that took its slot",
-       "0:0[1] 1:100[0] 2:200[]", {"link 1 2"}, {"delete 1", "add 500", "link 0 +0"}},
-      {"one node merged into two different nodes", "0:0[1] 1:100[4] 2:200[] 3:300[] 4:400[]", {"merge 2 1"},
+       "0:0[1] 1:100[0] 2:200[]",
+       {"link 1 2"},
+       {"delete 1", "add 500", "link 0 +0"}},
+      {"one node merged into two different nodes",
+       "0:0[1] 1:100[4] 2:200[] 3:300[] 4:400[]",
+       {"merge 2 1"},
        {"merge 3 1"}},
       {"chains of merges that lead round in a circle end",
        "0:0[1,4] 1:50[0,2,5] 2:100[1,3,4,6] 3:150[2,6] 4:200[2,0] 5:250[1] 6:300[3,2]",
-       {"merge 6 4", "merge 6 3", "merge 2 1"}, {"merge 4 2"}},
+       {"merge 6 4", "merge 6 3", "merge 2 1"},
+       {"merge 4 2"}},
       {"a node merged into a node the same side then merges away",
-       "0:0[1,2] 1:10[4,0,2] 2:20[0,1] 3:30[4,5] 4:40[1,3,6,5] 5:50[4] 6:60[4]", {"merge 5 4", "merge 3 5"},
+       "0:0[1,2] 1:10[4,0,2] 2:20[0,1] 3:30[4,5] 4:40[1,3,6,5] 5:50[4] 6:60[4]",
+       {"merge 5 4", "merge 3 5"},
        {"delete 5", "unlink 3 4"}},
       {"both sides merge one node on through another",
        "0:0[2] 1:10[0,2,5] 2:20[0,1,6,5] 3:30[1,4] 4:40[5,3,8] 5:50[4,2,1,9] 6:60[2,8,7] 7:70[10] 8:80[4,6,9,11] "
        "9:90[8,5,11] 10:100[7,11] 11:110[8,9,10]",
-       {"merge 10 8", "merge 9 10"}, {"merge 10 8", "delete 11", "merge 9 10"}},
+       {"merge 10 8", "merge 9 10"},
+       {"merge 10 8", "delete 11", "merge 9 10"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -125,12 +136,13 @@ struct Tally {
   int Total() const { return counts[0] + counts[1] + counts[2] + counts[3] + counts[4]; }
   void Print(const char* name) const {
     const double total = Total();
-    const int agreeing = counts[static_cast<int>(Outcome::clean_and_equal)] +
-                         counts[static_cast<int>(Outcome::spurious_conflict)];
-    std::printf("%s: %d trials: clean and equal %.1f %%, conflict needed %.1f %%, conflict allowed %.1f %%, "
-                "spurious conflict %.1f %% (%.1f %% of the trials whose orders agree), wrong %d\n",
-                name, Total(), 100 * counts[0] / total, 100 * counts[1] / total, 100 * counts[2] / total,
-                100 * counts[3] / total, agreeing ? 100.0 * counts[3] / agreeing : 0.0, counts[4]);
+    const int agreeing =
+        counts[static_cast<int>(Outcome::clean_and_equal)] + counts[static_cast<int>(Outcome::spurious_conflict)];
+    std::printf(
+        "%s: %d trials: clean and equal %.1f %%, conflict needed %.1f %%, conflict allowed %.1f %%, "
+        "spurious conflict %.1f %% (%.1f %% of the trials whose orders agree), wrong %d\n",
+        name, Total(), 100 * counts[0] / total, 100 * counts[1] / total, 100 * counts[2] / total,
+        100 * counts[3] / total, agreeing ? 100.0 * counts[3] / agreeing : 0.0, counts[4]);
   }
 };
 

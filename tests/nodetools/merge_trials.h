@@ -71,7 +71,8 @@ inline bool ApplySide(NodeImage& image, Naming& naming, const Side& list, int si
     // Removing a node the other side removed (deleted, or merged into
     // any node) changes nothing more: no clash.
     if (op.kind == EditKind::delete_node && a == naming.slot.end() && naming.gone.count(op.a) != 0) continue;
-    if (op.kind == EditKind::merge && b == naming.slot.end() && a != naming.slot.end() && naming.gone.count(op.b) != 0) {
+    if (op.kind == EditKind::merge && b == naming.slot.end() && a != naming.slot.end() &&
+        naming.gone.count(op.b) != 0) {
       continue;
     }
     if (a == naming.slot.end() || (two && b == naming.slot.end())) return false;
@@ -145,7 +146,9 @@ inline void Judge(Trial& trial) {
   const std::optional<PositionGraph> merged = clean ? std::optional(GraphByPosition(merge.merged)) : std::nullopt;
   if (orders[0] && orders[1] && *orders[0] == *orders[1]) {
     trial.expected = Expected::clean;
-    trial.outcome = !clean ? Outcome::spurious_conflict : *merged == *orders[0] ? Outcome::clean_and_equal : Outcome::wrong;
+    trial.outcome = !clean                  ? Outcome::spurious_conflict
+                    : *merged == *orders[0] ? Outcome::clean_and_equal
+                                            : Outcome::wrong;
   } else if (orders[0] || orders[1]) {
     trial.expected = orders[0] && orders[1] ? Expected::conflict_needed : Expected::conflict_allowed;
     const PositionGraph& valid = orders[0] ? *orders[0] : *orders[1];
@@ -162,9 +165,7 @@ inline void Judge(Trial& trial) {
 
 inline std::string Describe(const Side& side) {
   std::string text;
-  const auto name = [](Identity id) {
-    return id < SIDE ? std::to_string(id) : "added#" + std::to_string(id % SIDE);
-  };
+  const auto name = [](Identity id) { return id < SIDE ? std::to_string(id) : "added#" + std::to_string(id % SIDE); };
   for (const Op& op : side.ops) {
     std::string line;
     switch (op.kind) {
@@ -310,8 +311,8 @@ inline Side Without(const Side& list, std::size_t n, int side) {
   const Identity removed = SIDE * side + index;
   // The operations on the node go with it.
   std::erase_if(shorter.ops, [&](const Op& op) {
-    return op.kind != EditKind::add && (op.a == removed || (op.b == removed && op.kind != EditKind::move &&
-                                                             op.kind != EditKind::delete_node));
+    return op.kind != EditKind::add &&
+           (op.a == removed || (op.b == removed && op.kind != EditKind::move && op.kind != EditKind::delete_node));
   });
   for (Op& op : shorter.ops) {
     for (Identity* node : {&op.a, &op.b}) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "diff/map_diff.h"
-#include "model/node_graph.h"
 #include "graph_of.h"
+#include "model/node_graph.h"
 #include "test_support.h"
 
 namespace {

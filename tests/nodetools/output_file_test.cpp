@@ -96,7 +96,8 @@ TEST(OutputFile, TheReplacedFileIsKeptOrPutBack) {
   // A folder in the way of the kept name: nothing changes, nothing is left beside.
   fs::remove(backup);
   fs::create_directory(backup);
-  EXPECT_EQ(WriteKeeping(path, "newer", backup, "new"), std::make_pair(std::optional<std::string>("Is a directory"), true));
+  EXPECT_EQ(WriteKeeping(path, "newer", backup, "new"),
+            std::make_pair(std::optional<std::string>("Is a directory"), true));
   EXPECT_EQ(ReadFile(path), "new");
   EXPECT_TRUE(fs::is_empty(backup));
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"map.tzk", "map.tzk.bak"}));

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "model/node_graph.h"
 #include "graph_of.h"
+#include "model/node_graph.h"
 #include "test_support.h"
 
 namespace {

@@ -84,14 +84,14 @@ void ExpectLikeCairo(const std::vector<double>& filled, const std::vector<double
 
 TEST(SpanFiller, LinesLookAsCairoStrokesThem) {
   const Line lines[] = {
-      {5.25, 10.5, 90.75, 10.5, 1.4},    // along a row, half on two rows
-      {20.5, 3.3, 20.5, 70.8, 1.4},      // along a column
-      {4, 4, 76, 76, 1.4},               // diagonal
-      {3, 60, 95, 47, 2.2},              // shallow
-      {40, 2, 52, 78, 0.5},              // steep and thinner than a pixel
-      {10, 30, 80, 60, 6},               // wide: whole pixels inside
-      {-30, -20, 130, 70, 3},            // beyond the picture on both sides
-      {50.2, 40.7, 51.1, 41.3, 1.4},     // shorter than its width
+      {5.25, 10.5, 90.75, 10.5, 1.4},  // along a row, half on two rows
+      {20.5, 3.3, 20.5, 70.8, 1.4},    // along a column
+      {4, 4, 76, 76, 1.4},             // diagonal
+      {3, 60, 95, 47, 2.2},            // shallow
+      {40, 2, 52, 78, 0.5},            // steep and thinner than a pixel
+      {10, 30, 80, 60, 6},             // wide: whole pixels inside
+      {-30, -20, 130, 70, 3},          // beyond the picture on both sides
+      {50.2, 40.7, 51.1, 41.3, 1.4},   // shorter than its width
   };
   for (const Line& line : lines) {
     SCOPED_TRACE(testing::Message() << line.x0 << "," << line.y0 << " - " << line.x1 << "," << line.y1 << " width "

@@ -87,15 +87,16 @@ TEST(StackedNodes, GroupsAreThoseOfEveryPair) {
     float offset;         // added to every coordinate
   };
   const Case cases[] = {
-      {"scattered", 3000, 3000, 0, 0},  {"crowded", 40, 40, 0, 0},      {"piled", 600, 600, 5, 0},
-      {"in a line", 4000, 0, 0, 0},     {"far out", 600, 600, 7, 3e9f}, {"around zero", 50, 50, 0, -25},
+      {"scattered", 3000, 3000, 0, 0}, {"crowded", 40, 40, 0, 0},      {"piled", 600, 600, 5, 0},
+      {"in a line", 4000, 0, 0, 0},    {"far out", 600, 600, 7, 3e9f}, {"around zero", 50, 50, 0, -25},
   };
   for (const Case& c : cases) {
     NodeFile file;
     Random random{0xC0FFEEu};
     float x = 0, y = 0;
     for (int32_t slot = 0; slot < 600; slot++) {
-      if (c.piled == 0 || slot % c.piled != 1) x = random.Below(c.width) + c.offset, y = random.Below(c.height) + c.offset;
+      if (c.piled == 0 || slot % c.piled != 1)
+        x = random.Below(c.width) + c.offset, y = random.Below(c.height) + c.offset;
       file.Node(slot, x, y, random.Below(6));
     }
     const nodetools::NodeGraph graph = GraphOf(file);

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cstdio>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -24,12 +24,9 @@ TEST(TextFormat, LengthsAndRises) {
     const char* length;
     const char* rise;
   } rows[] = {
-      {0.0, "0.0", "level"},
-      {12.25, "12.2", "rises 12.2"},  // round half to even, as printf does
-      {-3.96, "-4.0", "falls 4.0"},
-      {8e37, "8e+37", "rises 8e+37"},
-      {nan, "nan", "height unknown"},
-      {-nan, "nan", "height unknown"},  // a NaN with its sign bit set too
+      {0.0, "0.0", "level"},          {12.25, "12.2", "rises 12.2"},  // round half to even, as printf does
+      {-3.96, "-4.0", "falls 4.0"},   {8e37, "8e+37", "rises 8e+37"},
+      {nan, "nan", "height unknown"}, {-nan, "nan", "height unknown"},  // a NaN with its sign bit set too
   };
   for (const auto& row : rows) {
     EXPECT_EQ(FormatLength(row.value), row.length) << row.value;
@@ -50,8 +47,25 @@ std::string ToChars(Number value) {
 // largest values, random bits) of floats and doubles.
 TEST(TextFormat, ShortestDigitsAsToCharsPrintsThem) {
   std::mt19937_64 random(20270102);
-  std::vector<double> doubles = {0.0, -0.0, 1.0, 0.1, 100000.0, 123456.0, 1e15, 1e16, 1e21, 1e22, 1e-5, 1e-4, 0.001, 5e-324,
-                                 2.2250738585072014e-308, 1.7976931348623157e308, -1e-300, 9999.0, 547.8123456789};
+  std::vector<double> doubles = {0.0,
+                                 -0.0,
+                                 1.0,
+                                 0.1,
+                                 100000.0,
+                                 123456.0,
+                                 1e15,
+                                 1e16,
+                                 1e21,
+                                 1e22,
+                                 1e-5,
+                                 1e-4,
+                                 0.001,
+                                 5e-324,
+                                 2.2250738585072014e-308,
+                                 1.7976931348623157e308,
+                                 -1e-300,
+                                 9999.0,
+                                 547.8123456789};
   for (int k = -30; k <= 30; k++) {
     doubles.push_back(std::pow(10.0, k));
     doubles.push_back(1.5 * std::pow(10.0, k));

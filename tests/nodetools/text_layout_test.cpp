@@ -82,8 +82,9 @@ TEST(TextLayout, NotesFoldIntoOneLinePerKindUnlessAskedFor) {
             "back along them [one-way-path]\n"
             "  = path: 4 → 5 → 6 → 4\n");
   // JSON keeps every note.
-  EXPECT_EQ(ParseJson(RunCheck({"--json", "--select", "note", "map.tzk"}, dir.path()).out)["files"][0]["findings"].size(),
-            2u);
+  EXPECT_EQ(
+      ParseJson(RunCheck({"--json", "--select", "note", "map.tzk"}, dir.path()).out)["files"][0]["findings"].size(),
+      2u);
 }
 
 // 130 nodes on every second slot of one cell, a one-way chain of 100 links,

@@ -25,7 +25,8 @@ TEST(UncaughtFault, EveryProgramEndsWithItsMessageAndStatusOne) {
       {"bad_alloc", {"check", "m.tzk"}, "nodetools check: out of memory\n"},
       {"bad_alloc", {"view", "m.tzk", "-o", "m.html"}, "nodetools view: out of memory\n"},
       {"bad_alloc", {"draw", "m.tzk", "-o", "m.png"}, "nodetools draw: out of memory\n"},  // nodetools-draw
-      {"error", {"edit", "m.tzk", "delete 0", "--in-place"},
+      {"error",
+       {"edit", "m.tzk", "delete 0", "--in-place"},
        "nodetools edit: stopped by an unexpected error: injected?fault ?[31m\n"},
       {"error", {"draw", "m.tzk"}, "nodetools draw: stopped by an unexpected error: injected?fault ?[31m\n"},
       {"other", {"import", "m.json", "-o", "new.tzk"}, "nodetools import: stopped by an unexpected error\n"},

@@ -60,8 +60,8 @@ TEST(PageCore, FindingsAreCheckThenReviewOfTheBytes) {
   PageCore core = SmallCore();
   EXPECT_TRUE(core.Findings().kind.empty()) << "no findings before the first check";
   core.Check();
-  const NodeGraph graph = std::get<NodeGraph>(DecodeNodeGraph("maps/m.tzk", reinterpret_cast<const unsigned char*>(core.File().data()),
-                                                              core.File().size()));
+  const NodeGraph graph = std::get<NodeGraph>(
+      DecodeNodeGraph("maps/m.tzk", reinterpret_cast<const unsigned char*>(core.File().data()), core.File().size()));
   const MapReport expected = CheckGraph(graph, {});
   ASSERT_EQ(core.Report().findings.size(), expected.findings.size());
   EXPECT_EQ(FindingsJsonText(core.Report()), FindingsJsonText(expected));
@@ -134,14 +134,16 @@ TEST(FindingMarks, AsDrawMarksThem) {
   };
   MapReport report;
   for (const auto& row : rows) {
-    report.findings.push_back(Finding{row.kind, row.severity, row.slots, std::vector<Vector>(row.slots.size(), here), "", {}});
+    report.findings.push_back(
+        Finding{row.kind, row.severity, row.slots, std::vector<Vector>(row.slots.size(), here), "", {}});
   }
   report.findings[4].positions = {here, there};
   const FindingMarks marks = MarksOf(report);
   ASSERT_EQ(marks.shape.size(), std::size(rows));
   for (std::size_t f = 0; f < std::size(rows); f++) {
     EXPECT_EQ(marks.shape[f], static_cast<int32_t>(rows[f].shape)) << f;
-    const std::vector<int32_t> marked(marks.slots.begin() + marks.slot_begin[f], marks.slots.begin() + marks.slot_begin[f + 1]);
+    const std::vector<int32_t> marked(marks.slots.begin() + marks.slot_begin[f],
+                                      marks.slots.begin() + marks.slot_begin[f + 1]);
     EXPECT_EQ(marked, rows[f].marked) << f;
   }
   // (300, -10) lies in cell (33, 31): x from 256 * 33 - 8192.5, y from 256 * 31 - 8192.5.

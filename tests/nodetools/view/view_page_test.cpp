@@ -48,8 +48,8 @@ NodeGraph Graph(const std::string& path, const NodeFile& file) {
 }
 
 TEST(ViewPage, HostilePathStaysInsideItsElements) {
-  const NodeGraph graph = Graph("a</script>/x<img src=q onerror=alert(1)>.tzk",
-                                NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 10, 0, 0, {0}));
+  const NodeGraph graph =
+      Graph("a</script>/x<img src=q onerror=alert(1)>.tzk", NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 10, 0, 0, {0}));
   const std::string page = ViewPage(graph, CheckGraph(graph, {}), std::nullopt);
   std::size_t closings = 0;
   for (std::size_t at = page.find("</script"); at != std::string::npos; at = page.find("</script", at + 1)) closings++;
@@ -59,8 +59,8 @@ TEST(ViewPage, HostilePathStaysInsideItsElements) {
 }
 
 TEST(ReviewPage, HostilePathsStayInsideTheirElements) {
-  const NodeGraph old_graph = Graph("a</script>/x<img src=q onerror=alert(1)>.tzk",
-                                    NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 10, 0, 0, {0}));
+  const NodeGraph old_graph =
+      Graph("a</script>/x<img src=q onerror=alert(1)>.tzk", NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 10, 0, 0, {0}));
   const NodeGraph new_graph = Graph("b&c\"'.tzk", NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 10, 0, 0, {}));
   const MapReport old_report = CheckGraph(old_graph, {}), new_report = CheckGraph(new_graph, {});
   const std::string page = ReviewPage({old_graph, old_report, {}, nlohmann::json::object()},
@@ -69,15 +69,14 @@ TEST(ReviewPage, HostilePathsStayInsideTheirElements) {
   for (std::size_t at = page.find("</script"); at != std::string::npos; at = page.find("</script", at + 1)) closings++;
   EXPECT_EQ(closings, 4u);  // the data element's, the core's two and the script's own
   EXPECT_EQ(page.find("<img"), std::string::npos);
-  EXPECT_NE(page.find("<title>x&lt;img src=q onerror=alert(1)&gt;.tzk → b&amp;c&quot;&#39;.tzk · nodetools view</title>"),
-            std::string::npos);
+  EXPECT_NE(
+      page.find("<title>x&lt;img src=q onerror=alert(1)&gt;.tzk → b&amp;c&quot;&#39;.tzk · nodetools view</title>"),
+      std::string::npos);
 }
 
 TEST(PageData, NodesLinksSettingsAndStart) {
-  const NodeGraph graph = Graph("m.tzk", NodeFile()
-                                             .Node(0, 1.5f, -2.25f, 0.1f, {2, 5})
-                                             .Node(2, 100, 0, 0, {0})
-                                             .RawOrigin(3, FLOAT_NAN, 0, 0));
+  const NodeGraph graph = Graph(
+      "m.tzk", NodeFile().Node(0, 1.5f, -2.25f, 0.1f, {2, 5}).Node(2, 100, 0, 0, {0}).RawOrigin(3, FLOAT_NAN, 0, 0));
   const MapReport report = CheckGraph(graph, {});
   const nlohmann::json data = PageData(graph, report, 2);
   EXPECT_EQ(data["title"], "m.tzk");
@@ -102,8 +101,8 @@ TEST(ViewPage, OffersEveryEditOperationAsATool) {
   std::size_t tools = 0;
   const std::string radio = "<input type=\"radio\" name=\"tool\"";
   for (std::size_t at = page.find(radio); at != std::string::npos; at = page.find(radio, at + 1)) tools++;
-  for (EditKind kind : {EditKind::link, EditKind::link_both, EditKind::unlink, EditKind::unlink_both, EditKind::delete_node,
-                        EditKind::add, EditKind::move, EditKind::merge}) {
+  for (EditKind kind : {EditKind::link, EditKind::link_both, EditKind::unlink, EditKind::unlink_both,
+                        EditKind::delete_node, EditKind::add, EditKind::move, EditKind::merge}) {
     const std::string name(EditKindName(kind));
     const bool drag = EditKindSlots(kind) == 2 || (EditKindSlots(kind) == 1 && EditKindTakesPosition(kind));
     const std::size_t at = page.find("name=\"tool\" value=\"" + name + "\"");
@@ -120,7 +119,10 @@ TEST(ViewPage, OffersEveryEditOperationAsATool) {
 // list's end, node bits).
 TEST(PageData, CarriesTheNodeFile) {
   NodeFile file;
-  file.Node(0, 1, 2, 3, {1}, 0x5a5a).Node(1, 4, 5, 6, {0}).Entries(2, {-1, 7}).RawOrigin(3, 0x7fa00001u, 0x80000000u, 0);
+  file.Node(0, 1, 2, 3, {1}, 0x5a5a)
+      .Node(1, 4, 5, 6, {0})
+      .Entries(2, {-1, 7})
+      .RawOrigin(3, 0x7fa00001u, 0x80000000u, 0);
   const NodeGraph graph = Graph("m.tzk", file);
   const MapReport report = CheckGraph(graph, {});
   const auto decoded = [](const nlohmann::json& data) {
@@ -130,13 +132,18 @@ TEST(PageData, CarriesTheNodeFile) {
     int count = 0;
     for (char c : text) {
       if (c == '=') break;
-      bits = (bits << 6) | static_cast<uint32_t>(std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/").find(c));
+      bits = (bits << 6) |
+             static_cast<uint32_t>(
+                 std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/").find(c));
       if (++count % 4 == 0) {
         for (int shift = 16; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((bits >> shift) & 0xFFu));
         bits = 0;
       }
     }
-    if (count % 4 == 3) { bytes.push_back(static_cast<char>((bits >> 10) & 0xFFu)); bytes.push_back(static_cast<char>((bits >> 2) & 0xFFu)); }
+    if (count % 4 == 3) {
+      bytes.push_back(static_cast<char>((bits >> 10) & 0xFFu));
+      bytes.push_back(static_cast<char>((bits >> 2) & 0xFFu));
+    }
     if (count % 4 == 2) bytes.push_back(static_cast<char>((bits >> 4) & 0xFFu));
     return bytes;
   };

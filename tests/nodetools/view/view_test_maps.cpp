@@ -17,7 +17,6 @@ namespace {
 constexpr int32_t SIDE = 64;  // 64 × 64 = every slot used
 constexpr float SPACING = 100.0f;
 
-
 // A grid with jitter and two floors: the north half stands 200 units higher.
 NodeFile PlacedGrid(Xorshift32& random) {
   NodeFile file;
@@ -35,8 +34,8 @@ NodeFile PlacedGrid(Xorshift32& random) {
 // under negation so that inside the grid every link has its way back; a cell
 // near the border tops up to 16 with the nearest other cells (one-way links).
 std::vector<int32_t> MeshLinks(int32_t col, int32_t row) {
-  static constexpr int32_t OFFSETS[16][2] = {{1, 0},  {-1, 0}, {0, 1},  {0, -1}, {1, 1},  {-1, -1}, {1, -1}, {-1, 1},
-                                             {2, 0},  {-2, 0}, {0, 2},  {0, -2}, {1, 2},  {-1, -2}, {2, -1}, {-2, 1}};
+  static constexpr int32_t OFFSETS[16][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1},
+                                             {2, 0}, {-2, 0}, {0, 2}, {0, -2}, {1, 2}, {-1, -2}, {2, -1}, {-2, 1}};
   std::vector<int32_t> slots;
   const auto inside = [](int32_t c, int32_t r) { return c >= 0 && r >= 0 && c < SIDE && r < SIDE; };
   for (const auto& [dx, dy] : OFFSETS) {
@@ -47,7 +46,8 @@ std::vector<int32_t> MeshLinks(int32_t col, int32_t row) {
   for (int32_t dy = -4; dy <= 4; dy++) {
     for (int32_t dx = -4; dx <= 4; dx++) {
       const int32_t slot = (row + dy) * SIDE + col + dx;
-      if ((dx != 0 || dy != 0) && inside(col + dx, row + dy) && std::find(slots.begin(), slots.end(), slot) == slots.end()) {
+      if ((dx != 0 || dy != 0) && inside(col + dx, row + dy) &&
+          std::find(slots.begin(), slots.end(), slot) == slots.end()) {
         others.push_back({dx * dx + dy * dy, slot});
       }
     }
