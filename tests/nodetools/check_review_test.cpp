@@ -328,9 +328,10 @@ TEST(CheckBaseline, RoundTripReportsOnlyNewFindings) {
 // Map names that are not UTF-8 are kept exactly: each bad byte as a NUL and
 // two hex digits, which the reader undoes; a UTF-8 name is written as it is.
 TEST(CheckBaseline, NamesRoundTripByteForByte) {
+  // clang-format off
   const std::vector<std::string> names = {
-      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): "\x9f" "e" ends the escape before the e
       "plain.tzk",
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): "\x9f" "e" ends the escape before the e
       "gr\xc3\xb6\xc3\x9f"
       "e.tzk",
       "caf\xe9.tzk",
@@ -342,6 +343,7 @@ TEST(CheckBaseline, NamesRoundTripByteForByte) {
       "cut\xe2\x82",
       std::string("nul\0.tzk", 8),
       "\x80\xbf\xff"};
+  // clang-format on
   for (const std::string& name : names) {
     const std::string escaped = nodetools::EscapedMapName(name);
     EXPECT_EQ(nodetools::UnescapedMapName(escaped), name) << escaped;
