@@ -5,6 +5,7 @@
 // --bridges` makes the merge before the links.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct Row {
   const char* mend;  // its JSON without kind, severity, slots, positions, message
   const char* help;  // its first help line
 };
+
+// By name: gtest would otherwise print the row's bytes, padding included.
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 std::vector<Row> Rows() {
   return {
