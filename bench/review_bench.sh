@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Times the review page of `nodetools view OLD NEW` in headless Chromium
 # (Debian's chromium, through puppeteer-core installed as the browser tests
-# install it): page size, first frame (target: under 300 ms) and first
-# frame with the changes drawn, for OLD and NEW of 4096 nodes x 16 links
-# (the random16 benchmark map and an edit of it: nodes moved, deleted and
-# added, links made and cut), and for the demo map against its fix --bridges.
+# install it): page size, first frame, first frame with the changes drawn
+# (target: under 300 ms) and the findings' changes listed, for OLD and NEW
+# of 4096 nodes x 16 links (the random16 benchmark map and an edit of it:
+# nodes moved, deleted and added, links made and cut), and for the demo map
+# against its fix --bridges.
 # Usage: bench/review_bench.sh [loads per page, default 11]   (BUILD: the bench preset's folder, default build-bench; JOBS)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +14,7 @@ root=$PWD
 build=${BUILD:-$root/build-bench}
 
 cmake --preset bench -B "$build" >/dev/null
-cmake --build "$build" -j "${JOBS:-8}" --target nodetools make_demo_map make_bench_map >/dev/null
+cmake --build "$build" -j "${JOBS:-4}" --target nodetools make_demo_map make_bench_map >/dev/null
 build=$(cd "$build" && pwd)
 tests/nodetools/view/install_modules.sh tests/nodetools/view "$build/npm" >/dev/null
 

@@ -57,26 +57,33 @@ json NodeChanges(const MapDiff& d) {
 
 }  // namespace
 
-std::string DiffJson(const DiffReport& r) {
-  const MapDiff& d = r.changes;
-  json document = {{"old", r.old_map.Path()}, {"new", r.new_map.Path()}};
+std::string ChangesJson(const NodeGraph& old_map, const NodeGraph& new_map, const MapDiff& d) {
+  json document = {{"old", old_map.Path()}, {"new", new_map.Path()}};
   document.update(NodeChanges(d));
   document["links_added"] = Links(d.links_added);
   document["links_removed"] = Links(d.links_removed);
   document["links_now_two_way"] = Links(d.now_two_way);
   document["links_now_one_way"] = Links(d.now_one_way);
   document["renumbered"] = Links(d.renumbered);
-  std::string text = JsonText(document);
-  text.pop_back();  // reopen the object: the findings come last, written as text
-  text += ",\"findings_fixed\":" + FindingsText(r.findings.fixed);
-  text += ",\"findings_new\":" + FindingsText(r.findings.introduced);
+  return JsonText(document);
+}
+
+std::string FindingChangesJson(const FindingChanges& findings) {
+  std::string text = "{\"findings_fixed\":" + FindingsText(findings.fixed);
+  text += ",\"findings_new\":" + FindingsText(findings.introduced);
   text += ",\"findings_changed\":[";
-  for (std::size_t i = 0; i < r.findings.changed.size(); i++) {
-    const ChangedFinding& c = r.findings.changed[i];
+  for (std::size_t i = 0; i < findings.changed.size(); i++) {
+    const ChangedFinding& c = findings.changed[i];
     text += (i > 0 ? ",{\"before\":" : "{\"before\":") + FindingJsonText(c.before) +
             ",\"after\":" + FindingJsonText(c.after) + "}";
   }
-  return text + "]}\n";
+  return text + "]}";
+}
+
+std::string DiffJson(const DiffReport& r) {
+  std::string text = ChangesJson(r.old_map, r.new_map, r.changes);
+  text.back() = ',';  // one object: the findings last
+  return text.append(FindingChangesJson(r.findings).substr(1)) + "\n";
 }
 
 }  // namespace nodetools

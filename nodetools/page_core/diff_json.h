@@ -20,5 +20,11 @@ struct DiffReport {
 };
 
 std::string DiffJson(const DiffReport& report);
+// Its two parts, each one JSON object: the nodes' and links' changes (with
+// the maps' paths), and the findings' ("findings_fixed", "findings_new",
+// "findings_changed"). DiffJson is the first with the second's members
+// after its own.
+std::string ChangesJson(const NodeGraph& old_map, const NodeGraph& new_map, const MapDiff& changes);
+std::string FindingChangesJson(const FindingChanges& findings);
 
 }  // namespace nodetools

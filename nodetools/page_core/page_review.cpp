@@ -6,13 +6,17 @@
 
 namespace nodetools {
 
-std::string ReviewJson(const PageCore& old_core, const PageCore& new_core, const DiffOptions& options) {
-  const NodeGraph& old_map = old_core.CurrentGraph();
-  const NodeGraph& new_map = new_core.CurrentGraph();
-  const MapDiff changes = DiffMaps(old_map, new_map, options);
-  const FindingChanges findings =
-      CompareFindings(old_core.Report().findings, new_core.Report().findings, changes.matching.new_of_old);
-  return DiffJson({old_map, new_map, changes, findings});
+MapDiff ReviewChanges(const PageCore& old_core, const PageCore& new_core, const DiffOptions& options) {
+  return DiffMaps(old_core.CurrentGraph(), new_core.CurrentGraph(), options);
+}
+
+std::string ReviewChangesJson(const PageCore& old_core, const PageCore& new_core, const MapDiff& changes) {
+  return ChangesJson(old_core.CurrentGraph(), new_core.CurrentGraph(), changes);
+}
+
+std::string ReviewFindingsJson(const PageCore& old_core, const PageCore& new_core, const MapDiff& changes) {
+  return FindingChangesJson(
+      CompareFindings(old_core.Report().findings, new_core.Report().findings, changes.matching.new_of_old));
 }
 
 }  // namespace nodetools

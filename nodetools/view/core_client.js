@@ -201,9 +201,16 @@ const CoreClient = (function () {
       mend(index) { M._core_mend(core, index); return JSON.parse(lastText()); },
       host: core,
       // What `nodetools diff --json` gives from the map of `older` (a core of
-      // the same module) to this one, both checked: options {tolerance, byPosition}.
+      // the same module) to this one, without the findings' members, from
+      // the maps as decoded: options {tolerance, byPosition}.
       changesFrom(older, options) {
         M._core_review(older.host, core, options.tolerance, options.byPosition ? 1 : 0);
+        return JSON.parse(lastText());
+      },
+      // After changesFrom and a check of both: its findings' members
+      // ({findings_fixed, findings_new, findings_changed}).
+      findingChangesFrom(older) {
+        M._core_review_findings(older.host, core);
         return JSON.parse(lastText());
       },
     };

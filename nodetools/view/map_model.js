@@ -2,29 +2,24 @@
 // gives (before it is loaded, from the page data): nodes by index (slots increasing), their stored float positions,
 // the links out and in, and one segment per linked pair. Uses: the core's graph tables (core_client.js), through the viewer.
 const MapModel = (function () {
-  // Compressed adjacency: the edges of node i are list[start[i]..start[i+1]).
-  function compress(lists, count) {
-    const start = new Int32Array(count + 1);
-    for (let i = 0; i < count; i++) start[i + 1] = start[i] + lists[i].length;
-    const list = new Int32Array(start[count]);
-    for (let i = 0; i < count; i++) list.set(lists[i], start[i]);
-    return { start, list };
-  }
-
-  // From {slots, x, y, z, outBegin, out}: the links out as slots.
+  // From {slots, x, y, z, outBegin, out}: the links out as slots. The
+  // edges of node i are list[start[i]..start[i+1]), out and in, in typed
+  // arrays (the links in by counting: in the order of their sources).
   function build(graph) {
     const count = graph.slots.length, slots = Int32Array.from(graph.slots), indexOfSlot = new Int32Array(4096).fill(-1);
-    slots.forEach((slot, i) => { indexOfSlot[slot] = i; });
+    for (let i = 0; i < count; i++) indexOfSlot[slots[i]] = i;
     const wx = Float64Array.from(graph.x), wy = Float64Array.from(graph.y), wz = Float64Array.from(graph.z);
     const placed = new Uint8Array(count);
     for (let i = 0; i < count; i++) placed[i] = Number.isFinite(wx[i]) && Number.isFinite(wy[i]) && Number.isFinite(wz[i]) ? 1 : 0;
-    const outLists = new Array(count);
-    for (let i = 0; i < count; i++) {
-      outLists[i] = Array.from(graph.out.subarray(graph.outBegin[i], graph.outBegin[i + 1]), (slot) => indexOfSlot[slot]);
-    }
-    const inLists = outLists.map(() => []);
-    outLists.forEach((targets, i) => targets.forEach((j) => inLists[j].push(i)));
-    const out = compress(outLists, count), into = compress(inLists, count);
+    const begin = graph.outBegin[0], edges = graph.outBegin[count] - begin;
+    const out = { start: new Int32Array(count + 1), list: new Int32Array(edges) };
+    for (let i = 0; i <= count; i++) out.start[i] = graph.outBegin[i] - begin;
+    for (let k = 0; k < edges; k++) out.list[k] = indexOfSlot[graph.out[begin + k]];
+    const into = { start: new Int32Array(count + 1), list: new Int32Array(edges) };
+    for (let k = 0; k < edges; k++) into.start[out.list[k] + 1]++;
+    for (let i = 0; i < count; i++) into.start[i + 1] += into.start[i];
+    const filled = into.start.slice(0, count);
+    for (let i = 0; i < count; i++) for (let k = out.start[i]; k < out.start[i + 1]; k++) into.list[filled[out.list[k]]++] = i;
     const model = { count, slots, indexOfSlot, wx, wy, wz, placed, out, into };
     model.hasEdge = (i, j) => {
       for (let k = out.start[i]; k < out.start[i + 1]; k++) if (out.list[k] === j) return true;

@@ -2,7 +2,9 @@
 // and side view, what changed marked (ReviewScene), the list of the changes
 // (ReviewList) and the key (ReviewLegend); OLD, NEW or both shown. The
 // changes and findings come from the page's core, which holds both maps:
-// `diff --json`'s object. Plain JavaScript, no network, works from file://.
+// `diff --json`'s object, its nodes and links first, drawn as soon as
+// found, its findings once both maps are checked. Plain JavaScript, no
+// network, works from file://.
 // Joins CoreClient (core_client.js), MapModel, MapPanes (panes.js), PaneInput and ReviewHook.
 (function () {
   const data = JSON.parse(document.getElementById('map-data').textContent);
@@ -11,15 +13,14 @@
   document.title = data.title + ' · nodetools view';
   $('title').textContent = data.old.path + ' → ' + data.new.path;
   const state = { start: -1, routeTo: -1, route: null, highlighted: [], heightLow: -Infinity, heightHigh: Infinity };
-  let changes = null, older = null, newer = null, found = false, changesDrawnMs = -1;
-  // Coordinates as the tools write them, from the core once loaded (the page data's are written so already).
+  let changes = null, older = null, newer = null, found = false, changesDrawnMs = -1, findingsShownMs = -1;
+  // Coordinates as the tools write them, from the core once loaded.
   let floatText = String;
-  // Before the core answers: the new map from the page data, all dimmed.
-  const plain = MapModel.fromPageData(data.new.nodes);
-  let frame = { shown: 'new', state, model: plain, segOrder: Int32Array.from(plain.segA, (_, s) => s),
-    segRuns: [{ begin: 0, end: plain.segments, colour: colours.unchanged }], nodeOrder: Int32Array.from(plain.slots, (_, i) => i),
-    nodeRuns: [{ begin: 0, end: plain.count, colour: colours.unchanged }], indexOf: (key) => (key >= 0 && key < 4096 ? plain.indexOfSlot[key] : -1) };
-  let bounds = boundsOf([plain]);
+  // Nothing is drawn before the core answers: the first frame shows the changes.
+  const empty = MapModel.build({ slots: [], x: [], y: [], z: [], outBegin: [0], out: [] });
+  let frame = { shown: 'both', state, model: empty, segOrder: new Int32Array(0), segRuns: [], nodeOrder: new Int32Array(0),
+    nodeRuns: [], indexOf: () => -1 };
+  let bounds = boundsOf([empty]);
 
   // The box of every placed node of the models, so that OLD, NEW and both share one frame.
   function boundsOf(models) {
@@ -87,26 +88,33 @@
   $('layout').addEventListener('change', (event) => setLayout(event.target.value));
   for (const input of document.querySelectorAll('input[name="shown"]')) input.addEventListener('change', () => show(input.value));
   ReviewLegend($('review-key'), colours);
-  setLayout('top');
-  drawn.fit();
   $('changes').textContent = 'comparing…';
 
-  // After the first frame, the core: both maps checked, then the changes.
-  const afterFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-  afterFrame().then(() => CoreClient.loadPair(data.old, data.new)).then((cores) => {
+  // The core at once: the changes of the nodes and links found and drawn
+  // first; then, in a task of their own, both maps checked and the
+  // findings' changes listed.
+  const drawnNow = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+  CoreClient.loadPair(data.old, data.new).then((cores) => {
     floatText = (value) => cores.newer.floatText(value);
-    cores.older.check();
-    cores.newer.check();
     changes = cores.newer.changesFrom(cores.older, data.options);
     older = MapModel.build(cores.older.graph());
     newer = MapModel.build(cores.newer.graph());
     bounds = boundsOf([older, newer]);
-    const list = ReviewList($('changes'), changes, choose);
-    $('summary').textContent = list.summary;
+    setLayout($('layout').value);
     show('both');
     drawn.fit();
-    requestAnimationFrame(() => requestAnimationFrame(() => { changesDrawnMs = performance.now(); found = true; }));
+    $('summary').textContent = ReviewList($('changes'), changes, choose).summary;
+    return drawnNow().then(() => { changesDrawnMs = performance.now(); }).then(nextTask).then(() => {
+      cores.older.check();
+      cores.newer.check();
+      Object.assign(changes, cores.newer.findingChangesFrom(cores.older));
+      $('summary').textContent = ReviewList($('changes'), changes, choose).summary;
+      findingsShownMs = performance.now();
+      found = true;
+    });
   }).catch((error) => { $('status').textContent = 'the page\'s core did not start: ' + error; });
 
-  window.nodeView = ReviewHook({ drawn, frame: () => frame, changes: () => changes, show, ready: () => found, changesDrawnMs: () => changesDrawnMs, $ });
+  window.nodeView = ReviewHook({ drawn, frame: () => frame, changes: () => changes, show, ready: () => found, changesDrawnMs: () => changesDrawnMs,
+    findingsShownMs: () => findingsShownMs, $ });
 })();

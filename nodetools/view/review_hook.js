@@ -2,7 +2,7 @@
 // and scripts: inspect() (a read-only view of its state), changes() (what
 // `nodetools diff --json OLD NEW` gives), screenPosition() and show().
 // Uses: from the review page: the panes, the frame shown, the changes once found.
-function ReviewHook({ drawn, frame, changes, show, ready, changesDrawnMs, $ }) {
+function ReviewHook({ drawn, frame, changes, show, ready, changesDrawnMs, findingsShownMs, $ }) {
   const { panes, top, side, visible, axes, toScreen, frameRecord } = drawn;
   return Object.freeze({
     inspect() {
@@ -10,12 +10,15 @@ function ReviewHook({ drawn, frame, changes, show, ready, changesDrawnMs, $ }) {
       const settled = (pane) => !visible(pane) || (!pane.drawPending && !pane.quickPending && !pane.lastQuick && pane.lastFullMs > 0 &&
         pane.drawnView.cx === pane.view.cx && pane.drawnView.cy === pane.view.cy && pane.drawnView.scale === pane.view.scale);
       return {
-        // The first frame drawn and the changes found and shown.
+        // The first frame drawn and the changes found and shown, the findings' too.
         ready: firstRenderMs >= 0 && ready(),
         settled: frameCount > 0 && panes.every(settled),
         firstRenderMs,
-        // The first frame with the changes drawn (after the core's checks and comparison).
+        // The first frame with the changes of the nodes and links drawn
+        // (the first frame the page draws; the checks come after it).
         changesDrawnMs: changesDrawnMs(),
+        // When the findings' changes were listed too (-1 before).
+        findingsShownMs: findingsShownMs(),
         shown: frame().shown,
         summary: $('summary').textContent,
         status: $('status').textContent,

@@ -1,7 +1,8 @@
 // nodetools view: the review page's list of the changes (element #changes)
 // as `nodetools diff` gives them: nodes added, removed, moved, with other
 // bits, renumbered; links added, removed, two-way and one-way now; the
-// findings fixed, new and changed. A group shows its first rows, more on
+// findings fixed, new and changed (while they are missing, a line says
+// they are being checked). A group shows its first rows, more on
 // asking; a row names the nodes it is about (by key, as ReviewScene), and a
 // click on it calls `choose` with them.
 // Uses: the changes (`diff --json`'s object); ReviewScene.OLD.
@@ -24,9 +25,9 @@ function ReviewList(container, changes, choose) {
     ['link', 'removed (-)', changes.links_removed.map((l) => ({ text: '- link ' + arrow(l), keys: l.map((s) => OLD + s) }))],
     ['link', 'two-way now', changes.links_now_two_way.map((l) => ({ text: '↔ ' + arrow(l) + ' is two-way now', keys: l }))],
     ['link', 'one-way now', changes.links_now_one_way.map((l) => ({ text: '→ ' + arrow(l) + ' is one-way now', keys: l }))],
-    ['finding', 'fixed', changes.findings_fixed.map(findingRow('fixed: ', OLD))],
-    ['finding', 'new', changes.findings_new.map(findingRow('', 0))],
-    ['finding', 'changed', changes.findings_changed.map((c) => findingRow('', 0)(c.after))],
+    ['finding', 'fixed', (changes.findings_fixed || []).map(findingRow('fixed: ', OLD))],
+    ['finding', 'new', (changes.findings_new || []).map(findingRow('', 0))],
+    ['finding', 'changed', (changes.findings_changed || []).map((c) => findingRow('', 0)(c.after))],
   ].filter(([, , rows]) => rows.length > 0);
   const title = (noun, what, count) => count + ' ' + noun + (count === 1 ? ' ' : 's ') + what;
 
@@ -57,9 +58,11 @@ function ReviewList(container, changes, choose) {
     list.appendChild(item);
   }
   container.textContent = '';
+  // The findings' changes come once both maps are checked.
+  const checking = changes.findings_fixed === undefined;
   if (groups.length === 0) {
-    container.textContent = 'no change';
-    return { summary: 'no change' };
+    container.textContent = checking ? 'no change of nodes or links; checking the findings…' : 'no change';
+    return { summary: checking ? '' : 'no change' };
   }
   for (const [noun, what, rows] of groups) {
     const details = document.createElement('details'), head = document.createElement('summary'), list = document.createElement('ul');
@@ -68,6 +71,12 @@ function ReviewList(container, changes, choose) {
     details.append(head, list);
     showRows(list, rows, 0);
     container.appendChild(details);
+  }
+  if (checking) {
+    const note = document.createElement('p');
+    note.className = 'hint';
+    note.textContent = 'checking the findings…';
+    container.appendChild(note);
   }
   return { summary: groups.map(([noun, what, rows]) => title(noun, what, rows.length)).join(', ') };
 }

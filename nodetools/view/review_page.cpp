@@ -14,8 +14,12 @@ namespace {
 
 using nlohmann::json;
 
+// The map page's data without its node list: the review page draws only
+// once its core has both maps.
 json MapData(const ReviewVersion& map) {
-  return PageData(map.graph, map.report, std::nullopt, map.file_bytes, map.settings);
+  json data = PageData(map.graph, map.report, std::nullopt, map.file_bytes, map.settings);
+  data.erase("nodes");
+  return data;
 }
 
 std::string FileName(const NodeGraph& graph) { return std::filesystem::path(graph.Path()).filename().string(); }

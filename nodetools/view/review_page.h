@@ -32,8 +32,8 @@ struct ReviewMatching {
 // The colours of the changes, a pair apart for colour-blind eyes: by name.
 nlohmann::json ReviewColours();
 
-// The page's data: title, the two maps (as the map page's data), the
-// matching options and the colours of the changes.
+// The page's data: title, the two maps (as the map page's data without
+// its node list), the matching options and the colours of the changes.
 nlohmann::json ReviewData(const ReviewVersion& old_map, const ReviewVersion& new_map, const ReviewMatching& matching);
 
 std::string ReviewPage(const ReviewVersion& old_map, const ReviewVersion& new_map, const ReviewMatching& matching);

@@ -6,11 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "diff/map_diff.h"
 #include "page_core/finding_marks.h"
 #include "page_core/page_core.h"
 
@@ -23,8 +25,9 @@ struct CoreHost {
   std::vector<int32_t> depth;  // per node of the graph tables: links from (or to) the chosen node, -1 none
   std::vector<int32_t> route;  // the slots of the last route
   double route_length = 0;
-  std::vector<int32_t> none;  // the answer to a table not named
-  FindingMarks marks;         // of the last core_marks
+  std::vector<int32_t> none;      // the answer to a table not named
+  FindingMarks marks;             // of the last core_marks
+  std::optional<MapDiff> review;  // the review page's changes from another core to this one
 };
 
 // Which table core_table answers with.
