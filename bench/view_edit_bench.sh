@@ -12,7 +12,7 @@ root=$PWD
 build=$root/build-bench
 
 cmake --preset bench >/dev/null
-cmake --build "$build" -j 8 --target nodetools make_demo_map make_bench_map make_shape_map >/dev/null
+cmake --build "$build" -j "${JOBS:-4}" --target nodetools make_demo_map make_bench_map make_shape_map >/dev/null
 tests/nodetools/view/install_modules.sh tests/nodetools/view "$build/npm" >/dev/null
 
 work=$(mktemp -d)

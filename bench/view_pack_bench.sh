@@ -14,7 +14,7 @@ root=$PWD
 build=$root/build-bench
 
 cmake --preset bench >/dev/null
-cmake --build "$build" -j "$(nproc)" --target nodetools make_check_maps make_demo_map >/dev/null
+cmake --build "$build" -j "${JOBS:-4}" --target nodetools make_check_maps make_demo_map >/dev/null
 nodetools=$build/nodetools/nodetools
 
 work=$(mktemp -d)

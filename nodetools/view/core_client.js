@@ -15,16 +15,23 @@ const CoreClient = (function () {
     return bytes;
   }
 
-  // The node file of the page data: base64, or a pack's list of base64
-  // parts each followed by [distance, length], bytes copied from before.
+  // The node file of the page data: base64, or a pack's list of parts:
+  // [size, text] (base64 of a mask of the bytes that are not zero, a bit a
+  // byte from the lowest, then those bytes) and [distance, length], bytes
+  // copied from before.
   function fileBytes(file) {
     if (typeof file === 'string') return fromBase64(file);
-    const parts = file.map((part) => (typeof part === 'string' ? fromBase64(part) : part));
-    const size = parts.reduce((sum, part) => sum + (part instanceof Uint8Array ? part.length : part[1]), 0);
+    const literal = (part) => typeof part[1] === 'string';
+    const size = file.reduce((sum, part) => sum + (literal(part) ? part[0] : part[1]), 0);
     const bytes = new Uint8Array(size);
     let at = 0;
-    for (const part of parts) {
-      if (part instanceof Uint8Array) { bytes.set(part, at); at += part.length; continue; }
+    for (const part of file) {
+      if (literal(part)) {
+        const packed = fromBase64(part[1]);
+        for (let k = 0, next = (part[0] + 7) >> 3; k < part[0]; k++) bytes[at + k] = (packed[k >> 3] >> (k & 7)) & 1 ? packed[next++] : 0;
+        at += part[0];
+        continue;
+      }
       // At most `distance` bytes at a time: a run repeats what it copies.
       const [distance, length] = part;
       for (let k = 0; k < length; k += distance) bytes.copyWithin(at + k, at + k - distance, at + k - distance + Math.min(distance, length - k));

@@ -17,9 +17,7 @@ using nlohmann::json;
 // The map page's data without its node list: the review page draws only
 // once its core has both maps.
 json MapData(const ReviewVersion& map) {
-  json data = PageData(map.graph, map.report, std::nullopt, map.file_bytes, map.settings);
-  data.erase("nodes");
-  return data;
+  return PageDataWithoutNodes(map.graph, map.report, std::nullopt, FileBase64(map.graph, map.file_bytes), map.settings);
 }
 
 std::string FileName(const NodeGraph& graph) { return std::filesystem::path(graph.Path()).filename().string(); }

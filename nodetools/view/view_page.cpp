@@ -117,8 +117,8 @@ std::string ToolsHtml() {
 
 }  // namespace
 
-json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
-              std::string_view file_bytes, const json& settings) {
+json PageDataWithoutNodes(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
+                          const json& file, const json& settings) {
   const json summary = {{"nodes", report.nodes},
                         {"links", report.links},
                         {"errors", report.Count(Severity::error)},
@@ -129,10 +129,20 @@ json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int
           {"summary", summary},
           {"colours", Colours()},
           {"severities", Severities()},
-          {"nodes", Nodes(graph)},
           {"settings", settings},
-          {"file", Base64(file_bytes.empty() ? GraphImage(graph) : file_bytes)},
+          {"file", file},
           {"from", start ? json(*start) : json(nullptr)}};
+}
+
+std::string FileBase64(const NodeGraph& graph, std::string_view file_bytes) {
+  return Base64(file_bytes.empty() ? GraphImage(graph) : file_bytes);
+}
+
+json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
+              std::string_view file_bytes, const json& settings) {
+  json data = PageDataWithoutNodes(graph, report, start, FileBase64(graph, file_bytes), settings);
+  data["nodes"] = Nodes(graph);
+  return data;
 }
 
 std::string Base64(std::string_view bytes) {
@@ -233,6 +243,24 @@ std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optio
   return PageAround(graph, PageData(graph, report, start, file_bytes, settings), "", code);
 }
 
+namespace {
+
+// A literal part: its size, then base64 of a mask of its zero bytes (bit
+// k % 8 of byte k / 8 set for a byte that is not zero) and its other bytes
+// in order: the empty links and high bytes of a map's records cost a bit.
+json ZeroPacked(std::string_view bytes) {
+  std::string packed((bytes.size() + 7) / 8, '\0');
+  for (std::size_t k = 0; k < bytes.size(); k++) {
+    if (bytes[k] == '\0') continue;
+    packed[k / 8] = static_cast<char>(static_cast<unsigned char>(packed[k / 8]) | (1u << (k % 8)));
+  }
+  for (const char byte : bytes)
+    if (byte != '\0') packed.push_back(byte);
+  return json::array({bytes.size(), Base64(packed)});
+}
+
+}  // namespace
+
 json PackedFile(std::string_view bytes) {
   json parts = json::array();
   std::size_t literal = 0, at = std::min(PACKED_FROM + PACKED_BLOCK, bytes.size());
@@ -245,18 +273,19 @@ json PackedFile(std::string_view bytes) {
       at += PACKED_BLOCK;
       continue;
     }
-    parts.push_back(Base64(bytes.substr(literal, at - literal)));
+    parts.push_back(ZeroPacked(bytes.substr(literal, at - literal)));
     parts.push_back(json::array({PACKED_BLOCK, end - at}));
     literal = at = end;
   }
-  parts.push_back(Base64(bytes.substr(literal)));
+  parts.push_back(ZeroPacked(bytes.substr(literal)));
   return parts;
 }
 
 std::string SharedMapPage(const NodeGraph& graph, const MapReport& report, std::string_view file_bytes,
                           const json& settings) {
-  json data = PageData(graph, report, std::nullopt, file_bytes, settings);
-  data["file"] = PackedFile(file_bytes.empty() ? GraphImage(graph) : file_bytes);
+  // The page draws once its core (loaded beside it) has the graph: no node list.
+  const json data = PageDataWithoutNodes(graph, report, std::nullopt,
+                                         PackedFile(file_bytes.empty() ? GraphImage(graph) : file_bytes), settings);
   const std::string code = "<script src=\"" + std::string(SHARED_CORE_SCRIPT) + "\"></script>\n<script src=\"" +
                            std::string(SHARED_PAGE_SCRIPT) + "\"></script>";
   return PageAround(graph, data, "'self' ", code);

@@ -28,6 +28,12 @@ inline constexpr int32_t DEPTH_RAMP_SAMPLES = 256;
 // that page_core/page_settings.h writes and this layer only carries).
 nlohmann::json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
                         std::string_view file_bytes = {}, const nlohmann::json& settings = nlohmann::json::object());
+// The same without "nodes", for a page that draws once its core has read
+// the file; `file` is what "file" holds (FileBase64, or a pack's PackedFile).
+nlohmann::json PageDataWithoutNodes(const NodeGraph& graph, const MapReport& report, std::optional<int32_t> start,
+                                    const nlohmann::json& file, const nlohmann::json& settings);
+// The bytes given as base64, else the records the graph holds.
+std::string FileBase64(const NodeGraph& graph, std::string_view file_bytes);
 
 // JSON text that can stand inside a <script> element: '<', '>', '&' and the
 // JavaScript line separators are written as \u escapes, so no content can
@@ -51,8 +57,9 @@ std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optio
 
 // A pack's map page (view DIR -o OUTDIR): the same page, which loads the
 // core and its script from the two files beside it (SharedCoreScript,
-// SharedPageScript under these names) instead of carrying them, and its
-// node file as PackedFile.
+// SharedPageScript under these names) instead of carrying them, its node
+// file as PackedFile, and no node list: it draws the map once that core has
+// read the file.
 inline constexpr std::string_view SHARED_CORE_SCRIPT = "nodetools-core.js";
 inline constexpr std::string_view SHARED_PAGE_SCRIPT = "nodetools-page.js";
 std::string SharedMapPage(const NodeGraph& graph, const MapReport& report, std::string_view file_bytes = {},
@@ -61,9 +68,11 @@ std::string SharedMapPage(const NodeGraph& graph, const MapReport& report, std::
 std::string SharedCoreScript();
 std::string_view SharedPageScript();
 
-// Bytes as a list of base64 texts, each but the last followed by
-// [distance, length]: that many bytes copied from `distance` bytes back, one
-// by one (a run of equal records). The page's core_client.js reads it back.
+// Bytes as a list of parts: [size, text], `size` bytes as the text gives
+// them (base64 of a mask of the bytes that are not zero, a bit a byte from
+// the lowest, then those bytes), and between them [distance, length]: that
+// many bytes copied from `distance` bytes back, one by one (a run of equal
+// records). The page's core_client.js reads it back.
 nlohmann::json PackedFile(std::string_view bytes);
 
 }  // namespace nodetools

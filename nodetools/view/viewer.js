@@ -13,10 +13,17 @@
   document.title = data.title + ' · nodetools view';
   $('title').textContent = data.path;
   // The map is drawn from the page's data first, then the core is loaded.
-  start(() => CoreClient.load(data));
+  // A pack's page carries no node list: it loads its core first and draws
+  // the map from the core's graph.
+  if (data.nodes) start(() => CoreClient.load(data), null);
+  else {
+    CoreClient.load(data).then((core) => start(() => core, core))
+      .catch((error) => { $('status').textContent = 'the page\'s core did not start: ' + error; });
+  }
 
-  function start(loadCore) {
-    let core = null;  // once loaded
+  // `loaded`: the core when it is loaded before the first frame.
+  function start(loadCore, loaded) {
+    let core = loaded;  // once loaded
     const colours = data.colours;
     const map = MapState(data), { doc, state, indexOf } = map;
     // The severities in the core's order, the most severe first.

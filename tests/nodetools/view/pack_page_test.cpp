@@ -1,6 +1,7 @@
-// Tests of a pack's parts: the node file folded into runs comes back byte
-// for byte, the index keeps hostile names inside their elements, and the
-// picture marks findings in their severity's colour.
+// Tests of a pack's parts: the node file folded into runs, its zero bytes
+// into a mask, comes back byte for byte, the index keeps hostile names
+// inside their elements, and the picture marks findings in their
+// severity's colour.
 #include <gtest/gtest.h>
 
 #include "checks/check_map.h"
@@ -34,8 +35,13 @@ std::string FromBase64(const std::string& text) {
 std::string Unpacked(const nlohmann::json& parts) {
   std::string bytes;
   for (const auto& part : parts) {
-    if (part.is_string()) {
-      bytes += FromBase64(part.get<std::string>());
+    if (part[1].is_string()) {
+      const std::size_t size = part[0];
+      const std::string packed = FromBase64(part[1].get<std::string>());
+      std::size_t next = (size + 7) / 8;
+      for (std::size_t k = 0; k < size; k++)
+        bytes.push_back((static_cast<unsigned char>(packed[k / 8]) >> (k % 8)) & 1u ? packed.at(next++) : '\0');
+      EXPECT_EQ(next, packed.size());
       continue;
     }
     const std::size_t distance = part[0], length = part[1];
@@ -54,10 +60,20 @@ TEST(PackedFile, GivesTheBytesBack) {
       {"a map with unused slots", NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 10, 0, 0, {0}).Node(900, 5, 5, 5).Bytes()},
       {"bytes after the records", NodeFile().Node(7, 1, 2, 3).Trailing(std::string(200, 'x') + "end").Bytes()},
       {"a cut record", NodeFile().Node(3, 1, 2, 3).Length(4 + 80 * 10 + 17).Bytes()},
+      {"zero bytes and others", std::string("\0\xff\0\0\x80\x01\0\0\0\0\0", 11)},
+      {"every byte",
+       [] {
+         std::string all;
+         for (int b = 0; b < 256; b++) all.push_back(static_cast<char>(b));
+         return all;
+       }()},
   };
   for (const auto& c : cases) EXPECT_EQ(Unpacked(PackedFile(c.bytes)), c.bytes) << c.name;
-  // The unused slots of a map fold into one run.
+  // The unused slots of a map fold into one run; zero bytes cost a bit.
   EXPECT_LT(PackedFile(NodeFile().Node(0, 0, 0).Bytes()).dump().size(), 1000u);
+  std::string sparse(8000, '\0');  // no two blocks alike
+  for (std::size_t k = 0; k < sparse.size(); k += 4) sparse[k] = static_cast<char>(k / 4 % 251 + 1);
+  EXPECT_LT(PackedFile(sparse).dump().size(), 4100u);
 }
 
 TEST(PackIndex, HostileNamesStayInsideTheirElements) {

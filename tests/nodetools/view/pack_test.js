@@ -1,9 +1,10 @@
 // Browser tests of `nodetools view DIR -o OUTDIR`, a pack of maps, in
 // Debian's chromium driven headless by puppeteer-core: the index's counts
 // against check --json, a picture per map, sorting and filtering, each
-// link opening its map's page, which gets ready from the shared core; the
-// folder's size; damaged maps, a baseline, the refused and replaced
-// folders, and how the arguments choose a pack.
+// link opening its map's page, which gets ready from the shared core and
+// draws what the map's own page draws; the folder's size; damaged maps, a
+// baseline, the refused and replaced folders, and how the arguments choose
+// a pack.
 // Environment: NODETOOLS, MAKE_DEMO_MAP, VIEW_TEST_MAPS (programs), VIEW_WORK_DIR.
 'use strict';
 const { test, before, after } = require('node:test');
@@ -13,7 +14,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { startBrowser } = require('./browser.js');
-const { NODETOOLS, WORK, run, writeNodeFile } = require('./page_helpers.js');
+const { NODETOOLS, WORK, run, settle, writeNodeFile } = require('./page_helpers.js');
 
 let browser;
 const PACK = path.join(WORK, 'pack');
@@ -166,6 +167,22 @@ test('the index of a folder of maps', async (t) => {
       assert.deepEqual(opened.problems, []);
       await opened.page.close();
     }
+  });
+
+  await t.test('a map page opened alone draws what the map\'s own page draws', async () => {
+    // The pack's page carries no node list and draws from its core's graph.
+    const demo = path.join(PACK, 'demo.tzk'), own = path.join(WORK, 'own-demo.html');
+    run(NODETOOLS, ['view', demo, '-o', own]);
+    const drawn = [];
+    for (const [file, folder] of [[own, WORK], [path.join(OUT, maps.find((m) => m.file === demo).page), OUT]]) {
+      const opened = await openFile(file, folder);
+      await waitReady(opened.page, opened.problems);
+      await settle(opened.page);
+      drawn.push(await opened.page.evaluate(() => ['canvas', 'side-canvas'].map((id) => document.getElementById(id).toDataURL())));
+      assert.deepEqual(opened.problems, []);
+      await opened.page.close();
+    }
+    assert.ok(drawn[0][0] === drawn[1][0] && drawn[0][1] === drawn[1][1], 'the two pages draw different pixels');
   });
 
   await t.test('the folder holds one map page plus about 400 KB per further map', () => {
