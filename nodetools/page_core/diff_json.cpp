@@ -57,14 +57,14 @@ json NodeChanges(const MapDiff& d) {
 
 }  // namespace
 
-std::string ChangesJson(const NodeGraph& old_map, const NodeGraph& new_map, const MapDiff& d) {
+std::string ChangesJson(const NodeGraph& old_map, const NodeGraph& new_map, const MapDiff& changes) {
   json document = {{"old", old_map.Path()}, {"new", new_map.Path()}};
-  document.update(NodeChanges(d));
-  document["links_added"] = Links(d.links_added);
-  document["links_removed"] = Links(d.links_removed);
-  document["links_now_two_way"] = Links(d.now_two_way);
-  document["links_now_one_way"] = Links(d.now_one_way);
-  document["renumbered"] = Links(d.renumbered);
+  document.update(NodeChanges(changes));
+  document["links_added"] = Links(changes.links_added);
+  document["links_removed"] = Links(changes.links_removed);
+  document["links_now_two_way"] = Links(changes.now_two_way);
+  document["links_now_one_way"] = Links(changes.now_one_way);
+  document["renumbered"] = Links(changes.renumbered);
   return JsonText(document);
 }
 
