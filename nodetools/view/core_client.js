@@ -9,6 +9,7 @@ const CoreClient = (function () {
   const encoder = new TextEncoder(), decoder = new TextDecoder();
 
   function fromBase64(text) {
+    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text.trim());
     const binary = atob(text.trim());
     const bytes = new Uint8Array(binary.length);
     for (let k = 0; k < binary.length; k++) bytes[k] = binary.charCodeAt(k);

@@ -15,11 +15,19 @@ const MapModel = (function () {
     const out = { start: new Int32Array(count + 1), list: new Int32Array(edges) };
     for (let i = 0; i <= count; i++) out.start[i] = graph.outBegin[i] - begin;
     for (let k = 0; k < edges; k++) out.list[k] = indexOfSlot[graph.out[begin + k]];
-    const into = { start: new Int32Array(count + 1), list: new Int32Array(edges) };
-    for (let k = 0; k < edges; k++) into.start[out.list[k] + 1]++;
+    // into.edge: the place in out.list of each link in.
+    const into = { start: new Int32Array(count + 1), list: new Int32Array(edges), edge: new Int32Array(edges) };
+    for (let k = 0; k < edges; k++) if (out.list[k] >= 0) into.start[out.list[k] + 1]++;
     for (let i = 0; i < count; i++) into.start[i + 1] += into.start[i];
     const filled = into.start.slice(0, count);
-    for (let i = 0; i < count; i++) for (let k = out.start[i]; k < out.start[i + 1]; k++) into.list[filled[out.list[k]]++] = i;
+    for (let i = 0; i < count; i++) {
+      for (let k = out.start[i]; k < out.start[i + 1]; k++) {
+        const j = out.list[k];
+        if (j < 0) continue;
+        into.list[filled[j]] = i;
+        into.edge[filled[j]++] = k;
+      }
+    }
     const model = { count, slots, indexOfSlot, wx, wy, wz, placed, out, into };
     model.hasEdge = (i, j) => {
       for (let k = out.start[i]; k < out.start[i + 1]; k++) if (out.list[k] === j) return true;
@@ -42,13 +50,16 @@ const MapModel = (function () {
   // One segment per linked pair (`both` when it links both ways), and for
   // each edge whether the link back exists.
   function buildSegments(model) {
-    const { start, list } = model.out, back = new Uint8Array(list.length);
+    const { start, list } = model.out, into = model.into, back = new Uint8Array(list.length);
+    // A link b -> a has its link back when a's links out, marked, include b.
+    const marked = new Int32Array(model.count).fill(-1);
+    for (let a = 0; a < model.count; a++) {
+      for (let k = start[a]; k < start[a + 1]; k++) if (list[k] >= 0) marked[list[k]] = a;
+      for (let p = into.start[a]; p < into.start[a + 1]; p++) back[into.edge[p]] = marked[into.list[p]] === a ? 1 : 0;
+    }
     let segments = 0;
     for (let i = 0; i < model.count; i++) {
-      for (let k = start[i]; k < start[i + 1]; k++) {
-        back[k] = model.hasEdge(list[k], i) ? 1 : 0;
-        if (!back[k] || i < list[k]) segments++;
-      }
+      for (let k = start[i]; k < start[i + 1]; k++) if (!back[k] || i < list[k]) segments++;
     }
     const segA = new Int32Array(segments), segB = new Int32Array(segments), segBoth = new Uint8Array(segments);
     let s = 0;

@@ -126,9 +126,13 @@ function MapPanes(topCanvas, sideCanvas, scene) {
   }
   const nodeSize = (pane) => Math.min(6, Math.max(2, pane.view.scale * 12));
 
+  // Thin lines in one path per run; wide ones (the review's changes) each
+  // stroked alone, which the rasterizer draws several times faster than
+  // the same lines in one path, dashed or not.
   function drawSegments(pane) {
     const m = scene.model, ctx = pane.ctx, w = pane.view.width, h = pane.view.height, sx = pane.sx, sy = pane.sy;
     for (const run of scene.segRuns) {
+      const alone = (run.width || 1) > 1;
       ctx.strokeStyle = run.colour;
       ctx.lineWidth = run.width || 1;
       ctx.setLineDash(run.dash || []);
@@ -140,6 +144,7 @@ function MapPanes(topCanvas, sideCanvas, scene) {
         if ((x1 < 0 && x2 < 0) || (x1 > w && x2 > w) || (y1 < 0 && y2 < 0) || (y1 > h && y2 > h)) continue;
         ctx.moveTo(x1, y1);
         ctx.lineTo(x2, y2);
+        if (alone) { ctx.stroke(); ctx.beginPath(); }
       }
       ctx.stroke();
     }

@@ -69,15 +69,20 @@ const ReviewScene = (function () {
       },
     };
   }
-  // The items sorted by kind, in the kinds' order, as runs of one style.
+  // The items sorted by kind, in the kinds' order, as runs of one style
+  // (counted, then placed: one pass over the items each).
   function runsOf(itemKinds, kinds, styleOf) {
-    const order = new Int32Array(itemKinds.length), runs = [];
-    let at = 0;
-    for (const kind of kinds) {
-      const begin = at;
-      itemKinds.forEach((k, item) => { if (k === kind) order[at++] = item; });
-      if (at > begin) runs.push({ kind, begin, end: at, ...styleOf(kind) });
+    const rank = new Map(kinds.map((kind, r) => [kind, r])), ranks = new Int32Array(itemKinds.length);
+    const begin = new Int32Array(kinds.length + 1);
+    for (let item = 0; item < itemKinds.length; item++) {
+      const r = rank.has(itemKinds[item]) ? rank.get(itemKinds[item]) : -1;
+      ranks[item] = r;
+      if (r >= 0) begin[r + 1]++;
     }
+    for (let r = 0; r < kinds.length; r++) begin[r + 1] += begin[r];
+    const order = new Int32Array(itemKinds.length), next = begin.slice(0, kinds.length), runs = [];
+    for (let item = 0; item < itemKinds.length; item++) if (ranks[item] >= 0) order[next[ranks[item]]++] = item;
+    kinds.forEach((kind, r) => { if (begin[r + 1] > begin[r]) runs.push({ kind, begin: begin[r], end: begin[r + 1], ...styleOf(kind) }); });
     return { order, runs };
   }
 
