@@ -50,9 +50,17 @@ std::string RouteText(const NodeGraph& graph, const Route& route, const std::str
   return text;
 }
 
+// The slots written directly, the length as the JSON library writes it.
 std::string RouteJson(const Route& route) {
-  const nlohmann::ordered_json document = {{"slots", route.slots}, {"length", route.length}, {"links", route.Links()}};
-  return JsonText(document) + "\n";
+  std::string text = "{\"slots\":[";
+  text.reserve(route.slots.size() * 6 + 64);
+  for (std::size_t i = 0; i < route.slots.size(); i++) {
+    if (i > 0) text += ',';
+    AppendNumber(text, route.slots[i]);
+  }
+  text += "],\"length\":" + JsonText(nlohmann::json(route.length)) + ",\"links\":";
+  AppendNumber(text, route.Links());
+  return text + "}\n";
 }
 
 // An end resolved, with the note of the nearest node when given as a position.

@@ -113,6 +113,7 @@ struct Binade {
   int exponent = 0;
   double to_units = 1, from_units = 1;  // 1 / u and u, exact powers of two
   std::vector<uint64_t> to_root;        // per index, the rounded links in units from it to the root
+  std::vector<uint64_t> past;           // per index, 1 + to_root of its parent; 0 at the root
   std::vector<int32_t> next_half;       // per index, the nearest index at or above it whose link is a half (0: none)
 };
 
@@ -121,6 +122,7 @@ void Measure(const Ordered& tree, int exponent, Binade& binade) {
   binade.to_units = std::ldexp(1.0, 52 - exponent);
   binade.from_units = std::ldexp(1.0, exponent - 52);
   binade.to_root.assign(tree.node.size(), 0);
+  binade.past.assign(tree.node.size(), 0);
   binade.next_half.assign(tree.node.size(), 0);
   for (std::size_t i = 1; i < tree.node.size(); i++) {
     const auto up = static_cast<std::size_t>(tree.parent[i]);
@@ -134,6 +136,7 @@ void Measure(const Ordered& tree, int exponent, Binade& binade) {
       rounded = static_cast<uint64_t>(whole) + (units - whole > 0.5 ? 1 : 0);
     }
     binade.to_root[i] = rounded + binade.to_root[up];
+    binade.past[i] = binade.to_root[up] + 1;
     binade.next_half[i] = half ? static_cast<int32_t>(i) : binade.next_half[up];
   }
 }
@@ -146,34 +149,33 @@ struct Walk {
 
 // For each walk of `active`, all in the binade: the index of the first link
 // that would take its sum out of the binade (or the root). The searches run
-// side by side, without branches, so that their loads overlap.
-void FindExits(const Ordered& tree, const Lifting& lifting, const Binade& binade, const std::vector<Walk>& walks,
+// side by side, without branches, so that their loads overlap; a walk whose
+// next link leaves at once needs none.
+void FindExits(const Lifting& lifting, const Binade& binade, const std::vector<Walk>& walks,
                const std::vector<int32_t>& active, std::vector<int32_t>& exits) {
-  const std::size_t count = active.size();
-  std::vector<uint64_t> reach(count);  // per walk, the least to_root its sum may come to and stay inside
-  exits.resize(count);
-  for (std::size_t j = 0; j < count; j++) {
+  exits.resize(active.size());
+  std::vector<std::size_t> searching;
+  std::vector<uint64_t> reach;  // per search, the least `past` of a link that keeps its sum inside
+  for (std::size_t j = 0; j < active.size(); j++) {
     const Walk& walk = walks[static_cast<std::size_t>(active[j])];
     const uint64_t room = BINADE_UNITS - static_cast<uint64_t>(walk.length * binade.to_units);
     const uint64_t from = binade.to_root[static_cast<std::size_t>(walk.at)];
     // Inside while from - to_root[after] < room.
-    reach[j] = from >= room ? from - room + 1 : 0;
+    const uint64_t least = from >= room ? from - room + 1 : 0;
     exits[j] = walk.at;
+    if (binade.past[static_cast<std::size_t>(walk.at)] <= least) continue;
+    searching.push_back(j);
+    reach.push_back(least);
   }
-  // Whether the links up to and with z's keep the sum inside.
-  const auto inside = [&](std::size_t j, int32_t z) {
-    return z != 0 && binade.to_root[static_cast<std::size_t>(tree.parent[static_cast<std::size_t>(z)])] >= reach[j];
-  };
+  std::vector<int32_t> last(searching.size());  // the farthest link found that keeps the sum inside
+  for (std::size_t s = 0; s < searching.size(); s++) last[s] = exits[searching[s]];
   for (std::size_t k = lifting.steps; k-- > 0;) {
-    for (std::size_t j = 0; j < count; j++) {
-      const int32_t up = lifting.Up(k, exits[j]);
-      exits[j] = inside(j, up) ? up : exits[j];
+    for (std::size_t s = 0; s < searching.size(); s++) {
+      const int32_t up = lifting.Up(k, last[s]);
+      last[s] = binade.past[static_cast<std::size_t>(up)] > reach[s] ? up : last[s];
     }
   }
-  for (std::size_t j = 0; j < count; j++) {
-    const int32_t at = walks[static_cast<std::size_t>(active[j])].at;
-    exits[j] = inside(j, at) ? tree.parent[static_cast<std::size_t>(exits[j])] : at;
-  }
+  for (std::size_t s = 0; s < searching.size(); s++) exits[searching[s]] = lifting.Up(0, last[s]);
 }
 
 // Moves `walk` to `exit`, or to the nearer link that is a half, adding the
@@ -217,7 +219,7 @@ std::vector<double> SummedByBinade(const Ordered& tree) {
     Measure(tree, lowest.key(), binade);
     std::vector<int32_t>& active = lowest.mapped();
     while (!active.empty()) {
-      FindExits(tree, lifting, binade, walks, active, exits);
+      FindExits(lifting, binade, walks, active, exits);
       std::size_t kept = 0;
       for (std::size_t j = 0; j < active.size(); j++) {
         Walk& walk = walks[static_cast<std::size_t>(active[j])];
