@@ -12,6 +12,8 @@
 // order, each once, for all the sums in it.
 #include "model/walked_lengths.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -111,6 +113,7 @@ int BinadeOf(double length) {
 
 struct Binade {
   int exponent = 0;
+  std::size_t steps = 0;                // 2^steps - 1 links or more: the most a sum can pass inside
   double to_units = 1, from_units = 1;  // 1 / u and u, exact powers of two
   std::vector<uint64_t> to_root;        // per index, the rounded links in units from it to the root
   std::vector<uint64_t> past;           // per index, 1 + to_root of its parent; 0 at the root
@@ -124,6 +127,7 @@ void Measure(const Ordered& tree, int exponent, Binade& binade) {
   binade.to_root.assign(tree.node.size(), 0);
   binade.past.assign(tree.node.size(), 0);
   binade.next_half.assign(tree.node.size(), 0);
+  uint64_t shortest = LONG_LINK_UNITS, none = 0;  // the fewest units of a link, and the links of none
   for (std::size_t i = 1; i < tree.node.size(); i++) {
     const auto up = static_cast<std::size_t>(tree.parent[i]);
     // Exact, or so small that it rounds to no unit anyway.
@@ -135,10 +139,14 @@ void Measure(const Ordered& tree, int exponent, Binade& binade) {
       half = units - whole == 0.5;
       rounded = static_cast<uint64_t>(whole) + (units - whole > 0.5 ? 1 : 0);
     }
+    if (rounded == 0) none++;
+    if (rounded > 0) shortest = std::min(shortest, rounded);
     binade.to_root[i] = rounded + binade.to_root[up];
     binade.past[i] = binade.to_root[up] + 1;
     binade.next_half[i] = half ? static_cast<int32_t>(i) : binade.next_half[up];
   }
+  // A sum inside has fewer than 2^52 units to go: so many links of `shortest`, and those of none.
+  binade.steps = static_cast<std::size_t>(std::bit_width((LONG_LINK_UNITS - 1) / shortest + none));
 }
 
 // A sum on its way: the index whose link it adds next (0: done), and the sum.
@@ -169,7 +177,7 @@ void FindExits(const Lifting& lifting, const Binade& binade, const std::vector<W
   }
   std::vector<int32_t> last(searching.size());  // the farthest link found that keeps the sum inside
   for (std::size_t s = 0; s < searching.size(); s++) last[s] = exits[searching[s]];
-  for (std::size_t k = lifting.steps; k-- > 0;) {
+  for (std::size_t k = std::min(lifting.steps, binade.steps); k-- > 0;) {
     for (std::size_t s = 0; s < searching.size(); s++) {
       const int32_t up = lifting.Up(k, last[s]);
       last[s] = binade.past[static_cast<std::size_t>(up)] > reach[s] ? up : last[s];
