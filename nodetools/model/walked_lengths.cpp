@@ -43,14 +43,11 @@ Ordered InBreadthFirstOrder(std::span<const int32_t> parent, std::span<const dou
     if (parent[v] >= 0)
       children[static_cast<std::size_t>(filled[static_cast<std::size_t>(parent[v])]++)] = static_cast<int32_t>(v);
   Ordered tree{{root}, {0}, {0}, {0}};
-  std::vector<int32_t> index(n, -1);
-  index[static_cast<std::size_t>(root)] = 0;
   for (std::size_t i = 0; i < tree.node.size(); i++) {
     const auto v = static_cast<std::size_t>(tree.node[i]);
     for (auto c = first[v]; c < first[v + 1]; c++) {
       const int32_t child = children[static_cast<std::size_t>(c)];
       if (child == root) continue;
-      index[static_cast<std::size_t>(child)] = static_cast<int32_t>(tree.node.size());
       tree.node.push_back(child);
       tree.parent.push_back(static_cast<int32_t>(i));
       tree.depth.push_back(tree.depth[i] + 1);
@@ -60,9 +57,10 @@ Ordered InBreadthFirstOrder(std::span<const int32_t> parent, std::span<const dou
   return tree;
 }
 
-// The links the binade arithmetic holds for: finite, 0 or normal, short
-// enough that no sum overflows, and routes short enough that a route's
-// rounded links add up in 64 bits.
+// The links the binade arithmetic holds for: 0 or within 2^-900 and 2^900,
+// so that every binade's unit and its scale are normal doubles and no sum
+// overflows, and routes short enough that a route's rounded links add up
+// in 64 bits.
 bool Ordinary(const Ordered& tree) {
   for (double hop : tree.hop)
     if (!(hop == 0 || (hop >= 0x1p-900 && hop <= 0x1p900))) return false;
@@ -113,7 +111,7 @@ int BinadeOf(double length) {
 
 struct Binade {
   int exponent = 0;
-  std::size_t steps = 0;                // 2^steps - 1 links or more: the most a sum can pass inside
+  std::size_t steps = 0;                // a sum passes at most 2^steps - 1 links inside
   double to_units = 1, from_units = 1;  // 1 / u and u, exact powers of two
   std::vector<uint64_t> to_root;        // per index, the rounded links in units from it to the root
   std::vector<uint64_t> past;           // per index, 1 + to_root of its parent; 0 at the root
