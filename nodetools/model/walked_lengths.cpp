@@ -157,7 +157,7 @@ struct Walk {
 // that would take its sum out of the binade (or the root). The searches run
 // side by side, without branches, so that their loads overlap; a walk whose
 // next link leaves at once needs none.
-void FindExits(const Lifting& lifting, const Binade& binade, const std::vector<Walk>& walks,
+void FindExits(const Ordered& tree, const Lifting& lifting, const Binade& binade, const std::vector<Walk>& walks,
                const std::vector<int32_t>& active, std::vector<int32_t>& exits) {
   exits.resize(active.size());
   std::vector<std::size_t> searching;
@@ -175,7 +175,17 @@ void FindExits(const Lifting& lifting, const Binade& binade, const std::vector<W
   }
   std::vector<int32_t> last(searching.size());  // the farthest link found that keeps the sum inside
   for (std::size_t s = 0; s < searching.size(); s++) last[s] = exits[searching[s]];
+  const bool path = tree.depth.back() + 1 == static_cast<int32_t>(tree.depth.size());
   for (std::size_t k = std::min(lifting.steps, binade.steps); k-- > 0;) {
+    if (path) {
+      // One path: index i - d is d links above i, no table needed.
+      const auto jump = static_cast<int32_t>(std::size_t{1} << k);
+      for (std::size_t s = 0; s < searching.size(); s++) {
+        const int32_t up = std::max(last[s] - jump, 0);
+        last[s] = binade.past[static_cast<std::size_t>(up)] > reach[s] ? up : last[s];
+      }
+      continue;
+    }
     for (std::size_t s = 0; s < searching.size(); s++) {
       const int32_t up = lifting.Up(k, last[s]);
       last[s] = binade.past[static_cast<std::size_t>(up)] > reach[s] ? up : last[s];
@@ -225,7 +235,7 @@ std::vector<double> SummedByBinade(const Ordered& tree) {
     Measure(tree, lowest.key(), binade);
     std::vector<int32_t>& active = lowest.mapped();
     while (!active.empty()) {
-      FindExits(lifting, binade, walks, active, exits);
+      FindExits(tree, lifting, binade, walks, active, exits);
       std::size_t kept = 0;
       for (std::size_t j = 0; j < active.size(); j++) {
         Walk& walk = walks[static_cast<std::size_t>(active[j])];
