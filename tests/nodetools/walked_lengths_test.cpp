@@ -43,7 +43,13 @@ std::vector<double> SummedOneByOne(const Tree& tree) {
   return length;
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+uint64_t Bits(double value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+bool SameBits(double a, double b) { return Bits(a) == Bits(b); }
 
 void ExpectSameLengths(const Tree& tree, const std::string& name) {
   const std::vector<double> expected = SummedOneByOne(tree);
