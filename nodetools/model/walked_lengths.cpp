@@ -210,14 +210,21 @@ void Step(const Ordered& tree, const Binade& binade, int32_t exit, Walk& walk) {
 }
 
 // Each sum started: the links of length 0 before the first other leave it
-// 0, and that one makes it its length.
+// 0, and from that one on its first links are added one by one. A sum
+// doubles in a few links, so those cover the binades it would pass
+// fastest, at less than a search each.
 std::vector<Walk> Started(const Ordered& tree) {
+  constexpr int32_t FIRST_LINKS = 32;
   std::vector<int32_t> first_long(tree.node.size(), 0);
   std::vector<Walk> walks(tree.node.size());
   for (std::size_t i = 1; i < tree.node.size(); i++) {
     first_long[i] = tree.hop[i] > 0 ? static_cast<int32_t>(i) : first_long[static_cast<std::size_t>(tree.parent[i])];
-    const auto link = static_cast<std::size_t>(first_long[i]);
-    if (link != 0) walks[i] = {tree.parent[link], tree.hop[link]};
+    Walk walk{first_long[i], 0};
+    for (int32_t link = 0; link < FIRST_LINKS && walk.at != 0; link++) {
+      walk.length += tree.hop[static_cast<std::size_t>(walk.at)];
+      walk.at = tree.parent[static_cast<std::size_t>(walk.at)];
+    }
+    walks[i] = walk;
   }
   return walks;
 }

@@ -94,6 +94,23 @@ double FewBits(Random& random) {
   return std::ldexp(static_cast<double>(1 + random() % (uint64_t{1} << bits)), -40 + static_cast<int>(random() % 3));
 }
 
+// A chain walked from node 0 to the root, its links in that order.
+Tree ChainOf(const std::vector<double>& hops) {
+  Tree tree{{}, hops, static_cast<int32_t>(hops.size())};
+  for (std::size_t v = 0; v < hops.size(); v++) tree.parent.push_back(static_cast<int32_t>(v + 1));
+  tree.parent.push_back(-1);
+  tree.hop.push_back(0);
+  return tree;
+}
+
+TEST(WalkedLengths, ASumThatEndsOnABinadesEnd) {
+  // 32 links make 1, the next makes exactly 2; a link of 1.25 units of
+  // [1, 2) is then 0.625 of [2, 4)'s: it rounds up there.
+  std::vector<double> hops(32, 1.0 / 32);
+  for (double hop : {1.0, std::ldexp(1.25, -52), 0.75, std::ldexp(1.0, -51), 1.0}) hops.push_back(hop);
+  ExpectSameLengths(ChainOf(hops), "ends on 2");
+}
+
 TEST(WalkedLengths, EqualTheLoopBitForBit) {
   const std::vector<std::pair<std::string, Shape>> shapes = {
       {"chain", [](std::size_t count, Random&) { return count - 1; }},
