@@ -6,6 +6,7 @@ file(GLOB nodetools_check_sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_LIS
      ${CMAKE_CURRENT_LIST_DIR}/checks/*.cpp)
 set(NODETOOLS_CORE_SOURCES
   model/node_graph.cpp model/strong_components.cpp model/routes.cpp model/node_file_read.cpp
+  model/walked_lengths.cpp
   platform/regular_file.cpp
   format/text_format.cpp format/quoted_name.cpp
   ${nodetools_check_sources}

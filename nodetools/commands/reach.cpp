@@ -2,6 +2,7 @@
 // every node from which it can get there), with the fewest links and the
 // shortest route length to each, nearest first.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "commands/route_ends.h"
+#include "commands/route_text.h"
 #include "format/quoted_name.h"
 #include "format/text_format.h"
 #include "model/routes.h"
@@ -48,8 +50,8 @@ std::vector<Reached> ReachedNodes(const NodeGraph& graph, int32_t start, Directi
   return reached;
 }
 
-std::string Column(const std::string& text, std::size_t width) {
-  return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
+std::string_view NumberText(int32_t number, char (&buffer)[16]) {
+  return {buffer, static_cast<std::size_t>(std::to_chars(buffer, buffer + sizeof buffer, number).ptr - buffer)};
 }
 
 std::string ReachText(const NodeGraph& graph, int32_t start, bool to, const std::vector<Reached>& reached) {
@@ -61,10 +63,18 @@ std::string ReachText(const NodeGraph& graph, int32_t start, bool to, const std:
                      std::to_string(reached.size() - 1) + " of the other " + Plural(others, "node") + " (deepest " +
                      Plural(deepest, "link") + ", farthest " + FormatLength(reached.back().length) + " units)\n";
   text += " links    length  node\n";
+  text.reserve(text.size() + reached.size() * 64);
+  char depth[16], length[64];
   for (const Reached& r : reached) {
     // One space always parts the length from the links, however long it is.
-    text += Column(std::to_string(r.depth), 6) + " " + Column(FormatLength(r.length), 9) + "  slot " +
-            std::to_string(r.slot) + " " + FormatPosition(graph.Position(r.slot)) + "\n";
+    AppendColumn(text, NumberText(r.depth, depth), 6);
+    text += ' ';
+    AppendColumn(text, LengthText(r.length, length), 9);
+    text += "  slot ";
+    AppendNumber(text, r.slot);
+    text += ' ';
+    AppendPosition(text, graph.Position(r.slot));
+    text += '\n';
   }
   return text;
 }
@@ -74,10 +84,16 @@ std::string ReachText(const NodeGraph& graph, int32_t start, bool to, const std:
 std::string ReachJson(int32_t start, bool to, const std::vector<Reached>& reached) {
   std::string text =
       "{\"start\":" + std::to_string(start) + ",\"direction\":\"" + (to ? "to" : "from") + "\",\"nodes\":[";
+  text.reserve(text.size() + reached.size() * 56);
   for (std::size_t i = 0; i < reached.size(); i++) {
     const Reached& r = reached[i];
-    text += (i > 0 ? ",{\"slot\":" : "{\"slot\":") + std::to_string(r.slot) + ",\"depth\":" + std::to_string(r.depth) +
-            ",\"length\":" + FormatDouble(r.length) + "}";
+    text += i > 0 ? ",{\"slot\":" : "{\"slot\":";
+    AppendNumber(text, r.slot);
+    text += ",\"depth\":";
+    AppendNumber(text, r.depth);
+    text += ",\"length\":";
+    AppendDouble(text, r.length);
+    text += '}';
   }
   return text + "]}\n";
 }

@@ -8,6 +8,7 @@
 #include "commands/commands.h"
 #include "commands/map_paths.h"
 #include "commands/route_ends.h"
+#include "commands/route_text.h"
 #include "format/quoted_name.h"
 #include "format/text_format.h"
 #include "model/geometry.h"
@@ -33,20 +34,33 @@ std::string RouteText(const NodeGraph& graph, const Route& route, const std::str
   std::string text = path + ": slot " + std::to_string(route.slots.front()) + " to slot " +
                      std::to_string(route.slots.back()) + ": " + Plural(route.Links(), "link") + ", " +
                      FormatLength(route.length) + " units\n";
+  text.reserve(text.size() + route.slots.size() * 56);
   double so_far = 0;
+  char length[64];
   for (std::size_t i = 0; i < route.slots.size(); i++) {
     const int32_t slot = route.slots[i];
     if (i > 0) so_far += Distance(graph.Position(route.slots[i - 1]), graph.Position(slot));
-    const std::string length = FormatLength(so_far);
-    text += std::string(length.size() < 10 ? 10 - length.size() : 0, ' ') + length + "  slot " + std::to_string(slot) +
-            " " + FormatPosition(graph.Position(slot)) + "\n";
+    AppendColumn(text, LengthText(so_far, length), 10);
+    text += "  slot ";
+    AppendNumber(text, slot);
+    text += ' ';
+    AppendPosition(text, graph.Position(slot));
+    text += '\n';
   }
   return text;
 }
 
+// The slots written directly, the length as the JSON library writes it.
 std::string RouteJson(const Route& route) {
-  const nlohmann::ordered_json document = {{"slots", route.slots}, {"length", route.length}, {"links", route.Links()}};
-  return JsonText(document) + "\n";
+  std::string text = "{\"slots\":[";
+  text.reserve(route.slots.size() * 6 + 64);
+  for (std::size_t i = 0; i < route.slots.size(); i++) {
+    if (i > 0) text += ',';
+    AppendNumber(text, route.slots[i]);
+  }
+  text += "],\"length\":" + JsonText(nlohmann::json(route.length)) + ",\"links\":";
+  AppendNumber(text, route.Links());
+  return text + "}\n";
 }
 
 // An end resolved, with the note of the nearest node when given as a position.

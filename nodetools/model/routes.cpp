@@ -2,12 +2,12 @@
 #include "model/routes.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <queue>
 #include <tuple>
 
 #include "model/geometry.h"
+#include "model/walked_lengths.h"
 
 namespace nodetools {
 
@@ -77,46 +77,14 @@ RouteTree Dijkstra(const NodeGraph& graph, int32_t start, Direction direction, i
 // A backward tree sums each route from the start outwards, the reverse of
 // the way a bot walks it; the lengths are summed again from each node
 // towards the start, so that they are the doubles a forward route gives.
-// Each sum walks its whole route, one addition per link, so a deep tree
-// costs many: they are walked LANES routes at a time, interleaved, so that
-// no sum waits for the one addition before it.
 void SumAsWalked(const NodeGraph& graph, RouteTree& tree) {
-  // Per slot, the link towards the start: its length and where it leads.
-  struct Hop {
-    double length = 0;
-    int32_t next = -1;
-  };
-  std::vector<Hop> hops(NODE_SLOTS);
-  std::vector<int32_t> routes;
+  if (!tree.Reaches(tree.start)) return;
+  std::vector<double> hops(NODE_SLOTS, 0);
   for (int32_t slot : graph.Nodes()) {
     const int32_t next = tree.previous[static_cast<std::size_t>(slot)];
-    if (next >= 0) hops[static_cast<std::size_t>(slot)] = {Distance(graph.Position(slot), graph.Position(next)), next};
-    if (tree.Reaches(slot) && slot != tree.start) routes.push_back(slot);
+    if (next >= 0) hops[static_cast<std::size_t>(slot)] = Distance(graph.Position(slot), graph.Position(next));
   }
-  constexpr std::size_t LANES = 8;
-  std::array<int32_t, LANES> route{}, at{};  // a lane's route (-1: none) and how far its sum has come
-  std::array<double, LANES> length{};
-  std::size_t taken = 0, busy = 0;
-  const auto take = [&](std::size_t lane) {
-    route[lane] = at[lane] = -1;
-    if (taken == routes.size()) return;
-    route[lane] = at[lane] = routes[taken++];
-    length[lane] = 0;
-    busy++;
-  };
-  for (std::size_t lane = 0; lane < LANES; lane++) take(lane);
-  while (busy > 0) {
-    for (std::size_t lane = 0; lane < LANES; lane++) {
-      if (route[lane] < 0) continue;
-      const Hop& hop = hops[static_cast<std::size_t>(at[lane])];
-      length[lane] += hop.length;
-      at[lane] = hop.next;
-      if (hop.next != tree.start) continue;
-      tree.length[static_cast<std::size_t>(route[lane])] = length[lane];
-      busy--;
-      take(lane);
-    }
-  }
+  tree.length = WalkedLengths(tree.previous, hops, tree.start);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 # and the programs cross-checked with NetworkX on generated maps, one CTest
 # test per family of maps so that they run in parallel.
 add_executable(nodetools_route_tests ${CMAKE_CURRENT_LIST_DIR}/routes_test.cpp
-                                     ${CMAKE_CURRENT_LIST_DIR}/route_command_test.cpp)
+                                     ${CMAKE_CURRENT_LIST_DIR}/route_command_test.cpp
+                                     ${CMAKE_CURRENT_LIST_DIR}/route_text_test.cpp
+                                     ${CMAKE_CURRENT_LIST_DIR}/walked_lengths_test.cpp)
 target_link_libraries(nodetools_route_tests PRIVATE nodetools_commands fatal_exit test_support GTest::gtest_main)
 target_compile_definitions(nodetools_route_tests PRIVATE NODETOOLS_PROGRAM="$<TARGET_FILE:nodetools>")
 add_dependencies(nodetools_route_tests nodetools)
