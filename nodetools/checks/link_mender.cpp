@@ -204,11 +204,12 @@ void LinkMender::Offer(Nearest& nearest, int32_t from, int32_t to, int32_t candi
   if ((limits_.max_link && !(length <= *limits_.max_link)) || (limits_.max_climb && !(rise <= *limits_.max_climb)) ||
       (limits_.max_fall && !(-rise <= *limits_.max_fall)))
     return;
-  nearest = {candidate, length, true};
+  nearest = {candidate, true, length};
 }
 
 const LinkMender::Nearest& LinkMender::NearestOn(int32_t slot, bool out) {
   std::vector<Nearest>& cache = out ? nearest_out_ : nearest_in_;
+  if (cache.empty()) cache.resize(NODE_SLOTS);
   Nearest& nearest = cache[At(slot)];
   if (nearest.known) return nearest;
   nearest.known = true;
@@ -245,6 +246,9 @@ bool LinkMender::AddBest() {
   const std::vector<int32_t>& out_gain = out_gain_;
   const std::vector<int32_t>& in_gain = in_gain_;
   if (!counted_) {
+    out_gain_.assign(NODE_SLOTS, 0);
+    in_gain_.assign(NODE_SLOTS, 0);
+    index_.assign(NODE_SLOTS, -1);
     Recount(false, graph_.Nodes());
     Recount(true, graph_.Nodes());
     counted_ = true;
@@ -308,6 +312,10 @@ void LinkMender::Add(const SuggestedLink& link, bool choosing) {
 
 void LinkMender::Thread(const SuggestedLink& link, std::vector<int32_t>& now_reached,
                         std::vector<int32_t>& now_reaching) {
+  if (extra_.empty()) {
+    first_out_.assign(NODE_SLOTS, -1);
+    first_in_.assign(NODE_SLOTS, -1);
+  }
   extra_.push_back({link.to, first_out_[At(link.from)], link.from, first_in_[At(link.to)]});
   first_out_[At(link.from)] = first_in_[At(link.to)] = static_cast<int32_t>(extra_.size() - 1);
   if (reached_[At(link.from)] && !reached_[At(link.to)]) Spread(link.to, true, now_reached);
