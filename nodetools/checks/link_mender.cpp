@@ -79,32 +79,18 @@ std::vector<int32_t> ReachCounts(const std::vector<std::vector<int32_t>>& adjace
   return counts;
 }
 
-// The nodes a link may join: finite, in the main area or with an edge, and
-// not merged away.
-std::vector<int32_t> EndsOf(const NodeGraph& graph, const MapParts& parts, const std::vector<SuggestedMerge>& merges) {
-  std::vector<char> gone(NODE_SLOTS, 0);
-  for (const SuggestedMerge& merge : merges) gone[At(merge.merged)] = 1;
-  std::vector<int32_t> ends;
-  for (int32_t slot : graph.Nodes()) {
-    if (!HasBadPosition(graph.Position(slot)) && (parts.in_main[At(slot)] || HasEdge(graph, slot)) && !gone[At(slot)])
-      ends.push_back(slot);
-  }
-  return ends;
-}
-
 }  // namespace
 
 LinkMender::LinkMender(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts,
                        const std::vector<SuggestedMerge>& merges)
-    : graph_(graph),
-      limits_(limits),
-      parts_(parts),
-      reached_(parts.reached),
-      reaches_(parts.reaches),
-      ends_(EndsOf(graph, parts, merges)) {
+    : graph_(graph), limits_(limits), parts_(parts), reached_(parts.reached), reaches_(parts.reaches) {
   // A link may end only where a node stays: finite, and not merged away.
   for (int32_t slot : graph.Nodes()) finite_[At(slot)] = !HasBadPosition(graph.Position(slot));
   for (const SuggestedMerge& merge : merges) finite_[At(merge.merged)] = 0;
+  ends_.reserve(graph.Nodes().size());
+  for (int32_t slot : graph.Nodes()) {
+    if (finite_[At(slot)] && (parts.in_main[At(slot)] || HasEdge(graph, slot))) ends_.push_back(slot);
+  }
   // A merged node joins the kept one as a link each way would.
   for (const SuggestedMerge& merge : merges) {
     std::vector<int32_t> helped;

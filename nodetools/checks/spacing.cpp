@@ -28,13 +28,16 @@ struct Pair {
   }
 };
 
-// Union-find over slots, each group remembering its closest pair.
+// Union-find over slots, each group remembering its closest pair; its
+// tables are made with the first pair joined (most maps have none).
 class Groups {
  public:
-  Groups() : parent_(NODE_SLOTS), closest_(NODE_SLOTS, Pair{INFINITY, -1, -1}) {
-    for (std::size_t slot = 0; slot < NODE_SLOTS; slot++) parent_[slot] = static_cast<int32_t>(slot);
-  }
   void Join(int32_t a, int32_t b, double distance) {
+    if (parent_.empty()) {
+      parent_.resize(NODE_SLOTS);
+      for (std::size_t slot = 0; slot < NODE_SLOTS; slot++) parent_[slot] = static_cast<int32_t>(slot);
+      closest_.assign(NODE_SLOTS, Pair{INFINITY, -1, -1});
+    }
     const int32_t root_a = Root(a);
     const int32_t root_b = Root(b);
     const int32_t root = std::min(root_a, root_b);
@@ -42,7 +45,9 @@ class Groups {
         std::min({closest_[At(root_a)], closest_[At(root_b)], Pair{distance, std::min(a, b), std::max(a, b)}});
     parent_[At(std::max(root_a, root_b))] = root;
   }
+  bool AnyJoined() const { return !parent_.empty(); }
   int32_t Root(int32_t slot) {
+    if (parent_.empty()) return slot;
     while (parent_[At(slot)] != slot) {
       parent_[At(slot)] = parent_[At(parent_[At(slot)])];
       slot = parent_[At(slot)];
@@ -243,33 +248,34 @@ std::optional<CellTable> CellTable::Of(const NodeGraph& graph, double spacing) {
   constexpr int SLOT_BITS = 12;
   static_assert(NODE_SLOTS <= (1 << SLOT_BITS));
   const double width = 2 * spacing;
-  std::vector<std::pair<int64_t, int64_t>> places;
   std::vector<int32_t> slots;
-  places.reserve(graph.Nodes().size());
   slots.reserve(graph.Nodes().size());
+  float low_x = INFINITY, high_x = -INFINITY, low_y = INFINITY, high_y = -INFINITY;
   for (int32_t slot : graph.Nodes()) {
     const Vector& p = graph.Position(slot);
     if (HasBadPosition(p)) continue;
-    const double column = std::floor(p.x / width), row = std::floor(p.y / width);
-    // Far out, where a cell number could lose a unit, none is made.
-    if (!(std::abs(column) < FARTHEST_CELL && std::abs(row) < FARTHEST_CELL)) return std::nullopt;
-    places.emplace_back(static_cast<int64_t>(column), static_cast<int64_t>(row));
     slots.push_back(slot);
+    low_x = std::min(low_x, p.x), high_x = std::max(high_x, p.x);
+    low_y = std::min(low_y, p.y), high_y = std::max(high_y, p.y);
   }
   if (slots.empty()) return std::nullopt;
-  int64_t low_column = places[0].first, high_column = low_column, low_row = places[0].second, high_row = low_row;
-  for (const auto& [column, row] : places) {
-    low_column = std::min(low_column, column), high_column = std::max(high_column, column);
-    low_row = std::min(low_row, row), high_row = std::max(high_row, row);
+  // A cell's number only grows with the coordinate: the extremes bound them all.
+  const auto cell_number = [width](float coordinate) { return std::floor(coordinate / width); };
+  const double first_column = cell_number(low_x), last_column = cell_number(high_x);
+  const double first_row = cell_number(low_y), last_row = cell_number(high_y);
+  // Far out, where a cell number could lose a unit, none is made.
+  for (double number : {first_column, last_column, first_row, last_row}) {
+    if (!(std::abs(number) < FARTHEST_CELL)) return std::nullopt;
   }
   CellTable table;
-  table.stride_ = static_cast<uint64_t>(high_row - low_row) + 3;
-  const auto columns = static_cast<uint64_t>(high_column - low_column) + 1;
+  table.stride_ = static_cast<uint64_t>(last_row - first_row) + 3;
+  const auto columns = static_cast<uint64_t>(last_column - first_column) + 1;
   if (columns > (uint64_t{1} << (63 - SLOT_BITS)) / table.stride_) return std::nullopt;
   std::vector<uint64_t> packed(slots.size());
   for (std::size_t i = 0; i < slots.size(); i++) {
-    const uint64_t number = static_cast<uint64_t>(places[i].first - low_column) * table.stride_ +
-                            static_cast<uint64_t>(places[i].second - low_row) + 1;
+    const Vector& p = graph.Position(slots[i]);
+    const uint64_t number = static_cast<uint64_t>(cell_number(p.x) - first_column) * table.stride_ +
+                            static_cast<uint64_t>(cell_number(p.y) - first_row) + 1;
     packed[i] = number << SLOT_BITS | static_cast<uint64_t>(slots[i]);
   }
   SortPacked(packed);
@@ -362,6 +368,7 @@ void CheckSpacing(const NodeGraph& graph, double spacing, FindingList& findings)
   if (!(spacing > 0)) return;
   Groups groups;
   JoinStacked(graph, spacing, groups);
+  if (!groups.AnyJoined()) return;
   // Each group's root is its lowest slot, so groups come out in slot order.
   std::vector<int32_t> size(NODE_SLOTS, 0);
   for (int32_t slot : graph.Nodes()) size[static_cast<std::size_t>(groups.Root(slot))]++;
