@@ -298,6 +298,7 @@ std::optional<CellTable> CellTable::Of(const NodeGraph& graph, double spacing) {
 std::vector<int32_t> CellTable::JoinIdentical(const NodeGraph& graph, Groups& groups) {
   // A crowded cell is sorted by position; a few nodes are compared in turn.
   constexpr int32_t FEW = 16;
+  if (numbers_.size() == slots_.size()) return slots_;  // a node to a cell: no copies
   std::vector<int32_t> distinct;
   distinct.reserve(slots_.size());
   for (std::size_t cell = 0; cell < numbers_.size(); cell++) {
