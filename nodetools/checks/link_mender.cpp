@@ -314,8 +314,8 @@ std::optional<LinkCandidate> LinkMender::NearestFor(const std::vector<int32_t>& 
     if (!best || std::pair(length, std::pair(a, b)) < std::pair(best->length, std::pair(best->from, best->to)))
       best = Measured(graph_, a, b);
   };
-  // Outward from each node, ring by ring: the search stops one ring later
-  // than the cells' sides alone say, whatever the rounding of the cells.
+  // Outward from each node, ring by ring, until the nearest found is
+  // nearer than every end not visited yet.
   for (int32_t slot : slots) {
     const Vector& at = graph_.Position(slot);
     if (Joined(slot) || !finite_[At(slot)]) continue;  // finite, and not merged away
@@ -329,7 +329,7 @@ std::optional<LinkCandidate> LinkMender::NearestFor(const std::vector<int32_t>& 
           if (to) consider(slot, other, length);
           if (from) consider(other, slot, length);
         },
-        [&](double distance) { return best && best->length < distance - Grid().CellSize(); });
+        [&](double distance) { return best && best->length < distance; });
   }
   if (!best) return std::nullopt;
   return LinkCandidate{*best, BrokenLimits(graph_.Position(best->from), graph_.Position(best->to), limits_)};
