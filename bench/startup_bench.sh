@@ -32,6 +32,9 @@ if [ -n "$other" ]; then
   "$timer" --runs "$runs" --label "demo" -- "$other" check --jobs 1 demo.tzk -- "$tumbrin" demo
   "$timer" --runs "$runs" --label "--version" -- "$other" --version -- "$tumbrin" halls
 fi
-echo "Shared libraries of nodetools: $(ldd "$nodetools" | awk '$1 != "linux-vdso.so.1" { printf "%s ", $1 }')"
+libraries=$(ldd "$nodetools" 2>&1 || true)
+if grep -q 'statically linked' <<<"$libraries"; then libraries="none (statically linked)"
+else libraries=$(awk '$1 != "linux-vdso.so.1" { printf "%s ", $1 }' <<<"$libraries"); fi
+echo "Shared libraries of nodetools: $libraries"
 drawing=$(LD_DEBUG=libs "$nodetools" check --jobs 1 halls.tzk 2>&1 >/dev/null | grep -c -E 'calling init: .*(cairo|fontconfig|freetype|png|libz)' || true)
 echo "Drawing libraries loaded by check: $drawing  (target 0: $([ "$drawing" = 0 ] && echo met || echo MISSED))"

@@ -44,16 +44,18 @@ class EndGrid {
     }
   }
 
-  // The side of a cell, in x and y.
-  double CellSize() const { return cell_; }
-
   // The ends ring by ring of cells around `at`, nearest rings first, until
   // `done(distance)` says that no end at `distance` or more in x and y
-  // could matter.
+  // could matter: every end not yet visited is at least that far from `at`
+  // in x and y.
   template <typename Visit, typename Done>
   void Outward(const Vector& at, Visit&& visit, Done&& done) const {
     if (slots_.empty()) return;
     const int32_t x0 = Column(at.x, min_x_), y0 = Column(at.y, min_y_);
+    // Less than any rounding of a cell's number or side could take off a
+    // distance to the cells' sides.
+    const double slack = 1e-9 * (std::abs(static_cast<double>(at.x)) + std::abs(static_cast<double>(at.y)) +
+                                 std::abs(min_x_) + std::abs(min_y_) + SIDE * cell_);
     for (int32_t ring = 0; ring < SIDE; ring++) {
       const int32_t left = x0 - ring, right = x0 + ring;
       for (int32_t y = std::max(0, y0 - ring); y <= std::min(SIDE - 1, y0 + ring); y++) {
@@ -65,7 +67,7 @@ class EndGrid {
         if (left >= 0) Cell(left, y, visit);
         if (right < SIDE) Cell(right, y, visit);
       }
-      if (done(ring * cell_)) return;
+      if (done(Beyond(at, x0, y0, ring) - slack)) return;
     }
   }
 
@@ -95,6 +97,16 @@ class EndGrid {
     return static_cast<int32_t>(std::clamp(column, 0.0, static_cast<double>(SIDE - 1)));
   }
   int32_t CellOf(const Vector& p) const { return Column(p.y, min_y_) * SIDE + Column(p.x, min_x_); }
+  // The distance in x and y from `at`, in cell (x0, y0), to the nearest
+  // side of the square of rings up to `ring` that has cells beyond it.
+  double Beyond(const Vector& at, int32_t x0, int32_t y0, int32_t ring) const {
+    double beyond = INFINITY;
+    if (x0 - ring > 0) beyond = std::min(beyond, at.x - (min_x_ + (x0 - ring) * cell_));
+    if (x0 + ring < SIDE - 1) beyond = std::min(beyond, min_x_ + (x0 + ring + 1) * cell_ - at.x);
+    if (y0 - ring > 0) beyond = std::min(beyond, at.y - (min_y_ + (y0 - ring) * cell_));
+    if (y0 + ring < SIDE - 1) beyond = std::min(beyond, min_y_ + (y0 + ring + 1) * cell_ - at.y);
+    return beyond;
+  }
 
   double min_x_ = 0, max_x_ = 0, min_y_ = 0, max_y_ = 0, cell_ = 1;
   std::vector<int32_t> begin_, slots_;

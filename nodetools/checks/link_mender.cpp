@@ -79,32 +79,18 @@ std::vector<int32_t> ReachCounts(const std::vector<std::vector<int32_t>>& adjace
   return counts;
 }
 
-// The nodes a link may join: finite, in the main area or with an edge, and
-// not merged away.
-std::vector<int32_t> EndsOf(const NodeGraph& graph, const MapParts& parts, const std::vector<SuggestedMerge>& merges) {
-  std::vector<char> gone(NODE_SLOTS, 0);
-  for (const SuggestedMerge& merge : merges) gone[At(merge.merged)] = 1;
-  std::vector<int32_t> ends;
-  for (int32_t slot : graph.Nodes()) {
-    if (!HasBadPosition(graph.Position(slot)) && (parts.in_main[At(slot)] || HasEdge(graph, slot)) && !gone[At(slot)])
-      ends.push_back(slot);
-  }
-  return ends;
-}
-
 }  // namespace
 
 LinkMender::LinkMender(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts,
                        const std::vector<SuggestedMerge>& merges)
-    : graph_(graph),
-      limits_(limits),
-      parts_(parts),
-      reached_(parts.reached),
-      reaches_(parts.reaches),
-      ends_(EndsOf(graph, parts, merges)) {
+    : graph_(graph), limits_(limits), parts_(parts), reached_(parts.reached), reaches_(parts.reaches) {
   // A link may end only where a node stays: finite, and not merged away.
   for (int32_t slot : graph.Nodes()) finite_[At(slot)] = !HasBadPosition(graph.Position(slot));
   for (const SuggestedMerge& merge : merges) finite_[At(merge.merged)] = 0;
+  ends_.reserve(graph.Nodes().size());
+  for (int32_t slot : graph.Nodes()) {
+    if (finite_[At(slot)] && (parts.in_main[At(slot)] || HasEdge(graph, slot))) ends_.push_back(slot);
+  }
   // A merged node joins the kept one as a link each way would.
   for (const SuggestedMerge& merge : merges) {
     std::vector<int32_t> helped;
@@ -204,11 +190,12 @@ void LinkMender::Offer(Nearest& nearest, int32_t from, int32_t to, int32_t candi
   if ((limits_.max_link && !(length <= *limits_.max_link)) || (limits_.max_climb && !(rise <= *limits_.max_climb)) ||
       (limits_.max_fall && !(-rise <= *limits_.max_fall)))
     return;
-  nearest = {candidate, length, true};
+  nearest = {candidate, true, length};
 }
 
 const LinkMender::Nearest& LinkMender::NearestOn(int32_t slot, bool out) {
   std::vector<Nearest>& cache = out ? nearest_out_ : nearest_in_;
+  if (cache.empty()) cache.resize(NODE_SLOTS);
   Nearest& nearest = cache[At(slot)];
   if (nearest.known) return nearest;
   nearest.known = true;
@@ -245,6 +232,9 @@ bool LinkMender::AddBest() {
   const std::vector<int32_t>& out_gain = out_gain_;
   const std::vector<int32_t>& in_gain = in_gain_;
   if (!counted_) {
+    out_gain_.assign(NODE_SLOTS, 0);
+    in_gain_.assign(NODE_SLOTS, 0);
+    index_.assign(NODE_SLOTS, -1);
     Recount(false, graph_.Nodes());
     Recount(true, graph_.Nodes());
     counted_ = true;
@@ -308,6 +298,10 @@ void LinkMender::Add(const SuggestedLink& link, bool choosing) {
 
 void LinkMender::Thread(const SuggestedLink& link, std::vector<int32_t>& now_reached,
                         std::vector<int32_t>& now_reaching) {
+  if (extra_.empty()) {
+    first_out_.assign(NODE_SLOTS, -1);
+    first_in_.assign(NODE_SLOTS, -1);
+  }
   extra_.push_back({link.to, first_out_[At(link.from)], link.from, first_in_[At(link.to)]});
   first_out_[At(link.from)] = first_in_[At(link.to)] = static_cast<int32_t>(extra_.size() - 1);
   if (reached_[At(link.from)] && !reached_[At(link.to)]) Spread(link.to, true, now_reached);
@@ -320,8 +314,8 @@ std::optional<LinkCandidate> LinkMender::NearestFor(const std::vector<int32_t>& 
     if (!best || std::pair(length, std::pair(a, b)) < std::pair(best->length, std::pair(best->from, best->to)))
       best = Measured(graph_, a, b);
   };
-  // Outward from each node, ring by ring: the search stops one ring later
-  // than the cells' sides alone say, whatever the rounding of the cells.
+  // Outward from each node, ring by ring, until the nearest found is
+  // nearer than every end not visited yet.
   for (int32_t slot : slots) {
     const Vector& at = graph_.Position(slot);
     if (Joined(slot) || !finite_[At(slot)]) continue;  // finite, and not merged away
@@ -335,7 +329,7 @@ std::optional<LinkCandidate> LinkMender::NearestFor(const std::vector<int32_t>& 
           if (to) consider(slot, other, length);
           if (from) consider(other, slot, length);
         },
-        [&](double distance) { return best && best->length < distance - Grid().CellSize(); });
+        [&](double distance) { return best && best->length < distance; });
   }
   if (!best) return std::nullopt;
   return LinkCandidate{*best, BrokenLimits(graph_.Position(best->from), graph_.Position(best->to), limits_)};

@@ -76,6 +76,7 @@ class LinkMender {
   template <typename Visit>
   void ForEachNext(int32_t slot, bool forward, Visit&& visit) const {
     for (int32_t next : forward ? graph_.Out(slot) : graph_.In(slot)) visit(next);
+    if (extra_.empty()) return;
     for (int32_t i = (forward ? first_out_ : first_in_)[At(slot)]; i >= 0;) {
       const Extra& extra = extra_[At(i)];
       visit(forward ? extra.to : extra.from);
@@ -89,8 +90,8 @@ class LinkMender {
   // valid and only the nodes that join can beat it.
   struct Nearest {
     int32_t slot = -1;
-    double length = 0;
     bool known = false;  // searched once; kept up to date since
+    double length = 0;
   };
   int32_t Score(int32_t from, int32_t to, const std::vector<int32_t>& out_gain,
                 const std::vector<int32_t>& in_gain) const;
@@ -103,13 +104,14 @@ class LinkMender {
   const MapParts& parts_;
   std::vector<char> reached_, reaches_;
   // The links added, each in the list of those out of its `from` and in the
-  // list of those into its `to`.
+  // list of those into its `to` (the lists' heads made with the first link).
+  // The tables per slot below that a mender may never need are made when
+  // first needed: a map without pieces needs none.
   struct Extra {
     int32_t to, next_out, from, next_in;
   };
   std::vector<Extra> extra_;
-  std::vector<int32_t> first_out_ = std::vector<int32_t>(NODE_SLOTS, -1),
-                       first_in_ = std::vector<int32_t>(NODE_SLOTS, -1);
+  std::vector<int32_t> first_out_, first_in_;
   std::vector<int32_t> ends_;  // the nodes a link may join: finite, in the main area or with an edge
   // Built on the first search: most maps need none.
   mutable std::optional<EndGrid> grid_;
@@ -121,11 +123,12 @@ class LinkMender {
   std::vector<std::vector<int32_t>> helped_;
   std::vector<SuggestedMerge> merges_;
   std::vector<std::vector<int32_t>> merge_helped_;
-  std::vector<Nearest> nearest_out_ = std::vector<Nearest>(NODE_SLOTS), nearest_in_ = std::vector<Nearest>(NODE_SLOTS);
+  std::vector<Nearest> nearest_out_, nearest_in_;                // made on the first search
   std::vector<int32_t> known_out_, known_in_;                    // the slots searched, still cut off
   std::vector<char> finite_ = std::vector<char>(NODE_SLOTS, 0);  // finite and not merged away
-  std::vector<int32_t> out_gain_ = std::vector<int32_t>(NODE_SLOTS, 0), in_gain_ = std::vector<int32_t>(NODE_SLOTS, 0);
-  std::vector<int32_t> index_ = std::vector<int32_t>(NODE_SLOTS, -1);  // within the group counted
+  // Made on the first choice.
+  std::vector<int32_t> out_gain_, in_gain_;
+  std::vector<int32_t> index_;  // within the group counted
   bool counted_ = false;
   std::vector<int32_t> gaining_;  // the ends that had a gain at the last choice, in their order
 };

@@ -3,6 +3,7 @@
 #include "checks/mend_merges.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "checks/end_grid.h"
@@ -50,12 +51,13 @@ constexpr std::size_t PARTNERS = 16;
 // The pairs closer than `spacing` with a node not joined to the main area,
 // nearest first.
 std::vector<Pair> StackedPairs(const NodeGraph& graph, const LinkMender& mender, double spacing) {
-  const EndGrid grid(graph, mender.Ends());
+  std::optional<EndGrid> grid;  // built for the first node cut off
   std::vector<Pair> pairs, near;
   for (int32_t p : mender.Ends()) {
     if (mender.Joined(p)) continue;
+    if (!grid) grid.emplace(graph, mender.Ends());
     near.clear();
-    grid.Near(graph.Position(p), spacing, [&](int32_t q) {
+    grid->Near(graph.Position(p), spacing, [&](int32_t q) {
       if (q == p || (!mender.Joined(q) && q < p)) return;  // a pair of two cut off, once
       const double distance = Distance(graph.Position(p), graph.Position(q));
       if (distance < spacing) near.push_back({distance, std::min(p, q), std::max(p, q)});
@@ -70,11 +72,21 @@ std::vector<Pair> StackedPairs(const NodeGraph& graph, const LinkMender& mender,
   return pairs;
 }
 
+// Whether any node that a link may join is cut off from the main area
+// (nodes of the main area are joined to it, nodes without an edge take part
+// in no merge).
+bool AnyCutOff(const NodeGraph& graph, const MapParts& parts) {
+  return std::any_of(graph.Nodes().begin(), graph.Nodes().end(), [&](int32_t slot) {
+    return !(parts.reached[At(slot)] && parts.reaches[At(slot)]) && HasEdge(graph, slot) &&
+           !HasBadPosition(graph.Position(slot));
+  });
+}
+
 }  // namespace
 
 std::vector<SuggestedMerge> StackedMerges(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts,
                                           double spacing) {
-  if (!(spacing > 0)) return {};
+  if (!(spacing > 0) || !AnyCutOff(graph, parts)) return {};
   LinkMender mender(graph, limits, parts);
   // A node merged away takes part in no other merge, and one kept is not
   // merged away later: each merge stands on its own, in any order.

@@ -34,22 +34,25 @@ std::span<const int32_t> NodeGraph::Entries(int32_t slot) const {
 void NodeGraph::BuildEdges() {
   out_begin_.assign(NODE_SLOTS + 1, 0);
   in_begin_.assign(NODE_SLOTS + 1, 0);
-  out_targets_.reserve(static_cast<std::size_t>(link_entries_));  // no copies as it grows
+  out_targets_.resize(static_cast<std::size_t>(link_entries_));  // at most one edge per entry
   // Per target, the last slot that linked to it: an entry repeating a
   // target of its slot is left out without searching the slot's edges.
   std::vector<int32_t> linked_from(NODE_SLOTS, -1);
+  std::size_t edges = 0;
   for (int32_t slot : nodes_) {
-    const auto begin = out_targets_.size();
-    for (int32_t target : Entries(slot)) {
-      if (target == slot || !IsUsed(target)) continue;
-      int32_t& last_source = linked_from[static_cast<std::size_t>(target)];
-      if (last_source == slot) continue;
-      last_source = slot;
-      out_targets_.push_back(target);
-      in_begin_[static_cast<std::size_t>(target) + 1]++;
+    const auto s = static_cast<std::size_t>(slot);
+    const std::size_t begin = edges;
+    const int32_t* const entries = table_[s].iNeighbour;
+    for (int32_t i = 0; i < entry_count_[s]; i++) {
+      const auto target = static_cast<std::size_t>(entries[i]);  // entries before the end are not negative
+      if (target == s || target >= NODE_SLOTS || !used_[target] || linked_from[target] == slot) continue;
+      linked_from[target] = slot;
+      out_targets_[edges++] = static_cast<int32_t>(target);
+      in_begin_[target + 1]++;
     }
-    out_begin_[static_cast<std::size_t>(slot) + 1] = static_cast<int32_t>(out_targets_.size() - begin);
+    out_begin_[s + 1] = static_cast<int32_t>(edges - begin);
   }
+  out_targets_.resize(edges);
   for (std::size_t s = 0; s < NODE_SLOTS; s++) {
     out_begin_[s + 1] += out_begin_[s];
     in_begin_[s + 1] += in_begin_[s];

@@ -85,19 +85,24 @@ TEST(StackedNodes, GroupsAreThoseOfEveryPair) {
     float width, height;  // where the nodes lie
     int32_t piled;        // every how many-th node sits on the one before it
     float offset;         // added to every coordinate
+    int32_t heaped = 0;   // how many of the first nodes share one position
   };
   const Case cases[] = {
-      {"scattered", 3000, 3000, 0, 0}, {"crowded", 40, 40, 0, 0},      {"piled", 600, 600, 5, 0},
-      {"in a line", 4000, 0, 0, 0},    {"far out", 600, 600, 7, 3e9f}, {"around zero", 50, 50, 0, -25},
+      {"scattered", 3000, 3000, 0, 0}, {"crowded", 40, 40, 0, 0},
+      {"piled", 600, 600, 5, 0},       {"in a line", 4000, 0, 0, 0},
+      {"far out", 600, 600, 7, 3e9f},  {"around zero", 50, 50, 0, -25},
+      {"heaped", 600, 600, 3, 0, 40},  {"a few heaped", 3000, 3000, 0, 0, 5},
   };
   for (const Case& c : cases) {
     NodeFile file;
     Random random{0xC0FFEEu};
-    float x = 0, y = 0;
+    float x = 0, y = 0, z = 0;
     for (int32_t slot = 0; slot < 600; slot++) {
-      if (c.piled == 0 || slot % c.piled != 1)
+      const bool heaped = slot > 0 && slot < c.heaped;  // where the first node is
+      if (!heaped && (c.piled == 0 || slot % c.piled != 1))
         x = random.Below(c.width) + c.offset, y = random.Below(c.height) + c.offset;
-      file.Node(slot, x, y, random.Below(6));
+      if (!heaped) z = random.Below(6);
+      file.Node(slot, x, y, z);
     }
     const nodetools::NodeGraph graph = GraphOf(file);
     for (double spacing : {0.5, 8.0, 30.0}) {
