@@ -12,7 +12,7 @@ MapReport CheckGraph(const NodeGraph& graph, const CheckOptions& options, const 
   report.path = graph.Path();
   report.nodes = static_cast<int32_t>(graph.Nodes().size());
   report.links = graph.LinkEntryCount();
-  std::vector<MeasuredLink> links = MeasureLinks(graph);
+  const LinkLengths links = MeasureLinks(graph);
   report.thresholds = MeasureThresholds(graph, links, options);
 
   FindingList findings(graph, demand);

@@ -19,28 +19,30 @@ struct Frame {
   std::size_t edge;
 };
 
+// The component of `root` is the top of the stack down to `root`.
 void PopComponent(int32_t root, TarjanState& s, Components& result) {
-  std::vector<int32_t> members;
+  const auto component = static_cast<int32_t>(result.Count());
+  const std::size_t first = result.slots.size();
   int32_t slot = -1;
   while (slot != root) {
     slot = s.stack.back();
     s.stack.pop_back();
     s.on_stack[static_cast<std::size_t>(slot)] = 0;
-    result.component_of[static_cast<std::size_t>(slot)] = static_cast<int32_t>(result.members.size());
-    members.push_back(slot);
+    result.component_of[static_cast<std::size_t>(slot)] = component;
+    result.slots.push_back(slot);
   }
-  std::sort(members.begin(), members.end());
-  result.members.push_back(std::move(members));
+  std::sort(result.slots.begin() + static_cast<std::ptrdiff_t>(first), result.slots.end());
+  result.begin.push_back(static_cast<int32_t>(result.slots.size()));
 }
 
-void Visit(const NodeGraph& graph, int32_t root, TarjanState& s, Components& result) {
+void Visit(const NodeGraph& graph, int32_t root, TarjanState& s, std::vector<Frame>& frames, Components& result) {
   auto enter = [&s](int32_t slot) {
     const auto u = static_cast<std::size_t>(slot);
     s.index[u] = s.low[u] = s.next_index++;
     s.stack.push_back(slot);
     s.on_stack[u] = 1;
   };
-  std::vector<Frame> frames{{root, 0}};
+  frames.push_back({root, 0});
   enter(root);
   while (!frames.empty()) {
     // The node's edges up to the first that leads to a node not yet
@@ -84,21 +86,26 @@ Components StrongComponents(const NodeGraph& graph) {
   state.index.assign(NODE_SLOTS, -1);
   state.low.assign(NODE_SLOTS, 0);
   state.on_stack.assign(NODE_SLOTS, 0);
+  state.stack.reserve(graph.Nodes().size());
+  result.slots.reserve(graph.Nodes().size());
+  result.begin.reserve(graph.Nodes().size() + 1);
+  std::vector<Frame> frames;
+  frames.reserve(graph.Nodes().size());
   for (int32_t slot : graph.Nodes()) {
-    if (state.index[static_cast<std::size_t>(slot)] < 0) Visit(graph, slot, state, result);
+    if (state.index[static_cast<std::size_t>(slot)] < 0) Visit(graph, slot, state, frames, result);
   }
   return result;
 }
 
 int32_t MainComponent(const Components& components) {
   int32_t best = -1;
-  for (std::size_t c = 0; c < components.members.size(); c++) {
-    const auto& members = components.members[c];
+  for (std::size_t c = 0; c < components.Count(); c++) {
+    const std::span<const int32_t> members = components.Members(c);
     if (best < 0) {
       best = static_cast<int32_t>(c);
       continue;
     }
-    const auto& current = components.members[static_cast<std::size_t>(best)];
+    const std::span<const int32_t> current = components.Members(static_cast<std::size_t>(best));
     if (members.size() > current.size() || (members.size() == current.size() && members[0] < current[0])) {
       best = static_cast<int32_t>(c);
     }
@@ -106,10 +113,11 @@ int32_t MainComponent(const Components& components) {
   return best;
 }
 
-std::vector<char> Reachable(const NodeGraph& graph, const std::vector<int32_t>& from, bool forward) {
+std::vector<char> Reachable(const NodeGraph& graph, std::span<const int32_t> from, bool forward) {
   std::vector<char> seen(NODE_SLOTS, 0);
-  std::vector<int32_t> queue = from;
+  std::vector<int32_t> queue;
   queue.reserve(NODE_SLOTS);
+  queue.assign(from.begin(), from.end());
   for (int32_t slot : from) seen[static_cast<std::size_t>(slot)] = 1;
   for (std::size_t head = 0; head < queue.size(); head++) {
     const int32_t slot = queue[head];
