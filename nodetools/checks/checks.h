@@ -1,6 +1,9 @@
 // The individual checks behind `check`, each adding its findings to a list.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "checks/findings.h"
 #include "model/node_graph.h"
 
@@ -13,12 +16,29 @@ void CheckPositions(const NodeGraph& graph, FindingList& findings);
 // The suspicious pairs of slots created one after the other that the
 // analysis report lists.
 void CheckSuspiciousPairs(const NodeGraph& graph, FindingList& findings);
+// The largest rise of a two-way pair and fall of a one-way pair.
+struct RiseMaxima {
+  double climb = 0, fall = 0;
+  bool climbs = false, falls = false;  // whether any pair of the kind counted
+  void Add(bool two_way, double rise) {
+    if (two_way) {
+      climb = std::max(climb, std::abs(rise));
+      climbs = true;
+    } else {
+      fall = std::max(fall, -rise);
+      falls = true;
+    }
+  }
+};
 // The lengths of the linked pairs of nodes with finite positions, measured
 // once for the checks, in the order ForEachMeasuredPair visits the pairs;
-// 8 bytes each, as a dense map has 65,536.
+// 8 bytes each, as a dense map has 65,536. What the limits need of all of
+// them is kept beside: a map without long links is not walked again.
 struct LinkLengths {
   std::vector<double> lengths;
   bool all_finite = true;  // no node has a bad position: every pair is measured
+  double shortest = 0, longest = 0;
+  RiseMaxima rises;  // over every measured pair
 };
 LinkLengths MeasureLinks(const NodeGraph& graph);
 // Calls visit(from, to, two_way, length) for each measured pair.

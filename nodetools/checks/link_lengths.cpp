@@ -28,13 +28,10 @@ uint64_t LengthBits(double length) {
 // The median length. The lengths are counted into at most 4096 ranges of
 // their bits, and only those in the range holding the middle are put in
 // order: a selection over all of them mispredicts most of its branches.
-std::optional<double> Median(const std::vector<double>& all) {
+std::optional<double> Median(const LinkLengths& links) {
+  const std::vector<double>& all = links.lengths;
   if (all.empty()) return std::nullopt;
-  uint64_t least = LengthBits(all.front()), most = least;
-  for (const double length : all) {
-    least = std::min(least, LengthBits(length));
-    most = std::max(most, LengthBits(length));
-  }
+  const uint64_t least = LengthBits(links.shortest), most = LengthBits(links.longest);
   const int shift = std::max(0, static_cast<int>(std::bit_width(most - least)) - 12);
   const auto range = [&](double length) { return static_cast<std::size_t>((LengthBits(length) - least) >> shift); };
   std::vector<int32_t> count(4096, 0);
@@ -58,28 +55,24 @@ std::optional<double> Median(const std::vector<double>& all) {
   return (lower + upper) / 2;
 }
 
+double Rise(const NodeGraph& graph, int32_t from, int32_t to) {
+  return static_cast<double>(graph.Position(to).z) - static_cast<double>(graph.Position(from).z);
+}
+
 // The largest climb of a two-way link and fall of a one-way link within the
 // length limit; the fall at least the climb.
 void LearnWalkLimits(const NodeGraph& graph, const LinkLengths& links, const CheckOptions& options,
                      Thresholds& thresholds) {
-  // Kept as plain maxima with whether any link counted: the walk visits
-  // every pair of a dense map.
-  double climb = 0, fall = 0;
-  bool climbs = false, falls = false;
-  const double limit = thresholds.max_link.value_or(std::numeric_limits<double>::infinity());
-  ForEachMeasuredPair(graph, links, [&](int32_t from, int32_t to, bool two_way, double length) {
-    if (!(length <= limit)) return;
-    const double rise = static_cast<double>(graph.Position(to).z) - static_cast<double>(graph.Position(from).z);
-    if (two_way) {
-      climb = std::max(climb, std::abs(rise));
-      climbs = true;
-    } else {
-      fall = std::max(fall, -rise);
-      falls = true;
-    }
-  });
-  const std::optional<double> learned_climb = climbs ? std::optional<double>(climb) : std::nullopt;
-  const std::optional<double> learned_fall = falls ? std::optional<double>(fall) : std::nullopt;
+  RiseMaxima rises = links.rises;
+  if (thresholds.max_link && !(links.longest <= *thresholds.max_link)) {
+    const double limit = *thresholds.max_link;
+    rises = {};
+    ForEachMeasuredPair(graph, links, [&](int32_t from, int32_t to, bool two_way, double length) {
+      if (length <= limit) rises.Add(two_way, Rise(graph, from, to));
+    });
+  }
+  const std::optional<double> learned_climb = rises.climbs ? std::optional<double>(rises.climb) : std::nullopt;
+  const std::optional<double> learned_fall = rises.falls ? std::optional<double>(rises.fall) : std::nullopt;
   thresholds.max_climb = options.max_climb ? options.max_climb : learned_climb;
   thresholds.max_fall = options.max_fall;
   if (!thresholds.max_fall && (learned_fall || thresholds.max_climb))
@@ -94,17 +87,26 @@ LinkLengths MeasureLinks(const NodeGraph& graph) {
     if (HasBadPosition(graph.Position(slot))) links.all_finite = false;
   }
   links.lengths.reserve(static_cast<std::size_t>(graph.EdgeCount()));
-  ForEachLinkedPair(graph, [&](int32_t from, int32_t to, bool) {
+  double shortest = std::numeric_limits<double>::infinity(), longest = 0;
+  ForEachLinkedPair(graph, [&](int32_t from, int32_t to, bool two_way) {
     if (!links.all_finite && (HasBadPosition(graph.Position(from)) || HasBadPosition(graph.Position(to)))) return;
-    links.lengths.push_back(Distance(graph.Position(from), graph.Position(to)));
+    const double length = Distance(graph.Position(from), graph.Position(to));
+    links.lengths.push_back(length);
+    shortest = std::min(shortest, length);
+    longest = std::max(longest, length);
+    links.rises.Add(two_way, Rise(graph, from, to));
   });
+  if (!links.lengths.empty()) {
+    links.shortest = shortest;
+    links.longest = longest;
+  }
   return links;
 }
 
 Thresholds MeasureThresholds(const NodeGraph& graph, const LinkLengths& links, const CheckOptions& options) {
   Thresholds thresholds;
   thresholds.min_spacing = options.min_spacing;
-  thresholds.median_link = Median(links.lengths);
+  thresholds.median_link = Median(links);
   thresholds.max_link = options.max_link;
   if (!options.max_link && thresholds.median_link) thresholds.max_link = 4 * *thresholds.median_link;
   LearnWalkLimits(graph, links, options, thresholds);
@@ -113,7 +115,7 @@ Thresholds MeasureThresholds(const NodeGraph& graph, const LinkLengths& links, c
 
 void CheckLinkLengths(const NodeGraph& graph, const LinkLengths& links, const Thresholds& thresholds,
                       FindingList& findings) {
-  if (!thresholds.max_link) return;
+  if (!thresholds.max_link || links.longest <= *thresholds.max_link) return;
   const double limit = *thresholds.max_link;
   ForEachMeasuredPair(graph, links, [&](int32_t from, int32_t to, bool two_way, double length) {
     if (!(length > limit)) return;
