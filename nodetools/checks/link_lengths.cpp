@@ -41,18 +41,19 @@ std::optional<double> Median(const LinkLengths& links) {
   while (before + static_cast<std::size_t>(count[middle]) <= half) before += static_cast<std::size_t>(count[middle++]);
   std::vector<double> lengths;  // those in the middle range
   lengths.reserve(static_cast<std::size_t>(count[middle]));
-  double below = 0;  // the longest in a range before it
   for (const double length : all) {
-    const std::size_t r = range(length);
-    if (r == middle) lengths.push_back(length);
-    else if (r < middle) below = std::max(below, length);
+    if (range(length) == middle) lengths.push_back(length);
   }
   const auto at = static_cast<std::ptrdiff_t>(half - before);
   std::nth_element(lengths.begin(), lengths.begin() + at, lengths.end());
   const double upper = lengths[static_cast<std::size_t>(at)];
   if (all.size() % 2 == 1) return upper;
-  const double lower = at > 0 ? *std::max_element(lengths.begin(), lengths.begin() + at) : below;
-  return (lower + upper) / 2;
+  if (at > 0) return (*std::max_element(lengths.begin(), lengths.begin() + at) + upper) / 2;
+  double below = 0;  // the longest in a range before the middle one
+  for (const double length : all) {
+    if (range(length) < middle) below = std::max(below, length);
+  }
+  return (below + upper) / 2;
 }
 
 double Rise(const NodeGraph& graph, int32_t from, int32_t to) {
@@ -86,20 +87,34 @@ LinkLengths MeasureLinks(const NodeGraph& graph) {
   for (int32_t slot : graph.Nodes()) {
     if (HasBadPosition(graph.Position(slot))) links.all_finite = false;
   }
-  links.lengths.reserve(static_cast<std::size_t>(graph.EdgeCount()));
+  const bool all_finite = links.all_finite;
+  // Written through a pointer, and the extremes kept in locals, so that the
+  // loop over every pair keeps them in registers.
+  links.lengths.resize(static_cast<std::size_t>(graph.EdgeCount()));
+  double* next = links.lengths.data();
   double shortest = std::numeric_limits<double>::infinity(), longest = 0;
+  double climb = 0, fall = 0;
+  int32_t two_way_pairs = 0, one_way_pairs = 0;
   ForEachLinkedPair(graph, [&](int32_t from, int32_t to, bool two_way) {
-    if (!links.all_finite && (HasBadPosition(graph.Position(from)) || HasBadPosition(graph.Position(to)))) return;
-    const double length = Distance(graph.Position(from), graph.Position(to));
-    links.lengths.push_back(length);
+    const Vector& a = graph.Position(from);
+    const Vector& b = graph.Position(to);
+    if (!all_finite && (HasBadPosition(a) || HasBadPosition(b))) return;
+    const double length = Distance(a, b);
+    *next++ = length;
     shortest = std::min(shortest, length);
     longest = std::max(longest, length);
-    links.rises.Add(two_way, Rise(graph, from, to));
+    const double rise = static_cast<double>(b.z) - static_cast<double>(a.z);
+    climb = two_way ? std::max(climb, std::abs(rise)) : climb;
+    fall = two_way ? fall : std::max(fall, -rise);
+    two_way_pairs += two_way ? 1 : 0;
+    one_way_pairs += two_way ? 0 : 1;
   });
+  links.lengths.resize(static_cast<std::size_t>(next - links.lengths.data()));
   if (!links.lengths.empty()) {
     links.shortest = shortest;
     links.longest = longest;
   }
+  links.rises = {climb, fall, two_way_pairs > 0, one_way_pairs > 0};
   return links;
 }
 
