@@ -2,21 +2,25 @@
 #include "model/strong_components.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace nodetools {
 
 namespace {
 
+// The index of a node whose component is found: above every other, so an
+// edge to it lowers nothing, and no stack flag is needed.
+constexpr int32_t DONE = std::numeric_limits<int32_t>::max();
+
 struct TarjanState {
-  std::vector<int32_t> index, low;
-  std::vector<char> on_stack;
+  std::vector<int32_t> index, low;  // index -1: not entered yet
   std::vector<int32_t> stack;
   int32_t next_index = 0;
 };
 
 struct Frame {
   int32_t slot;
-  std::size_t edge;
+  uint32_t edge;
 };
 
 // The component of `root` is the top of the stack down to `root`.
@@ -27,7 +31,7 @@ void PopComponent(int32_t root, TarjanState& s, Components& result) {
   while (slot != root) {
     slot = s.stack.back();
     s.stack.pop_back();
-    s.on_stack[static_cast<std::size_t>(slot)] = 0;
+    s.index[static_cast<std::size_t>(slot)] = DONE;
     result.component_of[static_cast<std::size_t>(slot)] = component;
     result.slots.push_back(slot);
   }
@@ -40,7 +44,6 @@ void Visit(const NodeGraph& graph, int32_t root, TarjanState& s, std::vector<Fra
     const auto u = static_cast<std::size_t>(slot);
     s.index[u] = s.low[u] = s.next_index++;
     s.stack.push_back(slot);
-    s.on_stack[u] = 1;
   };
   frames.push_back({root, 0});
   enter(root);
@@ -52,22 +55,24 @@ void Visit(const NodeGraph& graph, int32_t root, TarjanState& s, std::vector<Fra
     const std::span<const int32_t> out = graph.Out(slot);
     std::size_t edge = frames.back().edge;
     int32_t unentered = -1;
+    int32_t low = s.low[u];
     while (edge < out.size()) {
       const int32_t next = out[edge++];
-      const auto v = static_cast<std::size_t>(next);
-      if (s.index[v] < 0) {
+      const int32_t index = s.index[static_cast<std::size_t>(next)];
+      if (index < 0) {
         unentered = next;
         break;
       }
-      if (s.on_stack[v]) s.low[u] = std::min(s.low[u], s.index[v]);
+      low = std::min(low, index);
     }
-    frames.back().edge = edge;
+    s.low[u] = low;
+    frames.back().edge = static_cast<uint32_t>(edge);
     if (unentered >= 0) {
       enter(unentered);
       frames.push_back({unentered, 0});
       continue;
     }
-    if (s.low[u] == s.index[u]) PopComponent(slot, s, result);
+    if (low == s.index[u]) PopComponent(slot, s, result);
     const int32_t done = slot;
     frames.pop_back();
     if (!frames.empty()) {
@@ -85,7 +90,6 @@ Components StrongComponents(const NodeGraph& graph) {
   TarjanState state;
   state.index.assign(NODE_SLOTS, -1);
   state.low.assign(NODE_SLOTS, 0);
-  state.on_stack.assign(NODE_SLOTS, 0);
   state.stack.reserve(graph.Nodes().size());
   result.slots.reserve(graph.Nodes().size());
   result.begin.reserve(graph.Nodes().size() + 1);
@@ -117,8 +121,12 @@ std::vector<char> Reachable(const NodeGraph& graph, std::span<const int32_t> fro
   std::vector<char> seen(NODE_SLOTS, 0);
   std::vector<int32_t> queue;
   queue.reserve(NODE_SLOTS);
-  queue.assign(from.begin(), from.end());
-  for (int32_t slot : from) seen[static_cast<std::size_t>(slot)] = 1;
+  for (int32_t slot : from) {
+    if (seen[static_cast<std::size_t>(slot)]) continue;
+    seen[static_cast<std::size_t>(slot)] = 1;
+    queue.push_back(slot);
+  }
+  if (queue.size() == graph.Nodes().size()) return seen;  // every node a start: nothing more to reach
   for (std::size_t head = 0; head < queue.size(); head++) {
     const int32_t slot = queue[head];
     for (int32_t next : forward ? graph.Out(slot) : graph.In(slot)) {
