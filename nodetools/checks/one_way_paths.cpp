@@ -18,6 +18,7 @@ struct OneWayLinks {
   const NodeGraph& graph;
   std::vector<uint16_t> out, in;  // per slot, how many such links start and end there
   std::vector<char> used;         // per slot, its one-way links out already on a path
+  int32_t passing = 0;            // nodes that pass a path on
 
   explicit OneWayLinks(const NodeGraph& graph_in)
       : graph(graph_in), out(NODE_SLOTS, 0), in(NODE_SLOTS, 0), used(NODE_SLOTS, 0) {
@@ -30,6 +31,7 @@ struct OneWayLinks {
         in[At(targets[i])]++;
       }
     }
+    for (int32_t slot : graph.Nodes()) passing += PassesOn(slot) ? 1 : 0;
   }
   // Calls visit(target) for each one-way link of `slot`, in stored order.
   template <typename Visit>
@@ -87,12 +89,14 @@ void Follow(OneWayLinks& links, int32_t slot, int32_t next, std::vector<int32_t>
 void CountPathsFrom(OneWayLinks& links, int32_t slot, FindingList& findings) {
   if (!links.HasOut(slot)) return;
   links.used[At(slot)] = 1;
-  links.ForEachOut(slot, [&links](int32_t next) {
-    while (links.PassesOn(next) && !links.used[At(next)]) {
-      links.used[At(next)] = 1;
-      next = links.FirstOut(next);
-    }
-  });
+  // Each link out starts a path; only nodes passing it on need following.
+  if (links.passing > 0)
+    links.ForEachOut(slot, [&links](int32_t next) {
+      while (links.PassesOn(next) && !links.used[At(next)]) {
+        links.used[At(next)] = 1;
+        next = links.FirstOut(next);
+      }
+    });
   findings.Count(Kind::one_way_path, slot, links.out[At(slot)]);
 }
 
