@@ -49,8 +49,14 @@ TEST(BenchMapOutputs, EveryFormatStaysTheSame) {
   TempDir dir;
   WriteMaps(dir);
   const std::vector<std::vector<std::string>> option_sets = {
-      {},           {"--notes"}, {"--json"}, {"--quiet"}, {"--ignore", "one-way-path"}, {"--format", "github"},
-      {"--format", "sarif"}, {"--max-link", "50", "--min-spacing", "0"},
+      {},
+      {"--notes"},
+      {"--json"},
+      {"--quiet"},
+      {"--ignore", "one-way-path"},
+      {"--format", "github"},
+      {"--format", "sarif"},
+      {"--max-link", "50", "--min-spacing", "0"},
   };
   const std::vector<OutputRow> rows = {
       {"demo", 0x39030e82544bab41ull},
