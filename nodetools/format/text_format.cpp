@@ -86,6 +86,11 @@ std::string Shortest(Number value) {
 
 std::string FormatFloat(float value) {
   if (std::isnan(value)) return "nan";
+  // A whole number of at most five digits (most map coordinates) is its
+  // integer's digits: the scientific spelling is never shorter. Minus zero
+  // keeps its sign the long way.
+  if (std::fabs(value) < 100000.0f && value == std::trunc(value) && (value != 0 || !std::signbit(value)))
+    return std::to_string(static_cast<int32_t>(value));
   return Shortest(value);
 }
 

@@ -85,6 +85,12 @@ TEST(TextFormat, ShortestDigitsAsToCharsPrintsThem) {
     std::from_chars(text.data(), text.data() + text.size(), decimal);
     ASSERT_EQ(std::bit_cast<uint64_t>(ShortestDecimal(single)), std::bit_cast<uint64_t>(decimal)) << text;
   }
+  // Every whole float around the five-digit ones.
+  for (int32_t whole = -120000; whole <= 120000; whole++) {
+    const auto value = static_cast<float>(whole);
+    ASSERT_EQ(FormatFloat(value), ToChars(value)) << whole;
+  }
+  EXPECT_EQ(FormatFloat(-0.0f), "-0");
   for (int n = 0; n < 200000; n++) {
     const float value = std::bit_cast<float>(static_cast<uint32_t>(random()));
     if (std::isnan(value)) continue;
