@@ -111,6 +111,16 @@ TEST(TextFormat, OneDecimalAsPrintfWritesIt) {
     std::snprintf(text, sizeof text, "%.1f", value);
     ASSERT_EQ(FormatLength(value), text) << value;
   }
+  // Whole values, below where the shortest decimal takes over.
+  std::vector<double> wholes = {-0.0, 1e15 - 1, -(1e15 - 1)};
+  for (int32_t whole = -120000; whole <= 120000; whole++) wholes.push_back(whole);
+  for (int n = 0; n < 10000; n++)
+    wholes.push_back(static_cast<double>(static_cast<int64_t>(random() % 1999999999999999) - 999999999999999));
+  for (const double value : wholes) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    ASSERT_EQ(FormatLength(value), text) << value;
+  }
 }
 
 }  // namespace
