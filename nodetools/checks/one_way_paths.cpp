@@ -17,21 +17,29 @@ std::size_t At(int32_t slot) { return static_cast<std::size_t>(slot); }
 struct OneWayLinks {
   const NodeGraph& graph;
   std::vector<uint16_t> out, in;  // per slot, how many such links start and end there
+  std::vector<char> passes;       // per slot, whether it passes a path on
   std::vector<char> used;         // per slot, its one-way links out already on a path
   int32_t passing = 0;            // nodes that pass a path on
 
+  // Counted without a branch per edge: one-way and two-way links mix
+  // unpredictably on a dense map.
   explicit OneWayLinks(const NodeGraph& graph_in)
-      : graph(graph_in), out(NODE_SLOTS, 0), in(NODE_SLOTS, 0), used(NODE_SLOTS, 0) {
+      : graph(graph_in), out(NODE_SLOTS, 0), in(NODE_SLOTS, 0), passes(NODE_SLOTS, 0), used(NODE_SLOTS, 0) {
     for (int32_t slot : graph.Nodes()) {
       const std::span<const int32_t> targets = graph.Out(slot);
       const std::span<const char> back = graph.LinksBack(slot);
+      uint16_t count = 0;
       for (std::size_t i = 0; i < targets.size(); i++) {
-        if (back[i]) continue;
-        out[At(slot)]++;
-        in[At(targets[i])]++;
+        const auto one_way = static_cast<uint16_t>(back[i] ? 0 : 1);
+        count = static_cast<uint16_t>(count + one_way);
+        in[At(targets[i])] = static_cast<uint16_t>(in[At(targets[i])] + one_way);
       }
+      out[At(slot)] = count;
     }
-    for (int32_t slot : graph.Nodes()) passing += PassesOn(slot) ? 1 : 0;
+    for (int32_t slot : graph.Nodes()) {
+      passes[At(slot)] = in[At(slot)] == 1 && out[At(slot)] == 1 ? 1 : 0;
+      passing += passes[At(slot)];
+    }
   }
   // Calls visit(target) for each one-way link of `slot`, in stored order.
   template <typename Visit>
@@ -53,7 +61,7 @@ struct OneWayLinks {
   }
   bool HasOut(int32_t slot) const { return out[At(slot)] > 0; }
   // A node a path runs through rather than ends at.
-  bool PassesOn(int32_t slot) const { return in[At(slot)] == 1 && out[At(slot)] == 1; }
+  bool PassesOn(int32_t slot) const { return passes[At(slot)] != 0; }
 };
 
 void AddPath(const NodeGraph& graph, const std::vector<int32_t>& slots, bool ring, FindingList& findings) {
@@ -90,13 +98,20 @@ void CountPathsFrom(OneWayLinks& links, int32_t slot, FindingList& findings) {
   if (!links.HasOut(slot)) return;
   links.used[At(slot)] = 1;
   // Each link out starts a path; only nodes passing it on need following.
-  if (links.passing > 0)
-    links.ForEachOut(slot, [&links](int32_t next) {
-      while (links.PassesOn(next) && !links.used[At(next)]) {
-        links.used[At(next)] = 1;
-        next = links.FirstOut(next);
+  if (links.passing > 0) {
+    const std::span<const int32_t> targets = links.graph.Out(slot);
+    const std::span<const char> back = links.graph.LinksBack(slot);
+    for (std::size_t i = 0; i < targets.size(); i++) {
+      int32_t next = targets[i];
+      // Passing nodes are few: tested first, the test is seldom true.
+      if (links.passes[At(next)] != 0 && back[i] == 0) {
+        while (links.PassesOn(next) && !links.used[At(next)]) {
+          links.used[At(next)] = 1;
+          next = links.FirstOut(next);
+        }
       }
-    });
+    }
+  }
   findings.Count(Kind::one_way_path, slot, links.out[At(slot)]);
 }
 
