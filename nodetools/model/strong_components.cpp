@@ -23,20 +23,31 @@ struct Frame {
   uint32_t edge;
 };
 
-// The component of `root` is the top of the stack down to `root`.
+// The component of `root` is the top of the stack down to `root`; only
+// its size is kept (in `begin`) until every component is found.
 void PopComponent(int32_t root, TarjanState& s, Components& result) {
   const auto component = static_cast<int32_t>(result.Count());
-  const std::size_t first = result.slots.size();
-  int32_t slot = -1;
+  int32_t slot = -1, size = 0;
   while (slot != root) {
     slot = s.stack.back();
     s.stack.pop_back();
     s.index[static_cast<std::size_t>(slot)] = DONE;
     result.component_of[static_cast<std::size_t>(slot)] = component;
-    result.slots.push_back(slot);
+    size++;
   }
-  std::sort(result.slots.begin() + static_cast<std::ptrdiff_t>(first), result.slots.end());
-  result.begin.push_back(static_cast<int32_t>(result.slots.size()));
+  result.begin.push_back(size);
+}
+
+// The members of each component, in increasing order: the slots placed in
+// slot order after the sizes are summed, without a sort.
+void PlaceMembers(const NodeGraph& graph, Components& result) {
+  for (std::size_t c = 1; c < result.begin.size(); c++) result.begin[c] += result.begin[c - 1];
+  result.slots.resize(graph.Nodes().size());
+  std::vector<int32_t> fill(result.begin.begin(), result.begin.end() - 1);
+  for (int32_t slot : graph.Nodes()) {
+    const auto c = static_cast<std::size_t>(result.component_of[static_cast<std::size_t>(slot)]);
+    result.slots[static_cast<std::size_t>(fill[c]++)] = slot;
+  }
 }
 
 void Visit(const NodeGraph& graph, int32_t root, TarjanState& s, std::vector<Frame>& frames, Components& result) {
@@ -91,13 +102,13 @@ Components StrongComponents(const NodeGraph& graph) {
   state.index.assign(NODE_SLOTS, -1);
   state.low.assign(NODE_SLOTS, 0);
   state.stack.reserve(graph.Nodes().size());
-  result.slots.reserve(graph.Nodes().size());
   result.begin.reserve(graph.Nodes().size() + 1);
   std::vector<Frame> frames;
   frames.reserve(graph.Nodes().size());
   for (int32_t slot : graph.Nodes()) {
     if (state.index[static_cast<std::size_t>(slot)] < 0) Visit(graph, slot, state, frames, result);
   }
+  PlaceMembers(graph, result);
   return result;
 }
 
