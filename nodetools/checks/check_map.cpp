@@ -12,17 +12,20 @@ MapReport CheckGraph(const NodeGraph& graph, const CheckOptions& options, const 
   report.path = graph.Path();
   report.nodes = static_cast<int32_t>(graph.Nodes().size());
   report.links = graph.LinkEntryCount();
-  std::vector<MeasuredLink> links = MeasureLinks(graph);
-  report.thresholds = MeasureThresholds(graph, links, options);
-
   FindingList findings(graph, demand);
+  {
+    // The lengths are dropped once the long links are found: their block
+    // (half a MiB on a dense map) serves the checks after.
+    const LinkLengths links = MeasureLinks(graph);
+    report.thresholds = MeasureThresholds(graph, links, options);
+    CheckLinkLengths(graph, links, report.thresholds, findings);
+  }
   CheckPositions(graph, findings);
   CheckLinks(graph, findings);
   CheckSuspiciousPairs(graph, findings);
   CheckAreas(graph, report.thresholds, findings);
   CheckOneWayPaths(graph, findings);
   CheckSpacing(graph, options.min_spacing, findings);
-  CheckLinkLengths(graph, links, report.thresholds, findings);
   CheckCells(graph, findings);
   report.counted = findings.TakeCounted();
   report.SetFindings(findings.TakeSorted());

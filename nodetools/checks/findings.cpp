@@ -63,29 +63,40 @@ std::vector<CountedFindings> FindingList::TakeCounted() {
 }
 
 std::vector<Finding> FindingList::TakeSorted() {
-  // Sorts small keys rather than moving the findings around; the full slot
-  // lists decide only between findings whose first two slots agree.
-  struct Key {
-    Severity severity;
-    int32_t kind, first, second;
-    std::size_t index;
+  // Sorts one integer per finding rather than moving the findings around:
+  // severity, kind, first and second slot, then its index, which keeps
+  // findings of equal keys together; only those are then put in order by
+  // their full slot lists.
+  constexpr int INDEX_BITS = 24, SLOT_BITS = 13;
+  const auto slot_key = [](const std::vector<int32_t>& slots, std::size_t at) {
+    return at < slots.size() ? static_cast<uint64_t>(slots[at]) + 1 : 0;  // none before slot 0
   };
-  std::vector<Key> keys;
+  std::vector<uint64_t> keys;
   keys.reserve(findings_.size());
   for (std::size_t i = 0; i < findings_.size(); i++) {
     const Finding& f = findings_[i];
-    keys.push_back(
-        {f.severity, NameRank(f.kind), f.slots.empty() ? -1 : f.slots[0], f.slots.size() < 2 ? -1 : f.slots[1], i});
+    uint64_t key = static_cast<uint64_t>(f.severity);
+    key = (key << 8) | static_cast<uint64_t>(NameRank(f.kind));
+    key = (key << (SLOT_BITS + 1)) | slot_key(f.slots, 0);
+    key = (key << (SLOT_BITS + 1)) | slot_key(f.slots, 1);
+    keys.push_back((key << INDEX_BITS) | i);
   }
-  std::sort(keys.begin(), keys.end(), [this](const Key& a, const Key& b) {
-    const auto short_a = std::tie(a.severity, a.kind, a.first, a.second);
-    const auto short_b = std::tie(b.severity, b.kind, b.first, b.second);
-    if (short_a != short_b) return short_a < short_b;
-    return std::tie(findings_[a.index].slots, a.index) < std::tie(findings_[b.index].slots, b.index);
-  });
+  std::sort(keys.begin(), keys.end());
+  const auto index = [](uint64_t key) { return static_cast<std::size_t>(key & ((uint64_t{1} << INDEX_BITS) - 1)); };
+  for (std::size_t run = 0; run < keys.size();) {
+    std::size_t end = run + 1;
+    while (end < keys.size() && keys[end] >> INDEX_BITS == keys[run] >> INDEX_BITS) end++;
+    if (end - run > 1) {
+      std::sort(keys.begin() + static_cast<std::ptrdiff_t>(run), keys.begin() + static_cast<std::ptrdiff_t>(end),
+                [&](uint64_t a, uint64_t b) {
+                  return std::tie(findings_[index(a)].slots, a) < std::tie(findings_[index(b)].slots, b);
+                });
+    }
+    run = end;
+  }
   std::vector<Finding> sorted;
   sorted.reserve(keys.size());
-  for (const Key& key : keys) sorted.push_back(std::move(findings_[key.index]));
+  for (const uint64_t key : keys) sorted.push_back(std::move(findings_[index(key)]));
   findings_.clear();
   return sorted;
 }

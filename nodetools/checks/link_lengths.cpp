@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "checks/checks.h"
 #include "format/text_format.h"
@@ -18,77 +19,106 @@ namespace {
 
 // A length's bits: lengths are never negative, and the bits of doubles
 // from +0 up order as their values.
-uint64_t LengthBits(const MeasuredLink& link) {
+uint64_t LengthBits(double length) {
   uint64_t bits = 0;
-  std::memcpy(&bits, &link.length, sizeof bits);
+  std::memcpy(&bits, &length, sizeof bits);
   return bits;
 }
 
 // The median length. The lengths are counted into at most 4096 ranges of
 // their bits, and only those in the range holding the middle are put in
 // order: a selection over all of them mispredicts most of its branches.
-std::optional<double> Median(const std::vector<MeasuredLink>& links) {
-  if (links.empty()) return std::nullopt;
-  uint64_t least = LengthBits(links.front()), most = least;
-  for (const MeasuredLink& link : links) {
-    least = std::min(least, LengthBits(link));
-    most = std::max(most, LengthBits(link));
-  }
+std::optional<double> Median(const LinkLengths& links) {
+  const std::vector<double>& all = links.lengths;
+  if (all.empty()) return std::nullopt;
+  const uint64_t least = LengthBits(links.shortest), most = LengthBits(links.longest);
   const int shift = std::max(0, static_cast<int>(std::bit_width(most - least)) - 12);
-  const auto range = [&](const MeasuredLink& link) {
-    return static_cast<std::size_t>((LengthBits(link) - least) >> shift);
-  };
+  const auto range = [&](double length) { return static_cast<std::size_t>((LengthBits(length) - least) >> shift); };
   std::vector<int32_t> count(4096, 0);
-  for (const MeasuredLink& link : links) count[range(link)]++;
-  const std::size_t half = links.size() / 2;
+  for (const double length : all) count[range(length)]++;
+  const std::size_t half = all.size() / 2;
   std::size_t middle = 0, before = 0;
   while (before + static_cast<std::size_t>(count[middle]) <= half) before += static_cast<std::size_t>(count[middle++]);
   std::vector<double> lengths;  // those in the middle range
   lengths.reserve(static_cast<std::size_t>(count[middle]));
-  double below = 0;  // the longest in a range before it
-  for (const MeasuredLink& link : links) {
-    const std::size_t r = range(link);
-    if (r == middle) lengths.push_back(link.length);
-    else if (r < middle) below = std::max(below, link.length);
+  for (const double length : all) {
+    if (range(length) == middle) lengths.push_back(length);
   }
   const auto at = static_cast<std::ptrdiff_t>(half - before);
   std::nth_element(lengths.begin(), lengths.begin() + at, lengths.end());
   const double upper = lengths[static_cast<std::size_t>(at)];
-  if (links.size() % 2 == 1) return upper;
-  const double lower = at > 0 ? *std::max_element(lengths.begin(), lengths.begin() + at) : below;
-  return (lower + upper) / 2;
+  if (all.size() % 2 == 1) return upper;
+  if (at > 0) return (*std::max_element(lengths.begin(), lengths.begin() + at) + upper) / 2;
+  double below = 0;  // the longest in a range before the middle one
+  for (const double length : all) {
+    if (range(length) < middle) below = std::max(below, length);
+  }
+  return (below + upper) / 2;
+}
+
+double Rise(const NodeGraph& graph, int32_t from, int32_t to) {
+  return static_cast<double>(graph.Position(to).z) - static_cast<double>(graph.Position(from).z);
 }
 
 // The largest climb of a two-way link and fall of a one-way link within the
 // length limit; the fall at least the climb.
-void LearnWalkLimits(const NodeGraph& graph, const std::vector<MeasuredLink>& links, const CheckOptions& options,
+void LearnWalkLimits(const NodeGraph& graph, const LinkLengths& links, const CheckOptions& options,
                      Thresholds& thresholds) {
-  std::optional<double> climb, fall;
-  for (const MeasuredLink& link : links) {
-    if (thresholds.max_link && !(link.length <= *thresholds.max_link)) continue;
-    if (link.two_way) climb = std::max(climb.value_or(0.0), std::abs(link.Rise(graph)));
-    else fall = std::max(fall.value_or(0.0), -link.Rise(graph));
+  RiseMaxima rises = links.rises;
+  if (thresholds.max_link && !(links.longest <= *thresholds.max_link)) {
+    const double limit = *thresholds.max_link;
+    rises = {};
+    ForEachMeasuredPair(graph, links, [&](int32_t from, int32_t to, bool two_way, double length) {
+      if (length <= limit) rises.Add(two_way, Rise(graph, from, to));
+    });
   }
-  thresholds.max_climb = options.max_climb ? options.max_climb : climb;
+  const std::optional<double> learned_climb = rises.climbs ? std::optional<double>(rises.climb) : std::nullopt;
+  const std::optional<double> learned_fall = rises.falls ? std::optional<double>(rises.fall) : std::nullopt;
+  thresholds.max_climb = options.max_climb ? options.max_climb : learned_climb;
   thresholds.max_fall = options.max_fall;
-  if (!thresholds.max_fall && (fall || thresholds.max_climb))
-    thresholds.max_fall = std::max(fall.value_or(0.0), thresholds.max_climb.value_or(0.0));
+  if (!thresholds.max_fall && (learned_fall || thresholds.max_climb))
+    thresholds.max_fall = std::max(learned_fall.value_or(0.0), thresholds.max_climb.value_or(0.0));
 }
 
 }  // namespace
 
-std::vector<MeasuredLink> MeasureLinks(const NodeGraph& graph) {
-  std::vector<MeasuredLink> links;
-  links.reserve(static_cast<std::size_t>(graph.EdgeCount()));
+LinkLengths MeasureLinks(const NodeGraph& graph) {
+  LinkLengths links;
+  for (int32_t slot : graph.Nodes()) {
+    if (HasBadPosition(graph.Position(slot))) links.all_finite = false;
+  }
+  const bool all_finite = links.all_finite;
+  // Written through a pointer, and the extremes kept in locals, so that the
+  // loop over every pair keeps them in registers.
+  links.lengths.resize(static_cast<std::size_t>(graph.EdgeCount()));
+  double* next = links.lengths.data();
+  double shortest = std::numeric_limits<double>::infinity(), longest = 0;
+  double climb = 0, fall = 0;
+  int32_t two_way_pairs = 0, one_way_pairs = 0;
   ForEachLinkedPair(graph, [&](int32_t from, int32_t to, bool two_way) {
-    if (HasBadPosition(graph.Position(from)) || HasBadPosition(graph.Position(to))) return;
-    links.push_back({static_cast<uint16_t>(from), static_cast<uint16_t>(to), two_way,
-                     Distance(graph.Position(from), graph.Position(to))});
+    const Vector& a = graph.Position(from);
+    const Vector& b = graph.Position(to);
+    if (!all_finite && (HasBadPosition(a) || HasBadPosition(b))) return;
+    const double length = Distance(a, b);
+    *next++ = length;
+    shortest = std::min(shortest, length);
+    longest = std::max(longest, length);
+    const double rise = static_cast<double>(b.z) - static_cast<double>(a.z);
+    climb = two_way ? std::max(climb, std::abs(rise)) : climb;
+    fall = two_way ? fall : std::max(fall, -rise);
+    two_way_pairs += two_way ? 1 : 0;
+    one_way_pairs += two_way ? 0 : 1;
   });
+  links.lengths.resize(static_cast<std::size_t>(next - links.lengths.data()));
+  if (!links.lengths.empty()) {
+    links.shortest = shortest;
+    links.longest = longest;
+  }
+  links.rises = {climb, fall, two_way_pairs > 0, one_way_pairs > 0};
   return links;
 }
 
-Thresholds MeasureThresholds(const NodeGraph& graph, std::vector<MeasuredLink>& links, const CheckOptions& options) {
+Thresholds MeasureThresholds(const NodeGraph& graph, const LinkLengths& links, const CheckOptions& options) {
   Thresholds thresholds;
   thresholds.min_spacing = options.min_spacing;
   thresholds.median_link = Median(links);
@@ -98,17 +128,17 @@ Thresholds MeasureThresholds(const NodeGraph& graph, std::vector<MeasuredLink>& 
   return thresholds;
 }
 
-void CheckLinkLengths(const NodeGraph& graph, const std::vector<MeasuredLink>& links, const Thresholds& thresholds,
+void CheckLinkLengths(const NodeGraph& graph, const LinkLengths& links, const Thresholds& thresholds,
                       FindingList& findings) {
-  if (!thresholds.max_link) return;
+  if (!thresholds.max_link || links.longest <= *thresholds.max_link) return;
   const double limit = *thresholds.max_link;
-  for (const MeasuredLink& link : links) {
-    if (!(link.length > limit)) continue;
-    findings.Add(Kind::long_link, {link.from, link.to},
-                 std::string(link.two_way ? "two-way" : "one-way") + " link to slot " + std::to_string(link.to) + " " +
-                     FormatPosition(graph.Position(link.to)) + " is " + FormatLength(link.length) +
-                     " units long (limit " + FormatLength(limit) + ")");
-  }
+  ForEachMeasuredPair(graph, links, [&](int32_t from, int32_t to, bool two_way, double length) {
+    if (!(length > limit)) return;
+    findings.Add(Kind::long_link, {from, to},
+                 std::string(two_way ? "two-way" : "one-way") + " link to slot " + std::to_string(to) + " " +
+                     FormatPosition(graph.Position(to)) + " is " + FormatLength(length) + " units long (limit " +
+                     FormatLength(limit) + ")");
+  });
 }
 
 }  // namespace nodetools

@@ -28,7 +28,6 @@ void CheckEntryTargets(const NodeGraph& graph, int32_t slot, FindingList& findin
 
 void CheckDuplicates(const NodeGraph& graph, int32_t slot, FindingList& findings) {
   const std::span<const int32_t> entries = graph.Entries(slot);
-  if (graph.Out(slot).size() == entries.size()) return;  // every entry a distinct edge
   for (std::size_t n = 0; n < entries.size(); n++) {
     const auto first = std::find(entries.begin(), entries.end(), entries[n]);
     if (first != entries.begin() + static_cast<std::ptrdiff_t>(n)) continue;  // reported at its first entry
@@ -45,6 +44,8 @@ void CheckDuplicates(const NodeGraph& graph, int32_t slot, FindingList& findings
 
 void CheckLinks(const NodeGraph& graph, FindingList& findings) {
   for (int32_t slot : graph.Nodes()) {
+    // As many edges as entries: every entry leads to a distinct other node.
+    if (graph.Out(slot).size() == graph.Entries(slot).size()) continue;
     CheckEntryTargets(graph, slot, findings);
     CheckDuplicates(graph, slot, findings);
   }

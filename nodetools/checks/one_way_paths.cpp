@@ -12,33 +12,56 @@ namespace {
 
 std::size_t At(int32_t slot) { return static_cast<std::size_t>(slot); }
 
+// The links without a link back, read off the graph's edges; per slot only
+// how many go out and come in (a dense map has 65,536 of them).
 struct OneWayLinks {
-  // Per slot, the targets without a link back, in stored order:
-  // targets[begin[s]..begin[s+1]).
-  std::vector<int32_t> begin, targets;
-  std::vector<int32_t> in;  // per slot, how many such links end there
-  std::vector<char> used;   // per slot, its one-way links out already on a path
+  const NodeGraph& graph;
+  std::vector<uint16_t> out, in;  // per slot, how many such links start and end there
+  std::vector<char> passes;       // per slot, whether it passes a path on
+  std::vector<char> used;         // per slot, its one-way links out already on a path
+  int32_t passing = 0;            // nodes that pass a path on
 
-  explicit OneWayLinks(const NodeGraph& graph) : begin(NODE_SLOTS + 1, 0), in(NODE_SLOTS, 0), used(NODE_SLOTS, 0) {
-    targets.reserve(static_cast<std::size_t>(graph.EdgeCount()));
-    for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
-      begin[At(slot)] = static_cast<int32_t>(targets.size());
-      if (!graph.IsUsed(slot)) continue;
-      const std::span<const int32_t> out = graph.Out(slot);
+  // Counted without a branch per edge: one-way and two-way links mix
+  // unpredictably on a dense map.
+  explicit OneWayLinks(const NodeGraph& graph_in)
+      : graph(graph_in), out(NODE_SLOTS, 0), in(NODE_SLOTS, 0), passes(NODE_SLOTS, 0), used(NODE_SLOTS, 0) {
+    for (int32_t slot : graph.Nodes()) {
+      const std::span<const int32_t> targets = graph.Out(slot);
       const std::span<const char> back = graph.LinksBack(slot);
-      for (std::size_t i = 0; i < out.size(); i++) {
-        if (back[i]) continue;
-        targets.push_back(out[i]);
-        in[At(out[i])]++;
+      uint16_t count = 0;
+      for (std::size_t i = 0; i < targets.size(); i++) {
+        const auto one_way = static_cast<uint16_t>(back[i] ? 0 : 1);
+        count = static_cast<uint16_t>(count + one_way);
+        in[At(targets[i])] = static_cast<uint16_t>(in[At(targets[i])] + one_way);
       }
+      out[At(slot)] = count;
     }
-    begin[NODE_SLOTS] = static_cast<int32_t>(targets.size());
+    for (int32_t slot : graph.Nodes()) {
+      passes[At(slot)] = in[At(slot)] == 1 && out[At(slot)] == 1 ? 1 : 0;
+      passing += passes[At(slot)];
+    }
   }
-  std::span<const int32_t> Out(int32_t slot) const {
-    return {targets.data() + begin[At(slot)], static_cast<std::size_t>(begin[At(slot) + 1] - begin[At(slot)])};
+  // Calls visit(target) for each one-way link of `slot`, in stored order.
+  template <typename Visit>
+  void ForEachOut(int32_t slot, Visit&& visit) const {
+    if (out[At(slot)] == 0) return;
+    const std::span<const int32_t> targets = graph.Out(slot);
+    const std::span<const char> back = graph.LinksBack(slot);
+    for (std::size_t i = 0; i < targets.size(); i++) {
+      if (!back[i]) visit(targets[i]);
+    }
   }
+  // The first one-way link's target; `slot` has one.
+  int32_t FirstOut(int32_t slot) const {
+    const std::span<const int32_t> targets = graph.Out(slot);
+    const std::span<const char> back = graph.LinksBack(slot);
+    std::size_t i = 0;
+    while (back[i]) i++;
+    return targets[i];
+  }
+  bool HasOut(int32_t slot) const { return out[At(slot)] > 0; }
   // A node a path runs through rather than ends at.
-  bool PassesOn(int32_t slot) const { return in[At(slot)] == 1 && Out(slot).size() == 1; }
+  bool PassesOn(int32_t slot) const { return passes[At(slot)] != 0; }
 };
 
 void AddPath(const NodeGraph& graph, const std::vector<int32_t>& slots, bool ring, FindingList& findings) {
@@ -65,23 +88,31 @@ void Follow(OneWayLinks& links, int32_t slot, int32_t next, std::vector<int32_t>
   links.used[At(slot)] = 1;
   while (links.PassesOn(path.back()) && !links.used[At(path.back())]) {
     links.used[At(path.back())] = 1;
-    path.push_back(links.Out(path.back()).front());
+    path.push_back(links.FirstOut(path.back()));
   }
 }
 
 // The paths from `slot` when they are only counted: the nodes they pass
 // through marked as Follow marks them, and one count each.
 void CountPathsFrom(OneWayLinks& links, int32_t slot, FindingList& findings) {
-  const std::span<const int32_t> out = links.Out(slot);
-  if (out.empty()) return;
+  if (!links.HasOut(slot)) return;
   links.used[At(slot)] = 1;
-  for (int32_t next : out) {
-    while (links.PassesOn(next) && !links.used[At(next)]) {
-      links.used[At(next)] = 1;
-      next = links.Out(next).front();
+  // Each link out starts a path; only nodes passing it on need following.
+  if (links.passing > 0) {
+    const std::span<const int32_t> targets = links.graph.Out(slot);
+    const std::span<const char> back = links.graph.LinksBack(slot);
+    for (std::size_t i = 0; i < targets.size(); i++) {
+      int32_t next = targets[i];
+      // Passing nodes are few: tested first, the test is seldom true.
+      if (links.passes[At(next)] != 0 && back[i] == 0) {
+        while (links.PassesOn(next) && !links.used[At(next)]) {
+          links.used[At(next)] = 1;
+          next = links.FirstOut(next);
+        }
+      }
     }
   }
-  findings.Count(Kind::one_way_path, slot, static_cast<int32_t>(out.size()));
+  findings.Count(Kind::one_way_path, slot, links.out[At(slot)]);
 }
 
 }  // namespace
@@ -96,15 +127,15 @@ void CheckOneWayPaths(const NodeGraph& graph, FindingList& findings) {
       CountPathsFrom(links, slot, findings);
       continue;
     }
-    for (int32_t target : links.Out(slot)) {
+    links.ForEachOut(slot, [&](int32_t target) {
       Follow(links, slot, target, path);
       AddPath(graph, path, false, findings);
-    }
+    });
   }
   // Only rings are left, each of nodes that pass on; each starts at its lowest slot.
   for (int32_t slot : graph.Nodes()) {
-    if (links.used[At(slot)] || links.Out(slot).empty()) continue;
-    Follow(links, slot, links.Out(slot).front(), path);
+    if (links.used[At(slot)] || !links.HasOut(slot)) continue;
+    Follow(links, slot, links.FirstOut(slot), path);
     AddPath(graph, path, true, findings);
   }
 }

@@ -202,7 +202,7 @@ AreaMends MendAreas(const NodeGraph& graph, const WalkLimits& limits, double spa
   parts.components = StrongComponents(graph);
   parts.main = MainComponent(parts.components);
   if (parts.main < 0) return {};
-  const std::vector<int32_t>& main = parts.components.members[At(parts.main)];
+  const std::span<const int32_t> main = parts.components.Members(At(parts.main));
   parts.in_main.assign(NODE_SLOTS, 0);
   for (int32_t slot : main) parts.in_main[At(slot)] = 1;
   parts.reached = Reachable(graph, main, true);

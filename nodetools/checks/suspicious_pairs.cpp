@@ -19,11 +19,13 @@ float Apart(const NodeGraph& graph, int32_t slot, int32_t next) {
   return (graph.Position(next) - graph.Position(slot)).Length();
 }
 
-// Calls `visit(slot, next)` for each pair of used slots one after the other.
+// Calls `visit(slot, next)` for each pair of used slots one after the
+// other where at least one has no entries, as both scans want.
 template <class Visit>
 void ForEachNeighbourPair(const NodeGraph& graph, Visit visit) {
-  for (int32_t slot = 0; slot + 1 < NODE_SLOTS; slot++) {
-    if (graph.IsUsed(slot) && graph.IsUsed(slot + 1)) visit(slot, slot + 1);
+  for (int32_t slot : graph.Nodes()) {
+    if (slot + 1 >= NODE_SLOTS || !graph.IsUsed(slot + 1)) continue;
+    if (graph.Entries(slot).empty() || graph.Entries(slot + 1).empty()) visit(slot, slot + 1);
   }
 }
 

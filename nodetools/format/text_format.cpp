@@ -2,6 +2,7 @@
 #include "format/text_format.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -86,6 +87,11 @@ std::string Shortest(Number value) {
 
 std::string FormatFloat(float value) {
   if (std::isnan(value)) return "nan";
+  // A whole number of at most five digits (most map coordinates) is its
+  // integer's digits: the scientific spelling is never shorter. Minus zero
+  // keeps its sign the long way.
+  if (std::fabs(value) < 100000.0f && value == std::trunc(value) && (value != 0 || !std::signbit(value)))
+    return std::to_string(static_cast<int32_t>(value));
   return Shortest(value);
 }
 
@@ -110,6 +116,9 @@ std::string FormatLength(double value) {
   if (std::fabs(value) >= 1e15 && std::fabs(value) <= std::numeric_limits<float>::max())
     return FormatFloat(static_cast<float>(value));
   if (std::fabs(value) >= 1e15) return FormatDouble(value);
+  // A whole number (a rise between whole heights) is its integer's digits.
+  if (value == std::trunc(value) && (value != 0 || !std::signbit(value)))
+    return std::to_string(static_cast<int64_t>(value)) + ".0";
   // "%.1f" as printf writes it: exact, ties to even.
   return fmt::format("{:.1f}", value);
 }

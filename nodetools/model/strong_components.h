@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "model/node_graph.h"
@@ -10,8 +11,16 @@
 namespace nodetools {
 
 struct Components {
-  std::vector<int32_t> component_of;          // per slot; -1 for unused slots
-  std::vector<std::vector<int32_t>> members;  // per component, slots in increasing order
+  std::vector<int32_t> component_of;  // per slot; -1 for unused slots
+  // The slots of component c, in increasing order, are
+  // slots[begin[c]..begin[c + 1]): one list for the whole map, as a map
+  // of one-way links has a component per node.
+  std::vector<int32_t> slots, begin{0};
+
+  std::size_t Count() const { return begin.size() - 1; }
+  std::span<const int32_t> Members(std::size_t component) const {
+    return {slots.data() + begin[component], static_cast<std::size_t>(begin[component + 1] - begin[component])};
+  }
 };
 
 Components StrongComponents(const NodeGraph& graph);
@@ -21,6 +30,6 @@ Components StrongComponents(const NodeGraph& graph);
 int32_t MainComponent(const Components& components);
 
 // Slots reachable (1) from the `from` slots along links (forward) or against them.
-std::vector<char> Reachable(const NodeGraph& graph, const std::vector<int32_t>& from, bool forward);
+std::vector<char> Reachable(const NodeGraph& graph, std::span<const int32_t> from, bool forward);
 
 }  // namespace nodetools

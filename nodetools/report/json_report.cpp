@@ -114,6 +114,12 @@ void AppendCoordinate(float value, std::string& text) {
     text += "null";
     return;
   }
+  // A whole number of at most five digits (most map coordinates): its
+  // digits and ".0", as the library writes a whole double.
+  if (std::fabs(value) < 100000.0f && value == std::trunc(value) && (value != 0 || !std::signbit(value))) {
+    text.append(std::to_string(static_cast<int32_t>(value))).append(".0");
+    return;
+  }
   std::array<char, 64> digits{};
   const char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), ShortestDecimal(value));
   text.append(digits.data(), static_cast<std::size_t>(end - digits.data()));

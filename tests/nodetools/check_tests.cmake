@@ -21,6 +21,16 @@ target_compile_definitions(nodetools_check_tests PRIVATE NODETOOLS_PROGRAM="$<TA
 add_dependencies(nodetools_check_tests nodetools)
 gtest_discover_tests(nodetools_check_tests DISCOVERY_TIMEOUT 60)
 
+# The output of check on the benchmark maps, held by hashes.
+add_library(check_bench_maps STATIC ${PROJECT_SOURCE_DIR}/bench/bench_maps.cpp)
+target_link_libraries(check_bench_maps PUBLIC node_file_writer)
+target_include_directories(check_bench_maps PUBLIC ${PROJECT_SOURCE_DIR}/bench)
+add_executable(nodetools_bench_map_tests ${CMAKE_CURRENT_LIST_DIR}/bench_map_outputs_test.cpp)
+target_link_libraries(nodetools_bench_map_tests PRIVATE check_bench_maps demo_map fatal_exit test_support GTest::gtest_main)
+target_compile_definitions(nodetools_bench_map_tests PRIVATE NODETOOLS_PROGRAM="$<TARGET_FILE:nodetools>")
+add_dependencies(nodetools_bench_map_tests nodetools)
+gtest_discover_tests(nodetools_bench_map_tests DISCOVERY_TIMEOUT 60)
+
 # Debian's Python, which has python3-networkx.
 add_test(NAME nodetools_networkx_crosscheck
          COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/networkx_check.py $<TARGET_FILE:nodetools>)

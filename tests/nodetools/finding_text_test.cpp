@@ -1,6 +1,7 @@
 // The JSON text of a finding as check writes it, held to the library's
 // text of the finding's object: quotes, escapes, bytes that are no UTF-8,
-// positions off the float range, and the findings with mends.
+// positions off the float range and whole ones, and the findings with
+// mends.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,6 +33,17 @@ TEST(FindingText, IsTheLibrarysTextOfTheObject) {
     std::string text = "[";
     AppendFindingText(row, text);
     EXPECT_EQ(text, "[" + JsonText(FindingJson(row))) << row.message;
+  }
+}
+
+// Whole coordinates take a short way: every one around the five-digit ones.
+TEST(FindingText, WholeCoordinatesAsTheLibraryWritesThem) {
+  for (int32_t whole = -120000; whole <= 120000; whole += 3) {
+    const auto x = static_cast<float>(whole);
+    const Finding f{Kind::isolated, Severity::warning, {0}, {{x, x + 1, x + 2}}, "isolated", {}};
+    std::string text;
+    AppendFindingText(f, text);
+    ASSERT_EQ(text, JsonText(FindingJson(f))) << whole;
   }
 }
 

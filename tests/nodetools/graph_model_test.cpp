@@ -69,15 +69,20 @@ TEST_P(Components, MembersAndMainArea) {
   const ComponentRow& row = GetParam();
   const NodeGraph graph = GraphOf(row.file);
   const nodetools::Components components = nodetools::StrongComponents(graph);
-  std::vector<std::vector<int32_t>> members = components.members;
+  const auto members_of = [&](std::size_t c) {
+    const std::span<const int32_t> slots = components.Members(c);
+    return std::vector<int32_t>(slots.begin(), slots.end());
+  };
+  std::vector<std::vector<int32_t>> members;
+  for (std::size_t c = 0; c < components.Count(); c++) {
+    members.push_back(members_of(c));
+    for (int32_t slot : members.back()) EXPECT_EQ(components.component_of[static_cast<std::size_t>(slot)], c);
+  }
   std::sort(members.begin(), members.end());
   EXPECT_EQ(members, row.members);
-  for (std::size_t c = 0; c < components.members.size(); c++) {
-    for (int32_t slot : components.members[c]) EXPECT_EQ(components.component_of[static_cast<std::size_t>(slot)], c);
-  }
   const int32_t main = nodetools::MainComponent(components);
   ASSERT_GE(main, 0);
-  EXPECT_EQ(components.members[static_cast<std::size_t>(main)], row.main);
+  EXPECT_EQ(members_of(static_cast<std::size_t>(main)), row.main);
 }
 
 std::vector<ComponentRow> ComponentRows() {
@@ -122,9 +127,9 @@ TEST(GraphModel, ComponentsOfAWholeTableChain) {
     chain.Node(slot, x, y, 0, {slot + 1 < NODE_SLOTS ? slot + 1 : -1});
     ring.Node(slot, x, y, 0, {(slot + 1) % NODE_SLOTS});
   }
-  EXPECT_EQ(nodetools::StrongComponents(GraphOf(chain)).members.size(), static_cast<std::size_t>(NODE_SLOTS));
+  EXPECT_EQ(nodetools::StrongComponents(GraphOf(chain)).Count(), static_cast<std::size_t>(NODE_SLOTS));
   const NodeGraph ring_graph = GraphOf(ring);
-  EXPECT_EQ(nodetools::StrongComponents(ring_graph).members.size(), 1u);
+  EXPECT_EQ(nodetools::StrongComponents(ring_graph).Count(), 1u);
   const std::vector<int32_t> depths = nodetools::BreadthFirstDepths(ring_graph, 10);
   EXPECT_EQ(depths[10], 0);
   EXPECT_EQ(depths[9], NODE_SLOTS - 1);
@@ -134,8 +139,8 @@ TEST(GraphModel, ReachableAlongAndAgainstLinks) {
   // 0 -> 1 -> 2, 3 -> 1, 4 alone.
   const NodeGraph graph = GraphOf(
       NodeFile().Node(0, 0, 0, 0, {1}).Node(1, 1, 0, 0, {2}).Node(2, 2, 0, 0).Node(3, 3, 0, 0, {1}).Node(4, 4, 0, 0));
-  const auto forward = nodetools::Reachable(graph, {1}, true);
-  const auto backward = nodetools::Reachable(graph, {1}, false);
+  const auto forward = nodetools::Reachable(graph, std::vector<int32_t>{1}, true);
+  const auto backward = nodetools::Reachable(graph, std::vector<int32_t>{1}, false);
   EXPECT_EQ(std::vector<int>(forward.begin(), forward.begin() + 5), (std::vector<int>{0, 1, 1, 0, 0}));
   EXPECT_EQ(std::vector<int>(backward.begin(), backward.begin() + 5), (std::vector<int>{1, 1, 0, 1, 0}));
   const std::vector<int32_t> depths = nodetools::BreadthFirstDepths(graph, 0);
@@ -182,9 +187,8 @@ TEST(GraphModel, MedianLinkIsTheMiddleOfTheSortedLengths) {
                   slot < links ? std::initializer_list<int32_t>{slot + 1} : std::initializer_list<int32_t>{});
       }
       const NodeGraph graph = GraphOf(file);
-      std::vector<nodetools::MeasuredLink> measured = nodetools::MeasureLinks(graph);
-      std::vector<double> lengths;
-      for (const nodetools::MeasuredLink& link : measured) lengths.push_back(link.length);
+      const nodetools::LinkLengths measured = nodetools::MeasureLinks(graph);
+      std::vector<double> lengths = measured.lengths;
       std::sort(lengths.begin(), lengths.end());
       const std::size_t half = lengths.size() / 2;
       const double expected = lengths.size() % 2 == 1 ? lengths[half] : (lengths[half - 1] + lengths[half]) / 2;

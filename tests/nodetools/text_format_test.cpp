@@ -85,6 +85,12 @@ TEST(TextFormat, ShortestDigitsAsToCharsPrintsThem) {
     std::from_chars(text.data(), text.data() + text.size(), decimal);
     ASSERT_EQ(std::bit_cast<uint64_t>(ShortestDecimal(single)), std::bit_cast<uint64_t>(decimal)) << text;
   }
+  // Every whole float around the five-digit ones.
+  for (int32_t whole = -120000; whole <= 120000; whole++) {
+    const auto value = static_cast<float>(whole);
+    ASSERT_EQ(FormatFloat(value), ToChars(value)) << whole;
+  }
+  EXPECT_EQ(FormatFloat(-0.0f), "-0");
   for (int n = 0; n < 200000; n++) {
     const float value = std::bit_cast<float>(static_cast<uint32_t>(random()));
     if (std::isnan(value)) continue;
@@ -101,6 +107,16 @@ TEST(TextFormat, OneDecimalAsPrintfWritesIt) {
   for (int n = 0; n < 100000; n++) {
     const double value = static_cast<double>(static_cast<int64_t>(random() % 2000000000) - 1000000000) / 400.0 +
                          (n % 3 == 0 ? std::ldexp(static_cast<double>(random() % 1024), -12) : 0.0);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    ASSERT_EQ(FormatLength(value), text) << value;
+  }
+  // Whole values, below where the shortest decimal takes over.
+  std::vector<double> wholes = {-0.0, 1e15 - 1, -(1e15 - 1)};
+  for (int32_t whole = -120000; whole <= 120000; whole++) wholes.push_back(whole);
+  for (int n = 0; n < 10000; n++)
+    wholes.push_back(static_cast<double>(static_cast<int64_t>(random() % 1999999999999999) - 999999999999999));
+  for (const double value : wholes) {
     char text[64];
     std::snprintf(text, sizeof text, "%.1f", value);
     ASSERT_EQ(FormatLength(value), text) << value;
