@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "exchange/line_text.h"
 #include "format/text_format.h"
 
 namespace nodetools {
@@ -15,10 +16,14 @@ namespace nodetools {
 namespace {
 
 // GraphML's doubles (xsd:double): NaN, INF and -INF for the odd values.
-std::string XmlDouble(float value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  return FormatFloat(value);
+void PutXmlDouble(LineText& line, float value) {
+  if (std::isnan(value)) {
+    line.Put("NaN");
+  } else if (std::isinf(value)) {
+    line.Put(value > 0 ? "INF" : "-INF");
+  } else {
+    line.Float(value);
+  }
 }
 
 // Appends without the temporaries of std::to_string: GraphML of a dense map
@@ -51,24 +56,28 @@ std::string GraphMl(const NodeGraph& graph) {
       "  <graph id=\"map\" edgedefault=\"directed\">\n";
   for (int32_t slot : graph.Nodes()) {
     const Vector& p = graph.Position(slot);
-    out += "    <node id=\"";
-    Append(out, slot);
-    out += "\"><data key=\"x\">";
-    out += XmlDouble(p.x);
-    out += "</data><data key=\"y\">";
-    out += XmlDouble(p.y);
-    out += "</data><data key=\"z\">";
-    out += XmlDouble(p.z);
-    out += "</data><data key=\"bits\">";
-    Append(out, graph.Record(slot).iNodeBits);
-    out += "</data></node>\n";
+    LineText line;
+    line.Put("    <node id=\"");
+    line.Integer(slot);
+    line.Put("\"><data key=\"x\">");
+    PutXmlDouble(line, p.x);
+    line.Put("</data><data key=\"y\">");
+    PutXmlDouble(line, p.y);
+    line.Put("</data><data key=\"z\">");
+    PutXmlDouble(line, p.z);
+    line.Put("</data><data key=\"bits\">");
+    line.Integer(graph.Record(slot).iNodeBits);
+    line.Put("</data></node>\n");
+    line.AppendTo(out);
   }
   EachLink(graph, [&](int32_t from, int32_t to) {
-    out += "    <edge source=\"";
-    Append(out, from);
-    out += "\" target=\"";
-    Append(out, to);
-    out += "\"/>\n";
+    LineText line;
+    line.Put("    <edge source=\"");
+    line.Integer(from);
+    line.Put("\" target=\"");
+    line.Integer(to);
+    line.Put("\"/>\n");
+    line.AppendTo(out);
   });
   out += "  </graph>\n</graphml>\n";
   return out;

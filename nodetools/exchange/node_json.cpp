@@ -3,7 +3,6 @@
 // one quick pass, any other through the streamed reader, which checks every
 // field, since the text may come from anywhere.
 #include "exchange/node_json.h"
-#include "exchange/node_json_stream.h"
 
 #include <bit>
 #include <charconv>
@@ -12,6 +11,9 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+
+#include "exchange/line_text.h"
+#include "exchange/node_json_stream.h"
 
 namespace nodetools {
 
@@ -24,54 +26,42 @@ void AppendInteger(std::string& out, int64_t value) {
   out.append(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
 }
 
-// One slot's line, put together in a buffer on the stack and appended at
-// once: the line is at most about 320 bytes, and 4096 of them small appends
-// each would cost more than the numbers themselves.
-class SlotText {
- public:
-  void Put(std::string_view text) {
-    std::memcpy(at_, text.data(), text.size());
-    at_ += text.size();
+// The shortest decimal when it reads back (as a double, then a float) to
+// the same bits; otherwise, and for NaN, infinities and -0, the bits as
+// "0x7fc00001".
+void PutCoordinate(LineText& text, uint32_t bits) {
+  const float value = std::bit_cast<float>(bits);
+  if (bits != 0x80000000u && LineText::WrittenExactly(value)) {
+    text.Float(value);
+    return;
   }
-  void Integer(int64_t value) { at_ = std::to_chars(at_, at_ + 24, value).ptr; }
-  // The shortest decimal when it reads back (as a double, then a float) to
-  // the same bits; otherwise, and for NaN, infinities and -0, the bits as
-  // "0x7fc00001".
-  void Coordinate(uint32_t bits) {
-    const float value = std::bit_cast<float>(bits);
-    if (std::isfinite(value) && bits != 0x80000000u) {
-      char* const end = std::to_chars(at_, at_ + 32, value).ptr;
-      double back = 0;
-      std::from_chars(at_, end, back);
-      if (std::bit_cast<uint32_t>(static_cast<float>(back)) == bits) {
-        at_ = end;
-        return;
-      }
-    }
-    static constexpr char DIGITS[] = "0123456789abcdef";
-    Put("\"0x");
-    for (int shift = 28; shift >= 0; shift -= 4) *at_++ = DIGITS[bits >> shift & 15];
-    Put("\"");
+  if (std::isfinite(value) && bits != 0x80000000u) {
+    char* const start = text.End();
+    text.Float(value);
+    double back = 0;
+    std::from_chars(start, text.End(), back);
+    if (std::bit_cast<uint32_t>(static_cast<float>(back)) == bits) return;
+    text.Advance(start);
   }
-  void AppendTo(std::string& out) const { out.append(text_, static_cast<std::size_t>(at_ - text_)); }
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  text.Put("\"0x");
+  for (int shift = 28; shift >= 0; shift -= 4) text.Put(DIGITS[bits >> shift & 15]);
+  text.Put('"');
+}
 
- private:
-  char text_[512];
-  char* at_ = text_;
-};
-
+// One slot's line (at most about 320 bytes), put together at once.
 void AppendSlot(std::string& out, int32_t slot, const NodeRecord& node, bool last) {
-  SlotText text;
+  LineText text;
   text.Put("{\"slot\":");
   text.Integer(slot);
   text.Put(node.Unused() ? ",\"used\":false,\"position\":[" : ",\"used\":true,\"position\":[");
   for (std::size_t c = 0; c < 3; c++) {
-    if (c > 0) text.Put(",");
-    text.Coordinate(node.origin[c]);
+    if (c > 0) text.Put(',');
+    PutCoordinate(text, node.origin[c]);
   }
   text.Put("],\"entries\":[");
   for (std::size_t n = 0; n < NEIGHBOUR_SLOTS; n++) {
-    if (n > 0) text.Put(",");
+    if (n > 0) text.Put(',');
     text.Integer(node.entries[n]);
   }
   text.Put("],\"bits\":");
