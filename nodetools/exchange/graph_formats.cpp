@@ -42,18 +42,15 @@ void EachLink(const NodeGraph& graph, Line line) {
 
 }  // namespace
 
-std::string GraphMl(const NodeGraph& graph) {
-  std::string out;
-  // About 140 bytes a node line and 40 an edge line: one allocation.
-  out.reserve(512 + graph.Nodes().size() * 160 + static_cast<std::size_t>(graph.EdgeCount()) * 44);
-  out +=
+void WriteGraphMl(const NodeGraph& graph, TextPieces& out) {
+  out.Append(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">\n"
       "  <key id=\"x\" for=\"node\" attr.name=\"x\" attr.type=\"double\"/>\n"
       "  <key id=\"y\" for=\"node\" attr.name=\"y\" attr.type=\"double\"/>\n"
       "  <key id=\"z\" for=\"node\" attr.name=\"z\" attr.type=\"double\"/>\n"
       "  <key id=\"bits\" for=\"node\" attr.name=\"bits\" attr.type=\"int\"/>\n"
-      "  <graph id=\"map\" edgedefault=\"directed\">\n";
+      "  <graph id=\"map\" edgedefault=\"directed\">\n");
   for (int32_t slot : graph.Nodes()) {
     const Vector& p = graph.Position(slot);
     LineText line;
@@ -68,7 +65,7 @@ std::string GraphMl(const NodeGraph& graph) {
     line.Put("</data><data key=\"bits\">");
     line.Integer(graph.Record(slot).iNodeBits);
     line.Put("</data></node>\n");
-    line.AppendTo(out);
+    out.Append(line);
   }
   EachLink(graph, [&](int32_t from, int32_t to) {
     LineText line;
@@ -77,10 +74,13 @@ std::string GraphMl(const NodeGraph& graph) {
     line.Put("\" target=\"");
     line.Integer(to);
     line.Put("\"/>\n");
-    line.AppendTo(out);
+    out.Append(line);
   });
-  out += "  </graph>\n</graphml>\n";
-  return out;
+  out.Append("  </graph>\n</graphml>\n");
+}
+
+std::string GraphMl(const NodeGraph& graph) {
+  return WholeText([&](TextPieces& out) { WriteGraphMl(graph, out); });
 }
 
 namespace {

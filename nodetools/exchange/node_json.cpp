@@ -49,9 +49,8 @@ void PutCoordinate(LineText& text, uint32_t bits) {
   text.Put('"');
 }
 
-// One slot's line (at most about 320 bytes), put together at once.
-void AppendSlot(std::string& out, int32_t slot, const NodeRecord& node, bool last) {
-  LineText text;
+// One slot's line (at most about 320 bytes), the last without a comma.
+void PutSlotLine(LineText& text, int32_t slot, const NodeRecord& node) {
   text.Put("{\"slot\":");
   text.Integer(slot);
   text.Put(node.Unused() ? ",\"used\":false,\"position\":[" : ",\"used\":true,\"position\":[");
@@ -66,8 +65,7 @@ void AppendSlot(std::string& out, int32_t slot, const NodeRecord& node, bool las
   }
   text.Put("],\"bits\":");
   text.Integer(node.bits);
-  text.Put(last ? "}\n" : "},\n");
-  text.AppendTo(out);
+  text.Put(slot + 1 == NODE_SLOTS ? "}\n" : "},\n");
 }
 
 std::string Hex(const std::string& bytes) {
@@ -80,23 +78,22 @@ std::string Hex(const std::string& bytes) {
   return hex;
 }
 
-// The document in three pieces, which the quick reader also proves one by one.
-void AppendHead(std::string& out, uint32_t version) {
-  out += "{\"format\":\"";
+// The document in three pieces, which the quick reader also proves one by
+// one: the head, a line per slot and the tail.
+std::string HeadText(uint32_t version) {
+  std::string out = "{\"format\":\"";
   out += FORMAT;
   out += "\",\"format_version\":1,\"version\":";
   AppendInteger(out, version);
   out += ",\"slots\":[\n";
+  return out;
 }
 
-void AppendSlotLine(std::string& out, int32_t slot, const NodeRecord& node) {
-  AppendSlot(out, slot, node, slot + 1 == NODE_SLOTS);
-}
-
-void AppendTail(std::string& out, const std::string& trailing) {
-  out += ']';
+std::string TailText(const std::string& trailing) {
+  std::string out = "]";
   if (!trailing.empty()) out += ",\"trailing\":\"" + Hex(trailing) + "\"";
   out += "}\n";
+  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -117,12 +114,14 @@ class CanonicalReader {
       return std::nullopt;
     }
     image.SetVersion(static_cast<uint32_t>(version));
-    if (!Proven(0, [&](std::string& out) { AppendHead(out, image.Version()); })) return std::nullopt;
+    if (!Proven(0, HeadText(image.Version()))) return std::nullopt;
     for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
       const std::size_t start = at_;
       NodeRecord node;
       if (!Slot(slot, node) || !Literal(slot + 1 < NODE_SLOTS ? ",\n" : "\n")) return std::nullopt;
-      if (!Proven(start, [&](std::string& out) { AppendSlotLine(out, slot, node); })) return std::nullopt;
+      LineText line;
+      PutSlotLine(line, slot, node);
+      if (!Proven(start, line.View())) return std::nullopt;
       image.SetRecord(slot, node);
     }
     const std::size_t tail = at_;
@@ -141,19 +140,14 @@ class CanonicalReader {
       at_ = end + 1;
     }
     if (!Literal("}\n") || at_ != text_.size()) return std::nullopt;
-    if (!Proven(tail, [&](std::string& out) { AppendTail(out, image.Trailing()); })) return std::nullopt;
+    if (!Proven(tail, TailText(image.Trailing()))) return std::nullopt;
     return image;
   }
 
  private:
-  // Whether the text from `start` to here is exactly what `write` writes
-  // for what was read from it (one piece at a time, into one buffer).
-  template <typename Write>
-  bool Proven(std::size_t start, Write write) {
-    scratch_.clear();
-    write(scratch_);
-    return text_.substr(start, at_ - start) == scratch_;
-  }
+  // Whether the text from `start` to here is exactly `written`, what the
+  // writer writes for what was read from it.
+  bool Proven(std::size_t start, std::string_view written) const { return text_.substr(start, at_ - start) == written; }
 
   bool Literal(std::string_view literal) {
     if (text_.substr(at_, literal.size()) != literal) return false;
@@ -207,18 +201,22 @@ class CanonicalReader {
 
   std::string_view text_;
   std::size_t at_ = 0;
-  std::string scratch_;
 };
 
 }  // namespace
 
+void WriteNodeImageJson(const NodeImage& image, TextPieces& out) {
+  out.Append(HeadText(image.Version()));
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    LineText line;
+    PutSlotLine(line, slot, image.Record(slot));
+    out.Append(line);
+  }
+  out.Append(TailText(image.Trailing()));
+}
+
 std::string NodeImageJson(const NodeImage& image) {
-  std::string out;
-  out.reserve(std::size_t{NODE_SLOTS} * 192);  // a slot's line is at most about 190 bytes
-  AppendHead(out, image.Version());
-  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) AppendSlotLine(out, slot, image.Record(slot));
-  AppendTail(out, image.Trailing());
-  return out;
+  return WholeText([&](TextPieces& out) { WriteNodeImageJson(image, out); });
 }
 
 std::variant<NodeImage, std::string> NodeImageFromJson(std::string_view text) {

@@ -49,20 +49,19 @@ std::string NodeLine(int32_t slot, const NodeRecord& node) {
   return std::string(line.View());
 }
 
-std::string NodeLines(const NodeImage& image) {
-  std::string text;
-  // A line is at most about 250 bytes: one allocation, of which only the
-  // pages written are ever touched.
-  text.reserve(std::size_t{NODE_SLOTS} * 256);
+void WriteNodeLines(const NodeImage& image, TextPieces& out) {
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
     const NodeRecord node = image.Record(slot);
     if (node.Unused()) continue;
     LineText line;
     PutNodeLine(line, slot, node);
     line.Put('\n');
-    line.AppendTo(text);
+    out.Append(line);
   }
-  return text;
+}
+
+std::string NodeLines(const NodeImage& image) {
+  return WholeText([&](TextPieces& out) { WriteNodeLines(image, out); });
 }
 
 }  // namespace nodetools
