@@ -155,12 +155,28 @@ class CanonicalReader {
     return true;
   }
 
+  // Up to four digits are read here (slots, entries); longer numbers and
+  // anything else by std::from_chars.
   bool Integer(int64_t& value) {
-    const auto [end, error] = std::from_chars(text_.data() + at_, text_.data() + text_.size(), value);
+    const char* at = text_.data() + at_;
+    const std::size_t left = text_.size() - at_;
+    const bool negative = left > 0 && at[0] == '-';
+    const std::size_t first = negative ? 1 : 0;
+    int64_t magnitude = 0;
+    std::size_t n = first;
+    for (; n < left && n < first + 4 && IsDigit(at[n]); n++) magnitude = magnitude * 10 + (at[n] - '0');
+    if (n > first && (n == left || !IsDigit(at[n]))) {
+      value = negative ? -magnitude : magnitude;
+      at_ += n;
+      return true;
+    }
+    const auto [end, error] = std::from_chars(at, text_.data() + text_.size(), value);
     if (error != std::errc()) return false;
     at_ = static_cast<std::size_t>(end - text_.data());
     return true;
   }
+
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
   bool Int32(int32_t& value) {
     int64_t wide = 0;
