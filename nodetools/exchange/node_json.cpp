@@ -107,7 +107,9 @@ class CanonicalReader {
   explicit CanonicalReader(std::string_view text) : text_(text) {}
 
   std::optional<NodeImage> Read() {
-    NodeImage image;
+    // Every byte is set below (the version word, then each record), so the
+    // records are not first made unused.
+    NodeImage image(std::string(NODE_FILE_BYTES, '\0'));
     int64_t version = 0;
     if (!Literal("{\"format\":\"nodetools-node-file\",\"format_version\":1,\"version\":") || !Integer(version) ||
         version < 0 || version > 0xFFFFFFFF || !Literal(",\"slots\":[\n")) {
