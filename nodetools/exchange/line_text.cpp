@@ -2,6 +2,7 @@
 // quarters of moderate size, which are written digit pair by digit pair.
 #include "exchange/line_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -19,9 +20,11 @@ constexpr char PAIRS[] =
 constexpr uint32_t QUICK_LIMIT = 100000;
 
 char* Pair(char* at, uint32_t value) {
-  std::memcpy(at, PAIRS + 2 * value, 2);
+  std::memcpy(at, PAIRS + std::size_t{2} * value, 2);
   return at + 2;
 }
+
+char* Copy(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
 
 // The digits of `value` (below QUICK_LIMIT), without leading zeros.
 char* Digits(char* at, uint32_t value) {
@@ -65,9 +68,9 @@ char* LineText::FloatText(char* at, float value) {
   const auto whole_quarters = static_cast<uint32_t>(std::fabs(value * 4));
   at = Digits(at, whole_quarters / 4);
   switch (whole_quarters % 4) {
-    case 1: std::memcpy(at, ".25", 3); return at + 3;
-    case 2: std::memcpy(at, ".5", 2); return at + 2;
-    case 3: std::memcpy(at, ".75", 3); return at + 3;
+    case 1: return Copy(at, ".25");
+    case 2: return Copy(at, ".5");
+    case 3: return Copy(at, ".75");
     default: return at;
   }
 }
