@@ -180,6 +180,22 @@ class CanonicalReader {
 
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+  // A coordinate of at most five digits and nothing else before the next
+  // one ("-1286,"), which std::from_chars would read as the same double;
+  // any other is left to it.
+  bool WholeCoordinate(double& value) {
+    const char* at = text_.data() + at_;
+    const std::size_t left = text_.size() - at_;
+    const std::size_t first = left > 0 && at[0] == '-' ? 1 : 0;
+    int32_t magnitude = 0;
+    std::size_t n = first;
+    for (; n < left && n < first + 5 && IsDigit(at[n]); n++) magnitude = magnitude * 10 + (at[n] - '0');
+    if (n == first || n == left || (at[n] != ',' && at[n] != ']')) return false;
+    value = first == 1 ? -static_cast<double>(magnitude) : static_cast<double>(magnitude);
+    at_ += n;
+    return true;
+  }
+
   bool Int32(int32_t& value) {
     int64_t wide = 0;
     if (!Integer(wide) || wide < std::numeric_limits<int32_t>::min() || wide > std::numeric_limits<int32_t>::max())
@@ -195,9 +211,11 @@ class CanonicalReader {
       return error == std::errc() && Literal("\"");
     }
     double value = 0;
-    const auto [end, error] = std::from_chars(text_.data() + at_, text_.data() + text_.size(), value);
-    if (error != std::errc()) return false;
-    at_ = static_cast<std::size_t>(end - text_.data());
+    if (!WholeCoordinate(value)) {
+      const auto [end, error] = std::from_chars(text_.data() + at_, text_.data() + text_.size(), value);
+      if (error != std::errc()) return false;
+      at_ = static_cast<std::size_t>(end - text_.data());
+    }
     const std::optional<uint32_t> rounded = NearestFloatBits(value);
     if (rounded) bits = *rounded;
     return rounded.has_value();
