@@ -90,15 +90,28 @@ struct ExportSource {
 };
 
 // The JSON and the lines carry the image as it is; the others the graph.
-std::string JsonText(const ExportSource& source) { return NodeImageJson(NodeImage(source.bytes)); }
-std::string GraphMlText(const ExportSource& source) { return GraphMl(source.Graph()); }
-std::string DotText(const ExportSource& source) { return Dot(source.Graph()); }
-std::string LinesText(const ExportSource& source) { return NodeLines(NodeImage(source.bytes)); }
+void JsonText(const ExportSource& source, TextPieces& out) { WriteNodeImageJson(NodeImage(source.bytes), out); }
+void GraphMlText(const ExportSource& source, TextPieces& out) { WriteGraphMl(source.Graph(), out); }
+void DotText(const ExportSource& source, TextPieces& out) { out.Append(Dot(source.Graph())); }
+void LinesText(const ExportSource& source, TextPieces& out) { WriteNodeLines(NodeImage(source.bytes), out); }
 
-// A format written as one text, to -o's file or standard output.
-template <std::string (*Text)(const ExportSource&)>
+// A format written as text, piece by piece as it is made, to -o's file
+// (through the output writer: it takes the file's place once complete) or
+// to standard output.
+template <void (*Text)(const ExportSource&, TextPieces&)>
 int WriteTextFormat(const ExportSettings& settings, const ExportSource& source) {
-  return WriteText(settings, Text(source));
+  if (settings.output.empty()) {
+    TextPieces out([](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
+    Text(source, out);
+    out.Finish();
+    return FinishOutput();
+  }
+  OutputFile file(settings.output);
+  TextPieces out([&](std::string_view piece) { file.Write(piece); });
+  Text(source, out);
+  out.Finish();
+  if (auto why = file.Commit()) return Fail("cannot write " + QuotedName(settings.output) + ": " + *why);
+  return 0;
 }
 
 int WriteCsvFormat(const ExportSettings& settings, const ExportSource& source) {

@@ -3,6 +3,7 @@
 // with where and why, and nothing is written.
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "commands/change_options.h"
 #include "commands/command_support.h"
@@ -39,12 +40,15 @@ int RunImport(const ImportSettings& settings) {
   if (settings.input == "-" && SameFileAsDescriptor(0, settings.output)) {
     return Fail("will not write over the input <stdin> (" + QuotedName(settings.output) + " is the same file)");
   }
-  auto read = ReadDocument(settings.input);
-  if (auto* failure = std::get_if<std::string>(&read)) return Fail(*failure);
-  auto image = NodeImageFromJson(std::get<FileContents>(read).bytes);
+  std::optional<std::variant<NodeImage, std::string>> image;
+  {
+    auto read = ReadDocument(settings.input);
+    if (auto* failure = std::get_if<std::string>(&read)) return Fail(*failure);
+    image.emplace(NodeImageFromJson(std::get<FileContents>(read).bytes));
+  }  // the document's memory goes before the write, which reads the file back into it
   const std::string name = settings.input == "-" ? "<stdin>" : QuotedName(settings.input);
-  if (auto* refusal = std::get_if<std::string>(&image)) return Fail(name + ": " + *refusal + "; nothing written");
-  if (auto failure = WriteNewMap(settings.output, std::get<NodeImage>(image).Bytes(), settings.input))
+  if (auto* refusal = std::get_if<std::string>(&*image)) return Fail(name + ": " + *refusal + "; nothing written");
+  if (auto failure = WriteNewMap(settings.output, std::get<NodeImage>(*image).Bytes(), settings.input))
     return Fail(*failure);
   return 0;
 }

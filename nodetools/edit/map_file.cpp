@@ -2,8 +2,11 @@
 // writer's temporary in the destination's folder, under its lock.
 #include "edit/map_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -31,19 +34,58 @@ std::variant<FileContents, std::string> ReadNamedFile(const std::string& path, s
   return std::move(std::get<FileContents>(read));
 }
 
+// What reading the source again found: the file as it was read, or not
+// (changed, gone, no longer a regular file), or an error (errno) reading it.
+struct Reread {
+  bool same = false;
+  int error = 0;
+};
+
+// Reads the file at source.path again as ReadRegularFile would, but in
+// pieces compared with the bytes read before as they come, so that its
+// bytes are not held twice.
+Reread ReadAgain(const MapSource& source) {
+  const int fd = open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return {false, errno};
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    const int error = errno;
+    close(fd);
+    return {false, error};
+  }
+  const FileIdentity identity{status.st_dev, status.st_ino, status.st_size,
+                              int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec};
+  bool same = S_ISREG(status.st_mode) && identity == source.identity;
+  std::array<char, 1 << 16> chunk;
+  std::size_t offset = 0;
+  while (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) <= LARGEST_MAP) {
+    const ssize_t got = read(fd, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      close(fd);
+      return {false, error};
+    }
+    if (got == 0) break;
+    const auto size = static_cast<std::size_t>(got);
+    same = same && offset + size <= source.bytes.size() &&
+           std::memcmp(chunk.data(), source.bytes.data() + offset, size) == 0;
+    offset += size;
+    if (offset > LARGEST_MAP) break;
+  }
+  close(fd);
+  return {same && offset == source.bytes.size(), 0};
+}
+
 std::optional<std::string> Unchanged(const MapSource& source) {
-  auto now = ReadRegularFile(source.path, LARGEST_MAP);
+  const Reread now = ReadAgain(source);
   // Not read again (no file descriptor left, EMFILE): say why, not that it
   // changed; a file that is gone did change.
-  if (const auto* refusal = std::get_if<FileRefusal>(&now);
-      refusal != nullptr && refusal->reason == FileRefusal::Reason::unreadable && refusal->error != ENOENT) {
-    return "cannot read " + QuotedName(source.path) + " again before the rename: " + std::strerror(refusal->error) +
+  if (now.error != 0 && now.error != ENOENT) {
+    return "cannot read " + QuotedName(source.path) + " again before the rename: " + std::strerror(now.error) +
            "; nothing written";
   }
-  const auto* contents = std::get_if<FileContents>(&now);
-  if (contents == nullptr || contents->bytes != source.bytes || !(contents->identity == source.identity)) {
-    return QuotedName(source.path) + " changed on disk after it was read; nothing written";
-  }
+  if (!now.same) return QuotedName(source.path) + " changed on disk after it was read; nothing written";
   return std::nullopt;
 }
 

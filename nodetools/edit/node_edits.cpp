@@ -4,6 +4,7 @@
 #include "edit/node_edits.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace nodetools {
@@ -12,20 +13,94 @@ namespace {
 
 using Pair = std::pair<int32_t, int32_t>;
 
-// The distinct slots of the table that a record's list holds (none for an unused record).
-std::vector<int32_t> Targets(const NodeRecord& node) {
-  std::vector<int32_t> targets;
-  if (node.Unused()) return targets;
-  for (const int32_t entry : ListOf(node)) {
-    if (entry < NODE_SLOTS && std::find(targets.begin(), targets.end(), entry) == targets.end())
-      targets.push_back(entry);
+// The distinct slots of the table that a record's list holds, in the order
+// of their first entries (none for an unused record).
+struct DistinctTargets {
+  explicit DistinctTargets(const NodeRecord& node) {
+    if (node.Unused()) return;
+    for (const int32_t entry : node.entries) {
+      if (entry < 0) break;
+      if (entry < NODE_SLOTS && !Holds(entry)) slots[count++] = entry;
+    }
   }
-  return targets;
-}
+  bool Holds(int32_t slot) const { return std::find(begin(), end(), slot) != end(); }
+  const int32_t* begin() const { return slots.data(); }
+  const int32_t* end() const { return slots.data() + count; }
+
+  std::array<int32_t, NEIGHBOUR_SLOTS> slots{};
+  std::size_t count = 0;
+};
 
 bool Holds(const std::vector<int32_t>& list, int32_t value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
+
+// For each slot, the used slots whose list holds it, in increasing order.
+// Built in two passes over the records into one packed array; a slot's
+// holders move to a list of their own when they first change, so a run
+// pays for the lists it changes, not for 4,096 lists.
+class HolderIndex {
+ public:
+  explicit HolderIndex(const NodeImage& image) : start_(NODE_SLOTS + 1, 0), moved_(NODE_SLOTS, 0) {
+    std::vector<int32_t> last_holder(NODE_SLOTS, -1);
+    ForEachHolding(image, last_holder,
+                   [&](int32_t, int32_t target) { start_[static_cast<std::size_t>(target) + 1]++; });
+    for (std::size_t target = 0; target < NODE_SLOTS; target++) start_[target + 1] += start_[target];
+    packed_.resize(start_[NODE_SLOTS]);
+    std::vector<uint32_t> next(start_.begin(), start_.end() - 1);
+    last_holder.assign(NODE_SLOTS, -1);
+    ForEachHolding(image, last_holder,
+                   [&](int32_t slot, int32_t target) { packed_[next[static_cast<std::size_t>(target)]++] = slot; });
+  }
+
+  std::vector<int32_t> Of(int32_t target) const {
+    const auto at = static_cast<std::size_t>(target);
+    if (moved_[at] != 0) return own_[at];
+    return {packed_.begin() + start_[at], packed_.begin() + start_[at + 1]};
+  }
+
+  void Remove(int32_t target, int32_t slot) {
+    std::vector<int32_t>& holders = Own(target);
+    holders.erase(std::lower_bound(holders.begin(), holders.end(), slot));
+  }
+
+  void Insert(int32_t target, int32_t slot) {
+    std::vector<int32_t>& holders = Own(target);
+    holders.insert(std::lower_bound(holders.begin(), holders.end(), slot), slot);
+  }
+
+ private:
+  // Calls hold(slot, target) for each used slot and each distinct target
+  // of its list, slots in increasing order; `last_holder` starts all -1.
+  template <typename Hold>
+  static void ForEachHolding(const NodeImage& image, std::vector<int32_t>& last_holder, Hold hold) {
+    for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+      const NodeRecord node = image.Record(slot);
+      if (node.Unused()) continue;
+      for (const int32_t entry : node.entries) {
+        if (entry < 0) break;
+        if (entry >= NODE_SLOTS || last_holder[static_cast<std::size_t>(entry)] == slot) continue;
+        last_holder[static_cast<std::size_t>(entry)] = slot;
+        hold(slot, entry);
+      }
+    }
+  }
+
+  std::vector<int32_t>& Own(int32_t target) {
+    const auto at = static_cast<std::size_t>(target);
+    if (own_.empty()) own_.resize(NODE_SLOTS);
+    if (moved_[at] == 0) {
+      moved_[at] = 1;
+      own_[at].assign(packed_.begin() + start_[at], packed_.begin() + start_[at + 1]);
+    }
+    return own_[at];
+  }
+
+  std::vector<uint32_t> start_;  // target's holders: packed_[start_[target]] up to packed_[start_[target + 1]]
+  std::vector<int32_t> packed_;
+  std::vector<char> moved_;                // per target: its holders are in own_
+  std::vector<std::vector<int32_t>> own_;  // the holders changed since the index was built
+};
 
 // The image an operation edits, with the two questions the operations ask
 // of the whole table: which used slots' lists hold a slot, and which slot
@@ -41,7 +116,7 @@ class EditedImage {
   NodeRecord Record(int32_t slot) const { return image_.Record(slot); }
 
   void SetRecord(int32_t slot, const NodeRecord& node) {
-    if (built_) Reindex(slot, image_.Record(slot), node);
+    if (holders_) Reindex(slot, image_.Record(slot), node);
     image_.SetRecord(slot, node);
   }
 
@@ -49,11 +124,11 @@ class EditedImage {
   std::vector<int32_t> Holders(int32_t target) {
     if (indexed_) {
       BuildIndex();
-      return holders_[static_cast<std::size_t>(target)];
+      return holders_->Of(target);
     }
     std::vector<int32_t> holders;
     for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
-      if (Holds(Targets(image_.Record(slot)), target)) holders.push_back(slot);
+      if (DistinctTargets(image_.Record(slot)).Holds(target)) holders.push_back(slot);
     }
     return holders;
   }
@@ -73,45 +148,28 @@ class EditedImage {
 
  private:
   void BuildIndex() {
-    if (built_) return;
-    built_ = true;
-    holders_.resize(NODE_SLOTS);
-    unused_.assign(NODE_SLOTS, 0);
-    std::vector<std::vector<int32_t>> targets(NODE_SLOTS);
-    std::vector<std::size_t> count(NODE_SLOTS, 0);
-    for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
-      const NodeRecord node = image_.Record(slot);
-      unused_[static_cast<std::size_t>(slot)] = node.Unused() ? 1 : 0;
-      targets[static_cast<std::size_t>(slot)] = Targets(node);
-      for (const int32_t target : targets[static_cast<std::size_t>(slot)]) count[static_cast<std::size_t>(target)]++;
-    }
-    for (std::size_t target = 0; target < NODE_SLOTS; target++) holders_[target].reserve(count[target]);
-    // Slots in increasing order: each list of holders comes out sorted.
+    if (holders_) return;
+    holders_.emplace(image_);
+    unused_.resize(NODE_SLOTS);
     for (int32_t slot = 0; slot < NODE_SLOTS; slot++)
-      for (const int32_t target : targets[static_cast<std::size_t>(slot)])
-        holders_[static_cast<std::size_t>(target)].push_back(slot);
+      unused_[static_cast<std::size_t>(slot)] = image_.Record(slot).Unused() ? 1 : 0;
   }
 
   void Reindex(int32_t slot, const NodeRecord& before, const NodeRecord& after) {
-    const std::vector<int32_t> old_targets = Targets(before), new_targets = Targets(after);
+    const DistinctTargets old_targets(before), new_targets(after);
     for (const int32_t target : old_targets) {
-      if (Holds(new_targets, target)) continue;
-      std::vector<int32_t>& holders = holders_[static_cast<std::size_t>(target)];
-      holders.erase(std::lower_bound(holders.begin(), holders.end(), slot));
+      if (!new_targets.Holds(target)) holders_->Remove(target, slot);
     }
     for (const int32_t target : new_targets) {
-      if (Holds(old_targets, target)) continue;
-      std::vector<int32_t>& holders = holders_[static_cast<std::size_t>(target)];
-      holders.insert(std::lower_bound(holders.begin(), holders.end(), slot), slot);
+      if (!old_targets.Holds(target)) holders_->Insert(target, slot);
     }
     unused_[static_cast<std::size_t>(slot)] = after.Unused() ? 1 : 0;
   }
 
   NodeImage& image_;
   bool indexed_;
-  bool built_ = false;                         // the index is there and kept
-  std::vector<std::vector<int32_t>> holders_;  // indexed: for each slot, the used slots whose list holds it, sorted
-  std::vector<char> unused_;                   // indexed: per slot, whether it is unused
+  std::optional<HolderIndex> holders_;  // indexed, once asked: kept as the records change
+  std::vector<char> unused_;            // indexed: per slot, whether it is unused
 };
 
 std::vector<int32_t> Without(std::vector<int32_t> list, int32_t value) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "exchange/line_text.h"
 #include "format/text_format.h"
 
 namespace nodetools {
@@ -15,10 +16,14 @@ namespace nodetools {
 namespace {
 
 // GraphML's doubles (xsd:double): NaN, INF and -INF for the odd values.
-std::string XmlDouble(float value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  return FormatFloat(value);
+void PutXmlDouble(LineText& line, float value) {
+  if (std::isnan(value)) {
+    line.Put("NaN");
+  } else if (std::isinf(value)) {
+    line.Put(value > 0 ? "INF" : "-INF");
+  } else {
+    line.Float(value);
+  }
 }
 
 // Appends without the temporaries of std::to_string: GraphML of a dense map
@@ -37,41 +42,45 @@ void EachLink(const NodeGraph& graph, Line line) {
 
 }  // namespace
 
-std::string GraphMl(const NodeGraph& graph) {
-  std::string out;
-  // About 140 bytes a node line and 40 an edge line: one allocation.
-  out.reserve(512 + graph.Nodes().size() * 160 + static_cast<std::size_t>(graph.EdgeCount()) * 44);
-  out +=
+void WriteGraphMl(const NodeGraph& graph, TextPieces& out) {
+  out.Append(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">\n"
       "  <key id=\"x\" for=\"node\" attr.name=\"x\" attr.type=\"double\"/>\n"
       "  <key id=\"y\" for=\"node\" attr.name=\"y\" attr.type=\"double\"/>\n"
       "  <key id=\"z\" for=\"node\" attr.name=\"z\" attr.type=\"double\"/>\n"
       "  <key id=\"bits\" for=\"node\" attr.name=\"bits\" attr.type=\"int\"/>\n"
-      "  <graph id=\"map\" edgedefault=\"directed\">\n";
+      "  <graph id=\"map\" edgedefault=\"directed\">\n");
   for (int32_t slot : graph.Nodes()) {
     const Vector& p = graph.Position(slot);
-    out += "    <node id=\"";
-    Append(out, slot);
-    out += "\"><data key=\"x\">";
-    out += XmlDouble(p.x);
-    out += "</data><data key=\"y\">";
-    out += XmlDouble(p.y);
-    out += "</data><data key=\"z\">";
-    out += XmlDouble(p.z);
-    out += "</data><data key=\"bits\">";
-    Append(out, graph.Record(slot).iNodeBits);
-    out += "</data></node>\n";
+    LineText line;
+    line.Put("    <node id=\"");
+    line.Integer(slot);
+    line.Put("\"><data key=\"x\">");
+    PutXmlDouble(line, p.x);
+    line.Put("</data><data key=\"y\">");
+    PutXmlDouble(line, p.y);
+    line.Put("</data><data key=\"z\">");
+    PutXmlDouble(line, p.z);
+    line.Put("</data><data key=\"bits\">");
+    line.Integer(graph.Record(slot).iNodeBits);
+    line.Put("</data></node>\n");
+    out.Append(line);
   }
   EachLink(graph, [&](int32_t from, int32_t to) {
-    out += "    <edge source=\"";
-    Append(out, from);
-    out += "\" target=\"";
-    Append(out, to);
-    out += "\"/>\n";
+    LineText line;
+    line.Put("    <edge source=\"");
+    line.Integer(from);
+    line.Put("\" target=\"");
+    line.Integer(to);
+    line.Put("\"/>\n");
+    out.Append(line);
   });
-  out += "  </graph>\n</graphml>\n";
-  return out;
+  out.Append("  </graph>\n</graphml>\n");
+}
+
+std::string GraphMl(const NodeGraph& graph) {
+  return WholeText([&](TextPieces& out) { WriteGraphMl(graph, out); });
 }
 
 namespace {

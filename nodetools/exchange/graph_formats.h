@@ -6,10 +6,13 @@
 
 #include <string>
 
+#include "exchange/text_pieces.h"
 #include "model/node_graph.h"
 
 namespace nodetools {
 
+// GraphML handed on in pieces, or whole.
+void WriteGraphMl(const NodeGraph& graph, TextPieces& out);
 std::string GraphMl(const NodeGraph& graph);
 std::string Dot(const NodeGraph& graph);
 // "slot,x,y,z,bits" and a line per used slot.

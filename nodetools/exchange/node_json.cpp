@@ -3,7 +3,6 @@
 // one quick pass, any other through the streamed reader, which checks every
 // field, since the text may come from anywhere.
 #include "exchange/node_json.h"
-#include "exchange/node_json_stream.h"
 
 #include <bit>
 #include <charconv>
@@ -12,6 +11,9 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+
+#include "exchange/line_text.h"
+#include "exchange/node_json_stream.h"
 
 namespace nodetools {
 
@@ -24,60 +26,46 @@ void AppendInteger(std::string& out, int64_t value) {
   out.append(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
 }
 
-// One slot's line, put together in a buffer on the stack and appended at
-// once: the line is at most about 320 bytes, and 4096 of them small appends
-// each would cost more than the numbers themselves.
-class SlotText {
- public:
-  void Put(std::string_view text) {
-    std::memcpy(at_, text.data(), text.size());
-    at_ += text.size();
+// The shortest decimal when it reads back (as a double, then a float) to
+// the same bits; otherwise, and for NaN, infinities and -0, the bits as
+// "0x7fc00001".
+void PutCoordinate(LineText& text, uint32_t bits) {
+  const float value = std::bit_cast<float>(bits);
+  if (bits != 0x80000000u && LineText::WrittenExactly(value)) {
+    text.Float(value);
+    return;
   }
-  void Integer(int64_t value) { at_ = std::to_chars(at_, at_ + 24, value).ptr; }
-  // The shortest decimal when it reads back (as a double, then a float) to
-  // the same bits; otherwise, and for NaN, infinities and -0, the bits as
-  // "0x7fc00001".
-  void Coordinate(uint32_t bits) {
-    const float value = std::bit_cast<float>(bits);
-    if (std::isfinite(value) && bits != 0x80000000u) {
-      char* const end = std::to_chars(at_, at_ + 32, value).ptr;
-      double back = 0;
-      std::from_chars(at_, end, back);
-      if (std::bit_cast<uint32_t>(static_cast<float>(back)) == bits) {
-        at_ = end;
-        return;
-      }
-    }
-    static constexpr char DIGITS[] = "0123456789abcdef";
-    Put("\"0x");
-    for (int shift = 28; shift >= 0; shift -= 4) *at_++ = DIGITS[bits >> shift & 15];
-    Put("\"");
+  if (std::isfinite(value) && bits != 0x80000000u) {
+    char* const start = text.End();
+    text.Float(value);
+    double back = 0;
+    std::from_chars(start, text.End(), back);
+    if (std::bit_cast<uint32_t>(static_cast<float>(back)) == bits) return;
+    text.Advance(start);
   }
-  void AppendTo(std::string& out) const { out.append(text_, static_cast<std::size_t>(at_ - text_)); }
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  text.Put("\"0x");
+  for (int shift = 28; shift >= 0; shift -= 4) text.Put(DIGITS[bits >> shift & 15]);
+  text.Put('"');
+}
 
- private:
-  char text_[512];
-  char* at_ = text_;
-};
-
-void AppendSlot(std::string& out, int32_t slot, const NodeRecord& node, bool last) {
-  SlotText text;
+// One slot's line (at most about 320 bytes), the last without a comma.
+void PutSlotLine(LineText& text, int32_t slot, const NodeRecord& node) {
   text.Put("{\"slot\":");
   text.Integer(slot);
   text.Put(node.Unused() ? ",\"used\":false,\"position\":[" : ",\"used\":true,\"position\":[");
   for (std::size_t c = 0; c < 3; c++) {
-    if (c > 0) text.Put(",");
-    text.Coordinate(node.origin[c]);
+    if (c > 0) text.Put(',');
+    PutCoordinate(text, node.origin[c]);
   }
   text.Put("],\"entries\":[");
   for (std::size_t n = 0; n < NEIGHBOUR_SLOTS; n++) {
-    if (n > 0) text.Put(",");
+    if (n > 0) text.Put(',');
     text.Integer(node.entries[n]);
   }
   text.Put("],\"bits\":");
   text.Integer(node.bits);
-  text.Put(last ? "}\n" : "},\n");
-  text.AppendTo(out);
+  text.Put(slot + 1 == NODE_SLOTS ? "}\n" : "},\n");
 }
 
 std::string Hex(const std::string& bytes) {
@@ -90,23 +78,22 @@ std::string Hex(const std::string& bytes) {
   return hex;
 }
 
-// The document in three pieces, which the quick reader also proves one by one.
-void AppendHead(std::string& out, uint32_t version) {
-  out += "{\"format\":\"";
+// The document in three pieces, which the quick reader also proves one by
+// one: the head, a line per slot and the tail.
+std::string HeadText(uint32_t version) {
+  std::string out = "{\"format\":\"";
   out += FORMAT;
   out += "\",\"format_version\":1,\"version\":";
   AppendInteger(out, version);
   out += ",\"slots\":[\n";
+  return out;
 }
 
-void AppendSlotLine(std::string& out, int32_t slot, const NodeRecord& node) {
-  AppendSlot(out, slot, node, slot + 1 == NODE_SLOTS);
-}
-
-void AppendTail(std::string& out, const std::string& trailing) {
-  out += ']';
+std::string TailText(const std::string& trailing) {
+  std::string out = "]";
   if (!trailing.empty()) out += ",\"trailing\":\"" + Hex(trailing) + "\"";
   out += "}\n";
+  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -120,19 +107,23 @@ class CanonicalReader {
   explicit CanonicalReader(std::string_view text) : text_(text) {}
 
   std::optional<NodeImage> Read() {
-    NodeImage image;
+    // Every byte is set below (the version word, then each record), so the
+    // records are not first made unused.
+    NodeImage image(std::string(NODE_FILE_BYTES, '\0'));
     int64_t version = 0;
     if (!Literal("{\"format\":\"nodetools-node-file\",\"format_version\":1,\"version\":") || !Integer(version) ||
         version < 0 || version > 0xFFFFFFFF || !Literal(",\"slots\":[\n")) {
       return std::nullopt;
     }
     image.SetVersion(static_cast<uint32_t>(version));
-    if (!Proven(0, [&](std::string& out) { AppendHead(out, image.Version()); })) return std::nullopt;
+    if (!Proven(0, HeadText(image.Version()))) return std::nullopt;
     for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
       const std::size_t start = at_;
       NodeRecord node;
       if (!Slot(slot, node) || !Literal(slot + 1 < NODE_SLOTS ? ",\n" : "\n")) return std::nullopt;
-      if (!Proven(start, [&](std::string& out) { AppendSlotLine(out, slot, node); })) return std::nullopt;
+      LineText line;
+      PutSlotLine(line, slot, node);
+      if (!Proven(start, line.View())) return std::nullopt;
       image.SetRecord(slot, node);
     }
     const std::size_t tail = at_;
@@ -151,19 +142,14 @@ class CanonicalReader {
       at_ = end + 1;
     }
     if (!Literal("}\n") || at_ != text_.size()) return std::nullopt;
-    if (!Proven(tail, [&](std::string& out) { AppendTail(out, image.Trailing()); })) return std::nullopt;
+    if (!Proven(tail, TailText(image.Trailing()))) return std::nullopt;
     return image;
   }
 
  private:
-  // Whether the text from `start` to here is exactly what `write` writes
-  // for what was read from it (one piece at a time, into one buffer).
-  template <typename Write>
-  bool Proven(std::size_t start, Write write) {
-    scratch_.clear();
-    write(scratch_);
-    return text_.substr(start, at_ - start) == scratch_;
-  }
+  // Whether the text from `start` to here is exactly `written`, what the
+  // writer writes for what was read from it.
+  bool Proven(std::size_t start, std::string_view written) const { return text_.substr(start, at_ - start) == written; }
 
   bool Literal(std::string_view literal) {
     if (text_.substr(at_, literal.size()) != literal) return false;
@@ -171,10 +157,42 @@ class CanonicalReader {
     return true;
   }
 
+  // Up to four digits are read here (slots, entries); longer numbers and
+  // anything else by std::from_chars.
   bool Integer(int64_t& value) {
-    const auto [end, error] = std::from_chars(text_.data() + at_, text_.data() + text_.size(), value);
+    const char* at = text_.data() + at_;
+    const std::size_t left = text_.size() - at_;
+    const bool negative = left > 0 && at[0] == '-';
+    const std::size_t first = negative ? 1 : 0;
+    int64_t magnitude = 0;
+    std::size_t n = first;
+    for (; n < left && n < first + 4 && IsDigit(at[n]); n++) magnitude = magnitude * 10 + (at[n] - '0');
+    if (n > first && (n == left || !IsDigit(at[n]))) {
+      value = negative ? -magnitude : magnitude;
+      at_ += n;
+      return true;
+    }
+    const auto [end, error] = std::from_chars(at, text_.data() + text_.size(), value);
     if (error != std::errc()) return false;
     at_ = static_cast<std::size_t>(end - text_.data());
+    return true;
+  }
+
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+  // A coordinate of at most five digits and nothing else before the next
+  // one ("-1286,"), which std::from_chars would read as the same double;
+  // any other is left to it.
+  bool WholeCoordinate(double& value) {
+    const char* at = text_.data() + at_;
+    const std::size_t left = text_.size() - at_;
+    const std::size_t first = left > 0 && at[0] == '-' ? 1 : 0;
+    int32_t magnitude = 0;
+    std::size_t n = first;
+    for (; n < left && n < first + 5 && IsDigit(at[n]); n++) magnitude = magnitude * 10 + (at[n] - '0');
+    if (n == first || n == left || (at[n] != ',' && at[n] != ']')) return false;
+    value = first == 1 ? -static_cast<double>(magnitude) : static_cast<double>(magnitude);
+    at_ += n;
     return true;
   }
 
@@ -193,9 +211,11 @@ class CanonicalReader {
       return error == std::errc() && Literal("\"");
     }
     double value = 0;
-    const auto [end, error] = std::from_chars(text_.data() + at_, text_.data() + text_.size(), value);
-    if (error != std::errc()) return false;
-    at_ = static_cast<std::size_t>(end - text_.data());
+    if (!WholeCoordinate(value)) {
+      const auto [end, error] = std::from_chars(text_.data() + at_, text_.data() + text_.size(), value);
+      if (error != std::errc()) return false;
+      at_ = static_cast<std::size_t>(end - text_.data());
+    }
     const std::optional<uint32_t> rounded = NearestFloatBits(value);
     if (rounded) bits = *rounded;
     return rounded.has_value();
@@ -217,18 +237,22 @@ class CanonicalReader {
 
   std::string_view text_;
   std::size_t at_ = 0;
-  std::string scratch_;
 };
 
 }  // namespace
 
+void WriteNodeImageJson(const NodeImage& image, TextPieces& out) {
+  out.Append(HeadText(image.Version()));
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    LineText line;
+    PutSlotLine(line, slot, image.Record(slot));
+    out.Append(line);
+  }
+  out.Append(TailText(image.Trailing()));
+}
+
 std::string NodeImageJson(const NodeImage& image) {
-  std::string out;
-  out.reserve(std::size_t{NODE_SLOTS} * 192);  // a slot's line is at most about 190 bytes
-  AppendHead(out, image.Version());
-  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) AppendSlotLine(out, slot, image.Record(slot));
-  AppendTail(out, image.Trailing());
-  return out;
+  return WholeText([&](TextPieces& out) { WriteNodeImageJson(image, out); });
 }
 
 std::variant<NodeImage, std::string> NodeImageFromJson(std::string_view text) {

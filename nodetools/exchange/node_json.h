@@ -8,10 +8,13 @@
 #include <string_view>
 #include <variant>
 
+#include "exchange/text_pieces.h"
 #include "node_image.h"
 
 namespace nodetools {
 
+// The document, handed on in pieces or whole.
+void WriteNodeImageJson(const NodeImage& image, TextPieces& out);
 std::string NodeImageJson(const NodeImage& image);
 
 // The image a JSON document describes, or why it describes none:

@@ -2,63 +2,66 @@
 #include "exchange/node_text.h"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "format/text_format.h"
+#include "exchange/line_text.h"
 
 namespace nodetools {
 
 namespace {
 
-std::string Coordinate(uint32_t bits) {
+void PutCoordinate(LineText& line, uint32_t bits) {
   const float value = std::bit_cast<float>(bits);
-  if (std::isfinite(value)) return FormatFloat(value);
+  if (std::isfinite(value)) {
+    line.Float(value);
+    return;
+  }
   char text[16];
   std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(bits));
-  return text;
+  line.Put(text);
 }
 
-// A whole number's digits, without a temporary string.
-void AppendNumber(std::string& text, int32_t value) {
-  char digits[16];
-  text.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
-}
-
-void AppendNodeLine(std::string& text, int32_t slot, const NodeRecord& node) {
-  AppendNumber(text, slot);
-  text += ':';
-  for (uint32_t bits : node.origin) text.append(" ").append(Coordinate(bits));
+void PutNodeLine(LineText& line, int32_t slot, const NodeRecord& node) {
+  line.Integer(slot);
+  line.Put(':');
+  for (uint32_t bits : node.origin) {
+    line.Put(' ');
+    PutCoordinate(line, bits);
+  }
   const int32_t length = node.ListLength();
-  if (length > 0) text += " ->";
+  if (length > 0) line.Put(" ->");
   for (int32_t n = 0; n < length; n++) {
-    text += ' ';
-    AppendNumber(text, node.entries[static_cast<std::size_t>(n)]);
+    line.Put(' ');
+    line.Integer(node.entries[static_cast<std::size_t>(n)]);
   }
   if (node.bits != 0) {
-    text += " bits ";
-    AppendNumber(text, node.bits);
+    line.Put(" bits ");
+    line.Integer(node.bits);
   }
 }
 
 }  // namespace
 
 std::string NodeLine(int32_t slot, const NodeRecord& node) {
-  std::string line;
-  AppendNodeLine(line, slot, node);
-  return line;
+  LineText line;
+  PutNodeLine(line, slot, node);
+  return std::string(line.View());
 }
 
-std::string NodeLines(const NodeImage& image) {
-  std::string text;
+void WriteNodeLines(const NodeImage& image, TextPieces& out) {
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
     const NodeRecord node = image.Record(slot);
     if (node.Unused()) continue;
-    AppendNodeLine(text, slot, node);
-    text += '\n';
+    LineText line;
+    PutNodeLine(line, slot, node);
+    line.Put('\n');
+    out.Append(line);
   }
-  return text;
+}
+
+std::string NodeLines(const NodeImage& image) {
+  return WholeText([&](TextPieces& out) { WriteNodeLines(image, out); });
 }
 
 }  // namespace nodetools

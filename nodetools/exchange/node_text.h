@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "exchange/text_pieces.h"
 #include "node_image.h"
 
 namespace nodetools {
@@ -16,7 +17,8 @@ namespace nodetools {
 // infinite is written as its bit pattern ("0x7fc00000").
 std::string NodeLine(int32_t slot, const NodeRecord& node);
 
-// Every used slot's line, each ended by a newline.
+// Every used slot's line, each ended by a newline: handed on in pieces, or whole.
+void WriteNodeLines(const NodeImage& image, TextPieces& out);
 std::string NodeLines(const NodeImage& image);
 
 }  // namespace nodetools

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -14,6 +16,7 @@
 
 #include "edit/edit_operations.h"
 #include "edit/node_edits.h"
+#include "exchange/line_text.h"
 #include "test_support.h"
 
 namespace {
@@ -22,6 +25,7 @@ using nodetools::ApplyEdit;
 using nodetools::ApplyEditLines;
 using nodetools::EditLines;
 using nodetools::EditRun;
+using nodetools::LineText;
 
 NodeImage ImageOf(const NodeFile& file) { return NodeImage(file.Bytes()); }
 
@@ -252,6 +256,31 @@ TEST(EditRuns, CoordinatesRoundLikeJavaScript) {
   NodeImage image = ImageOf(NodeFile());
   Apply(image, {"add -0 0 0"});
   EXPECT_EQ(image.Record(0).origin[0], FLOAT_MINUS_ZERO);
+}
+
+// The exported lines' numbers are std::to_chars's text: every quarter the
+// quick path writes (and the floats beside its edges), whole numbers
+// around its limit, and values it leaves to std::to_chars.
+TEST(ExportNumbers, WrittenAsToCharsWritesThem) {
+  const auto expect_float = [](float value) {
+    char quick[32], exact[32];
+    const std::string_view written(quick, static_cast<std::size_t>(LineText::FloatText(quick, value) - quick));
+    const std::string_view wanted(exact, static_cast<std::size_t>(std::to_chars(exact, exact + 32, value).ptr - exact));
+    EXPECT_EQ(written, wanted) << std::bit_cast<uint32_t>(value);
+  };
+  for (int32_t quarters = -262148; quarters <= 262148; quarters++) {
+    const float value = static_cast<float>(quarters) / 4;
+    expect_float(value);
+    expect_float(std::nextafter(value, 1e9f));
+  }
+  for (const float value : {-0.0f, 1e-45f, 0.1f, 1e5f, 65535.75f, 65536.25f, 3.4028235e38f, -1e-7f})
+    expect_float(value);
+  for (int64_t value = -200000; value <= 200000; value++) {
+    char quick[32], exact[32];
+    const std::string_view written(quick, static_cast<std::size_t>(LineText::IntegerText(quick, value) - quick));
+    const std::string_view wanted(exact, static_cast<std::size_t>(std::to_chars(exact, exact + 32, value).ptr - exact));
+    ASSERT_EQ(written, wanted);
+  }
 }
 
 // The rows of the operations table of docs/edit.md ("| `link A B` | ...").

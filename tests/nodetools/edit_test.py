@@ -312,12 +312,25 @@ class EditTest(unittest.TestCase):
         m = NodeFile()
         m.records[0] = Record.at(0, 0, 0)
         m.write(self.dir / "m.tzk")
-        for args in (["--in-place"], ["-o", "out.tzk"]):
+
+        def other_bytes():
+            m.records[1] = Record.at(7, 7, 7)
+            m.write(self.dir / "m.tzk")
+
+        def same_bytes_in_a_new_file():
+            (self.dir / "new.tzk").write_bytes((self.dir / "m.tzk").read_bytes())
+            os.replace(self.dir / "new.tzk", self.dir / "m.tzk")
+
+        def a_byte_appended():
+            with open(self.dir / "m.tzk", "ab") as file:
+                file.write(b"\0")
+
+        for args, change in itertools.product((["--in-place"], ["-o", "out.tzk"]),
+                                              (other_bytes, same_bytes_in_a_new_file, a_byte_appended)):
             process = subprocess.Popen([NODETOOLS, "edit", "m.tzk", "--ops", "-", *args], cwd=self.dir,
                                        stdin=subprocess.PIPE, stderr=subprocess.PIPE)
             wait_until_reading_stdin(process.pid)
-            m.records[1] = Record.at(7, 7, 7)
-            m.write(self.dir / "m.tzk")
+            change()
             _, err = process.communicate(b"add 1 2 3\n", timeout=600)
             self.assertEqual(process.returncode, 1)
             self.assertIn("m.tzk changed on disk after it was read; nothing written", err.decode())
