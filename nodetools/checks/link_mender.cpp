@@ -150,15 +150,20 @@ void LinkMender::CountGroup(int32_t first, bool forward, std::vector<char>& grou
   }
   const std::vector<int32_t> counts = ReachCounts(adjacency);
   std::vector<int32_t>& gains = forward ? in_gain_ : out_gain_;
-  for (std::size_t i = 0; i < group.size(); i++) gains[At(group[i])] = counts[i];
+  for (std::size_t i = 0; i < group.size(); i++) {
+    gains[At(group[i])] = counts[i];
+    Touch(group[i]);
+  }
 }
 
 void LinkMender::Recount(bool forward, const std::vector<int32_t>& seeds) {
   std::vector<char> grouped(NODE_SLOTS, 0);
   std::vector<int32_t>& gains = forward ? in_gain_ : out_gain_;
   for (int32_t seed : seeds) {
-    if (!Inside(seed, forward)) gains[At(seed)] = 0;
-    else if (!grouped[At(seed)]) CountGroup(seed, forward, grouped);
+    if (!Inside(seed, forward)) {
+      gains[At(seed)] = 0;
+      Touch(seed);
+    } else if (!grouped[At(seed)]) CountGroup(seed, forward, grouped);
   }
 }
 
@@ -228,63 +233,143 @@ const LinkMender::Nearest& LinkMender::NearestOn(int32_t slot, bool out) {
 }
 
 void LinkMender::Refresh(const std::vector<int32_t>& joined, bool out) {
-  std::vector<int32_t>& known = out ? known_out_ : known_in_;
+  std::vector<Nearest>& cache = out ? nearest_out_ : nearest_in_;
   // A node no longer cut off that way needs no nearest any more.
   const std::vector<char>& done = out ? reaches_ : reached_;
+  const auto offer = [&](int32_t slot, int32_t other) {
+    Nearest& nearest = cache[At(slot)];
+    const Nearest was = nearest;
+    if (out) Offer(nearest, slot, other, other);
+    else Offer(nearest, other, slot, other);
+    if (nearest.slot != was.slot || nearest.length != was.length) Touch(slot);
+  };
+  if (limits_.max_link) {
+    // Only the nodes searched within the length limit of a joined node can
+    // take it as their nearest: outward from it, one ring past the limit.
+    const double limit = *limits_.max_link;
+    for (int32_t other : joined) {
+      if (!finite_[At(other)]) continue;
+      Grid().Outward(
+          graph_.Position(other),
+          [&](int32_t slot) {
+            if (cache[At(slot)].known && !done[At(slot)]) offer(slot, other);
+          },
+          [&](double distance) { return limit < distance - Grid().CellSize(); });
+    }
+    return;
+  }
+  std::vector<int32_t>& known = out ? known_out_ : known_in_;
   known.erase(std::remove_if(known.begin(), known.end(), [&](int32_t slot) { return done[At(slot)]; }), known.end());
   for (int32_t slot : known) {
-    Nearest& nearest = (out ? nearest_out_ : nearest_in_)[At(slot)];
-    for (int32_t other : joined) {
-      if (out) Offer(nearest, slot, other, other);
-      else Offer(nearest, other, slot, other);
-    }
+    for (int32_t other : joined) offer(slot, other);
   }
 }
 
+void LinkMender::StartChoosing() {
+  Recount(false, graph_.Nodes());
+  Recount(true, graph_.Nodes());
+  counted_ = true;
+  out_choice_.resize(NODE_SLOTS);
+  in_choice_.resize(NODE_SLOTS);
+  end_state_.assign(NODE_SLOTS, EndState::none);
+  is_touched_.assign(NODE_SLOTS, 0);
+  users_.resize(NODE_SLOTS);
+  out_partner_.assign(NODE_SLOTS, -1);
+  in_partner_.assign(NODE_SLOTS, -1);
+  for (int32_t end : ends_) {
+    end_state_[At(end)] = EndState::gaining;
+    Touch(end);
+  }
+}
+
+void LinkMender::Touch(int32_t slot) {
+  if (is_touched_.empty() || is_touched_[At(slot)]) return;
+  is_touched_[At(slot)] = 1;
+  touched_.push_back(slot);
+}
+
+// The touched ends keyed again, then the ends whose choice goes to a
+// touched slot (its gain counts in their score).
+void LinkMender::KeyTouched() {
+  const std::vector<int32_t> touched = std::move(touched_);
+  touched_.clear();
+  for (int32_t slot : touched) is_touched_[At(slot)] = 0;
+  for (int32_t slot : touched) Rekey(slot);
+  for (int32_t slot : touched) {
+    std::vector<int32_t>& users = users_[At(slot)];
+    std::erase_if(users, [&](int32_t end) { return out_partner_[At(end)] != slot && in_partner_[At(end)] != slot; });
+    for (int32_t end : users) Rekey(end);
+  }
+}
+
+void LinkMender::Unkey(int32_t end) {
+  for (std::optional<Choice>* choice : {&out_choice_[At(end)], &in_choice_[At(end)]}) {
+    if (*choice) choices_.erase(**choice);
+    choice->reset();
+  }
+  trap_sources_.erase(end);
+  reaching_targets_.erase(end);
+}
+
+// A gain never grows back from none: an end without any drops out for good.
+void LinkMender::Rekey(int32_t end) {
+  if (end_state_[At(end)] != EndState::gaining) return;
+  Unkey(end);
+  if (out_gain_[At(end)] <= 0 && in_gain_[At(end)] <= 0) {
+    end_state_[At(end)] = EndState::dropped;
+    return;
+  }
+  if (out_gain_[At(end)] > 0) {
+    if (const Nearest& nearest = NearestOn(end, true); nearest.slot >= 0)
+      Key(end, true, end, nearest.slot, nearest.length);
+    if (reached_[At(end)]) trap_sources_.insert(end);
+  }
+  if (in_gain_[At(end)] > 0) {
+    if (const Nearest& nearest = NearestOn(end, false); nearest.slot >= 0)
+      Key(end, false, nearest.slot, end, nearest.length);
+    if (reaches_[At(end)]) reaching_targets_.insert(end);
+  }
+}
+
+// `length`: that of the cached nearest, which is walkable.
+void LinkMender::Key(int32_t end, bool out, int32_t from, int32_t to, double length) {
+  const int32_t partner = out ? to : from;
+  int32_t& listed = (out ? out_partner_ : in_partner_)[At(end)];
+  if (listed != partner) {
+    users_[At(partner)].push_back(end);
+    listed = partner;
+  }
+  const int32_t score = Score(from, to, out_gain_, in_gain_);
+  if (from == to || score <= 0 || !Walkable(graph_.Position(from), graph_.Position(to), limits_)) return;
+  const Choice choice{score, length, from, to, out};
+  (out ? out_choice_ : in_choice_)[At(end)] = choice;
+  choices_.insert(choice);
+}
+
+// The best of the links from a trap end to an end that reaches the main
+// area: measured each round, as the gains of both ends count.
+std::optional<LinkMender::Choice> LinkMender::BestAcross() const {
+  std::optional<Choice> best;
+  for (int32_t a : trap_sources_) {
+    for (int32_t b : reaching_targets_) {
+      const int32_t score = Score(a, b, out_gain_, in_gain_);
+      if (a == b || score <= 0 || (best && score < best->score)) continue;
+      const Choice choice{score, Distance(graph_.Position(a), graph_.Position(b)), a, b, false};
+      if (best && !(choice < *best)) continue;
+      if (Walkable(graph_.Position(a), graph_.Position(b), limits_)) best = choice;
+    }
+  }
+  return best;
+}
+
 bool LinkMender::AddBest() {
-  const std::vector<int32_t>& out_gain = out_gain_;
-  const std::vector<int32_t>& in_gain = in_gain_;
-  if (!counted_) {
-    Recount(false, graph_.Nodes());
-    Recount(true, graph_.Nodes());
-    counted_ = true;
-    gaining_ = ends_;
-  }
-  // A gain never grows back from none: the ends without any drop out for good.
-  std::erase_if(gaining_, [&](int32_t slot) { return out_gain[At(slot)] <= 0 && in_gain[At(slot)] <= 0; });
-  int32_t best_score = 0;
-  SuggestedLink best{};
-  // `length`: known for a cached nearest, which is walkable.
-  const auto consider = [&](int32_t a, int32_t b, std::optional<double> length) {
-    const int32_t score = Score(a, b, out_gain, in_gain);
-    if (a == b || score <= 0 || score < best_score) return;
-    if (!length) length = Distance(graph_.Position(a), graph_.Position(b));
-    if (score == best_score &&
-        std::pair(*length, std::pair(a, b)) >= std::pair(best.length, std::pair(best.from, best.to)))
-      return;
-    if (!Walkable(graph_.Position(a), graph_.Position(b), limits_)) return;
-    best_score = score;
-    best = Measured(graph_, a, b);
-  };
-  // The nearest link out of each node that does not reach the main area,
-  // the nearest into each that it does not reach, and the links that do
-  // both at once (from a trap into a piece that reaches the main area).
-  std::vector<int32_t> out_of, into, into_reaching;
-  for (int32_t slot : gaining_) {
-    if (out_gain[At(slot)] > 0) out_of.push_back(slot);
-    if (in_gain[At(slot)] > 0) into.push_back(slot);
-    if (in_gain[At(slot)] > 0 && reaches_[At(slot)]) into_reaching.push_back(slot);
-  }
-  for (int32_t a : out_of) {
-    if (const Nearest& nearest = NearestOn(a, true); nearest.slot >= 0) consider(a, nearest.slot, nearest.length);
-    if (!reached_[At(a)]) continue;
-    for (int32_t b : into_reaching) consider(a, b, std::nullopt);
-  }
-  for (int32_t b : into) {
-    if (const Nearest& nearest = NearestOn(b, false); nearest.slot >= 0) consider(nearest.slot, b, nearest.length);
-  }
-  if (best_score == 0) return false;
-  Add(best, true);
+  if (!counted_) StartChoosing();
+  KeyTouched();
+  std::optional<Choice> best;
+  if (!choices_.empty()) best = *choices_.begin();
+  if (std::optional<Choice> across = BestAcross(); across && (!best || *across < *best)) best = across;
+  if (!best) return false;
+  Add(Measured(graph_, best->from, best->to), true);
   return true;
 }
 
@@ -296,6 +381,9 @@ void LinkMender::Add(const SuggestedLink& link, bool choosing) {
   added_.push_back(link);
   Thread(link, now_reached, now_reaching);
   if (choosing) {
+    for (const std::vector<int32_t>* joined : {&now_reached, &now_reaching}) {
+      for (int32_t slot : *joined) Touch(slot);
+    }
     Refresh(now_reaching, true);
     Refresh(now_reached, false);
     RecountAfter(link.from, link.to, now_reaching, false);

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "checks/end_grid.h"
@@ -98,6 +100,29 @@ class LinkMender {
   const Nearest& NearestOn(int32_t slot, bool out);
   void Refresh(const std::vector<int32_t>& joined, bool out);
 
+  // The best link kept up to date across rounds: each end's nearest link
+  // out and in as a choice, best first (most gain, then shortest, then by
+  // its ends); a round keys again only the ends a link changed and the ends
+  // whose choice goes to one of them.
+  struct Choice {
+    int32_t score;
+    double length;
+    int32_t from, to;
+    bool out;  // the nearest link out of `from`, else into `to`
+    bool operator<(const Choice& other) const {
+      if (score != other.score) return score > other.score;
+      return std::tie(length, from, to, out) < std::tie(other.length, other.from, other.to, other.out);
+    }
+  };
+  enum class EndState : char { none, gaining, dropped };  // dropped: no gain left, for good
+  void StartChoosing();
+  void Touch(int32_t slot);
+  void KeyTouched();
+  void Rekey(int32_t end);
+  void Unkey(int32_t end);
+  void Key(int32_t end, bool out, int32_t from, int32_t to, double length);
+  std::optional<Choice> BestAcross() const;
+
   const NodeGraph& graph_;
   const WalkLimits& limits_;
   const MapParts& parts_;
@@ -127,7 +152,19 @@ class LinkMender {
   std::vector<int32_t> out_gain_ = std::vector<int32_t>(NODE_SLOTS, 0), in_gain_ = std::vector<int32_t>(NODE_SLOTS, 0);
   std::vector<int32_t> index_ = std::vector<int32_t>(NODE_SLOTS, -1);  // within the group counted
   bool counted_ = false;
-  std::vector<int32_t> gaining_;  // the ends that had a gain at the last choice, in their order
+  std::set<Choice> choices_;
+  std::vector<std::optional<Choice>> out_choice_, in_choice_;  // per end, its choices in `choices_`
+  std::vector<EndState> end_state_;
+  std::vector<int32_t> touched_;  // the slots changed since the last choice
+  std::vector<char> is_touched_;
+  // Per slot, the ends whose nearest link out or in went to it (some since
+  // moved on), and per end the partner it was last listed under.
+  std::vector<std::vector<int32_t>> users_;
+  std::vector<int32_t> out_partner_, in_partner_;
+  // The gaining ends the main area reaches that gain by a link out, and
+  // those that reach it that gain by a link in: any link from the one to the
+  // other does both.
+  std::set<int32_t> trap_sources_, reaching_targets_;
 };
 
 }  // namespace nodetools
