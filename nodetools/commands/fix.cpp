@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
@@ -65,6 +67,12 @@ FindingIds IdsOf(const MapReport& report) {
   for (const Finding& f : report.findings) ids.insert({f.kind, f.slots});
   return ids;
 }
+
+// The findings of one map's bytes.
+struct KnownFindings {
+  std::string bytes;
+  std::optional<FindingIds> ids;
+};
 
 // The bridges to leave out of `after`: those whose two ends a finding that
 // `known` lacks names (a long link). A new finding that names none is the
@@ -159,16 +167,20 @@ FixOptions OptionsFor(const FixSettings& settings, const MapSettings& map, const
   options.merge_spacing = map.options.min_spacing;
   options.remove_bad_entries = !settings.only;
   if (!settings.bridges) return options;
+  // The findings of the map before the bridges, found once for every round:
+  // those of the planned map when no merge changed it since.
+  auto known = std::make_shared<KnownFindings>();
   // Under the map's own name, which the config file's accepted findings name.
-  options.bridges = [map, path, only = settings.only](const NodeImage& image) {
-    return PlanOf(ReportedFindings(NodeGraph(path, image.Data()), map), only);
+  options.bridges = [map, path, only = settings.only, known](const NodeImage& image) {
+    MapReport report = CheckGraph(NodeGraph(path, image.Data()), map.options);
+    *known = {image.Bytes(), IdsOf(report)};
+    return PlanOf(Review(std::move(report), map.rules).report, only);
   };
-  // The findings of the map before the bridges, found once for every round.
-  auto known = std::make_shared<std::optional<FindingIds>>();
   options.refuse_bridges = [limits = map.options, known](const NodeImage& before, const NodeImage& after,
                                                          const std::vector<Bridge>& added) {
-    if (!*known) *known = IdsOf(CheckGraph(NodeGraph("", before.Data()), limits));
-    return RefusedBridges(limits, **known, after, added);
+    if (!known->ids || known->bytes != before.Bytes())
+      *known = {before.Bytes(), IdsOf(CheckGraph(NodeGraph("", before.Data()), limits))};
+    return RefusedBridges(limits, *known->ids, after, added);
   };
   return options;
 }
