@@ -269,22 +269,18 @@ void LinkMender::StartChoosing() {
   Recount(false, graph_.Nodes());
   Recount(true, graph_.Nodes());
   counted_ = true;
-  out_choice_.resize(NODE_SLOTS);
-  in_choice_.resize(NODE_SLOTS);
-  end_state_.assign(NODE_SLOTS, EndState::none);
-  is_touched_.assign(NODE_SLOTS, 0);
-  users_.resize(NODE_SLOTS);
-  out_partner_.assign(NODE_SLOTS, -1);
-  in_partner_.assign(NODE_SLOTS, -1);
+  keys_.resize(NODE_SLOTS);
+  // The ends without any gain drop out at once.
   for (int32_t end : ends_) {
-    end_state_[At(end)] = EndState::gaining;
-    Touch(end);
+    const bool gains = out_gain_[At(end)] > 0 || in_gain_[At(end)] > 0;
+    keys_[At(end)].state = gains ? EndState::gaining : EndState::dropped;
+    if (gains) Touch(end);
   }
 }
 
 void LinkMender::Touch(int32_t slot) {
-  if (is_touched_.empty() || is_touched_[At(slot)]) return;
-  is_touched_[At(slot)] = 1;
+  if (keys_.empty() || keys_[At(slot)].touched) return;
+  keys_[At(slot)].touched = true;
   touched_.push_back(slot);
 }
 
@@ -293,57 +289,73 @@ void LinkMender::Touch(int32_t slot) {
 void LinkMender::KeyTouched() {
   const std::vector<int32_t> touched = std::move(touched_);
   touched_.clear();
-  for (int32_t slot : touched) is_touched_[At(slot)] = 0;
+  for (int32_t slot : touched) keys_[At(slot)].touched = false;
   for (int32_t slot : touched) Rekey(slot);
-  for (int32_t slot : touched) {
-    std::vector<int32_t>& users = users_[At(slot)];
-    std::erase_if(users, [&](int32_t end) { return out_partner_[At(end)] != slot && in_partner_[At(end)] != slot; });
-    for (int32_t end : users) Rekey(end);
+  for (int32_t slot : touched) KeyUsersOf(slot);
+}
+
+// The ends listed under `slot` keyed again; those whose choice moved on
+// leave the list first (keying may list an end anew).
+void LinkMender::KeyUsersOf(int32_t slot) {
+  if (keys_[At(slot)].first_user < 0) return;
+  std::vector<int32_t> listed;
+  for (int32_t* link = &keys_[At(slot)].first_user; *link >= 0;) {
+    const User user = users_[At(*link)];
+    const EndKeys& keys = keys_[At(user.end)];
+    if (keys.out_partner != slot && keys.in_partner != slot) {
+      *link = user.next;
+      continue;
+    }
+    listed.push_back(user.end);
+    link = &users_[At(*link)].next;
   }
+  for (int32_t end : listed) Rekey(end);
 }
 
 void LinkMender::Unkey(int32_t end) {
-  for (std::optional<Choice>* choice : {&out_choice_[At(end)], &in_choice_[At(end)]}) {
-    if (*choice) choices_.erase(**choice);
-    choice->reset();
-  }
-  trap_sources_.erase(end);
-  reaching_targets_.erase(end);
+  EndKeys& keys = keys_[At(end)];
+  if (keys.has_out) choices_.erase(keys.out);
+  if (keys.has_in) choices_.erase(keys.in);
+  if (keys.trap) trap_sources_.erase(end);
+  if (keys.reaching) reaching_targets_.erase(end);
+  keys.has_out = keys.has_in = keys.trap = keys.reaching = false;
 }
 
 // A gain never grows back from none: an end without any drops out for good.
 void LinkMender::Rekey(int32_t end) {
-  if (end_state_[At(end)] != EndState::gaining) return;
+  EndKeys& keys = keys_[At(end)];
+  if (keys.state != EndState::gaining) return;
   Unkey(end);
   if (out_gain_[At(end)] <= 0 && in_gain_[At(end)] <= 0) {
-    end_state_[At(end)] = EndState::dropped;
+    keys.state = EndState::dropped;
     return;
   }
   if (out_gain_[At(end)] > 0) {
     if (const Nearest& nearest = NearestOn(end, true); nearest.slot >= 0)
       Key(end, true, end, nearest.slot, nearest.length);
-    if (reached_[At(end)]) trap_sources_.insert(end);
+    if (reached_[At(end)]) keys.trap = trap_sources_.insert(end).second;
   }
   if (in_gain_[At(end)] > 0) {
     if (const Nearest& nearest = NearestOn(end, false); nearest.slot >= 0)
       Key(end, false, nearest.slot, end, nearest.length);
-    if (reaches_[At(end)]) reaching_targets_.insert(end);
+    if (reaches_[At(end)]) keys.reaching = reaching_targets_.insert(end).second;
   }
 }
 
 // `length`: that of the cached nearest, which is walkable.
 void LinkMender::Key(int32_t end, bool out, int32_t from, int32_t to, double length) {
   const int32_t partner = out ? to : from;
-  int32_t& listed = (out ? out_partner_ : in_partner_)[At(end)];
-  if (listed != partner) {
-    users_[At(partner)].push_back(end);
+  EndKeys& keys = keys_[At(end)];
+  if (int32_t& listed = out ? keys.out_partner : keys.in_partner; listed != partner) {
+    users_.push_back({end, keys_[At(partner)].first_user});
+    keys_[At(partner)].first_user = static_cast<int32_t>(users_.size() - 1);
     listed = partner;
   }
   const int32_t score = Score(from, to, out_gain_, in_gain_);
   if (from == to || score <= 0 || !Walkable(graph_.Position(from), graph_.Position(to), limits_)) return;
   const Choice choice{score, length, from, to, out};
-  (out ? out_choice_ : in_choice_)[At(end)] = choice;
-  choices_.insert(choice);
+  (out ? keys.has_out : keys.has_in) = true;
+  (out ? keys.out : keys.in) = choices_.insert(choice).first;
 }
 
 // The best of the links from a trap end to an end that reaches the main

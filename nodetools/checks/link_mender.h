@@ -115,9 +115,23 @@ class LinkMender {
     }
   };
   enum class EndState : char { none, gaining, dropped };  // dropped: no gain left, for good
+  // Per slot: its choices in `choices_`, the partners it was last listed
+  // under, the first of the ends listed under it (whose choice goes to it),
+  // and where it stands.
+  struct EndKeys {
+    std::set<Choice>::const_iterator out, in;  // with `has_out`, `has_in`
+    int32_t out_partner = -1, in_partner = -1, first_user = -1;
+    EndState state = EndState::none;
+    bool has_out = false, has_in = false, touched = false;
+    bool trap = false, reaching = false;  // in `trap_sources_`, `reaching_targets_`
+  };
+  struct User {
+    int32_t end, next;
+  };
   void StartChoosing();
   void Touch(int32_t slot);
   void KeyTouched();
+  void KeyUsersOf(int32_t slot);
   void Rekey(int32_t end);
   void Unkey(int32_t end);
   void Key(int32_t end, bool out, int32_t from, int32_t to, double length);
@@ -153,14 +167,9 @@ class LinkMender {
   std::vector<int32_t> index_ = std::vector<int32_t>(NODE_SLOTS, -1);  // within the group counted
   bool counted_ = false;
   std::set<Choice> choices_;
-  std::vector<std::optional<Choice>> out_choice_, in_choice_;  // per end, its choices in `choices_`
-  std::vector<EndState> end_state_;
+  std::vector<EndKeys> keys_;     // per slot, from the first choice on
   std::vector<int32_t> touched_;  // the slots changed since the last choice
-  std::vector<char> is_touched_;
-  // Per slot, the ends whose nearest link out or in went to it (some since
-  // moved on), and per end the partner it was last listed under.
-  std::vector<std::vector<int32_t>> users_;
-  std::vector<int32_t> out_partner_, in_partner_;
+  std::vector<User> users_;       // lists of the ends whose choice went to a slot (some since moved on)
   // The gaining ends the main area reaches that gain by a link out, and
   // those that reach it that gain by a link in: any link from the one to the
   // other does both.
