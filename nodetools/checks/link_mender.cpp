@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
+#include <set>
 #include <utility>
 
 #include "model/geometry.h"
@@ -15,6 +17,14 @@ namespace nodetools {
 namespace {
 
 std::size_t At(int32_t slot) { return static_cast<std::size_t>(slot); }
+
+// `end` in `ends` or not, as `in` says; `was`: whether it is, kept up to date.
+void Mark(std::set<int32_t>& ends, int32_t end, bool in, bool& was) {
+  if (in == was) return;
+  if (in) ends.insert(end);
+  else ends.erase(end);
+  was = in;
+}
 
 // For each node of `adjacency` (indices into it), how many nodes it reaches
 // itself included: Tarjan's components, each one's set the union of its
@@ -322,28 +332,44 @@ void LinkMender::Unkey(int32_t end) {
 }
 
 // A gain never grows back from none: an end without any drops out for good.
+// The set changes only where a choice did.
 void LinkMender::Rekey(int32_t end) {
   EndKeys& keys = keys_[At(end)];
   if (keys.state != EndState::gaining) return;
-  Unkey(end);
   if (out_gain_[At(end)] <= 0 && in_gain_[At(end)] <= 0) {
+    Unkey(end);
     keys.state = EndState::dropped;
     return;
   }
+  std::optional<Choice> out, in;
+  bool trap = false, reaching = false;
   if (out_gain_[At(end)] > 0) {
     if (const Nearest& nearest = NearestOn(end, true); nearest.slot >= 0)
-      Key(end, true, end, nearest.slot, nearest.length);
-    if (reached_[At(end)]) keys.trap = trap_sources_.insert(end).second;
+      out = ChoiceOf(end, true, end, nearest.slot, nearest.length);
+    trap = reached_[At(end)];
   }
   if (in_gain_[At(end)] > 0) {
     if (const Nearest& nearest = NearestOn(end, false); nearest.slot >= 0)
-      Key(end, false, nearest.slot, end, nearest.length);
-    if (reaches_[At(end)]) keys.reaching = reaching_targets_.insert(end).second;
+      in = ChoiceOf(end, false, nearest.slot, end, nearest.length);
+    reaching = reaches_[At(end)];
   }
+  Place(keys.has_out, keys.out, out);
+  Place(keys.has_in, keys.in, in);
+  Mark(trap_sources_, end, trap, keys.trap);
+  Mark(reaching_targets_, end, reaching, keys.reaching);
 }
 
-// `length`: that of the cached nearest, which is walkable.
-void LinkMender::Key(int32_t end, bool out, int32_t from, int32_t to, double length) {
+void LinkMender::Place(bool& has, std::set<Choice>::const_iterator& at, const std::optional<Choice>& choice) {
+  if (has && choice && *at == *choice) return;
+  if (has) choices_.erase(at);
+  has = choice.has_value();
+  if (choice) at = choices_.insert(*choice).first;
+}
+
+// The choice of `end`'s nearest link out or in, listing `end` under its
+// partner; none when it brings no gain or cannot be walked. `length`: that
+// of the cached nearest.
+std::optional<LinkMender::Choice> LinkMender::ChoiceOf(int32_t end, bool out, int32_t from, int32_t to, double length) {
   const int32_t partner = out ? to : from;
   EndKeys& keys = keys_[At(end)];
   if (int32_t& listed = out ? keys.out_partner : keys.in_partner; listed != partner) {
@@ -352,10 +378,8 @@ void LinkMender::Key(int32_t end, bool out, int32_t from, int32_t to, double len
     listed = partner;
   }
   const int32_t score = Score(from, to, out_gain_, in_gain_);
-  if (from == to || score <= 0 || !Walkable(graph_.Position(from), graph_.Position(to), limits_)) return;
-  const Choice choice{score, length, from, to, out};
-  (out ? keys.has_out : keys.has_in) = true;
-  (out ? keys.out : keys.in) = choices_.insert(choice).first;
+  if (from == to || score <= 0 || !Walkable(graph_.Position(from), graph_.Position(to), limits_)) return std::nullopt;
+  return Choice{score, length, from, to, out};
 }
 
 // The best of the links from a trap end to an end that reaches the main

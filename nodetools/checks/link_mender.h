@@ -109,6 +109,7 @@ class LinkMender {
     double length;
     int32_t from, to;
     bool out;  // the nearest link out of `from`, else into `to`
+    bool operator==(const Choice& other) const = default;
     bool operator<(const Choice& other) const {
       if (score != other.score) return score > other.score;
       return std::tie(length, from, to, out) < std::tie(other.length, other.from, other.to, other.out);
@@ -134,7 +135,8 @@ class LinkMender {
   void KeyUsersOf(int32_t slot);
   void Rekey(int32_t end);
   void Unkey(int32_t end);
-  void Key(int32_t end, bool out, int32_t from, int32_t to, double length);
+  void Place(bool& has, std::set<Choice>::const_iterator& at, const std::optional<Choice>& choice);
+  std::optional<Choice> ChoiceOf(int32_t end, bool out, int32_t from, int32_t to, double length);
   std::optional<Choice> BestAcross() const;
 
   const NodeGraph& graph_;
