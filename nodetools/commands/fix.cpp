@@ -1,6 +1,7 @@
 // nodetools fix: the mends of a node file that need no human (bad entries
 // removed; on request stacked nodes merged and check's suggested links added),
 // one line per change or a JSON document, written as `edit` writes.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -173,7 +174,10 @@ FixOptions OptionsFor(const FixSettings& settings, const MapSettings& map, const
   // Under the map's own name, which the config file's accepted findings name.
   options.bridges = [map, path, only = settings.only, known](const NodeImage& image) {
     MapReport report = CheckGraph(NodeGraph(path, image.Data()), map.options);
-    *known = {image.Bytes(), IdsOf(report)};
+    // Without a suggested link there is no bridge to hold to them.
+    if (std::any_of(report.findings.begin(), report.findings.end(),
+                    [](const Finding& f) { return !f.suggested_links.empty(); }))
+      *known = {image.Bytes(), IdsOf(report)};
     return PlanOf(Review(std::move(report), map.rules).report, only);
   };
   options.refuse_bridges = [limits = map.options, known](const NodeImage& before, const NodeImage& after,
