@@ -383,17 +383,31 @@ std::optional<LinkMender::Choice> LinkMender::ChoiceOf(int32_t end, bool out, in
 }
 
 // The best of the links from a trap end to an end that reaches the main
-// area: measured each round, as the gains of both ends count.
+// area: measured each round, as the gains of both ends count. Under a
+// length limit, each trap end looks only through the cells of the targets
+// within it, where that visits fewer than every pair.
 std::optional<LinkMender::Choice> LinkMender::BestAcross() const {
   std::optional<Choice> best;
-  for (int32_t a : trap_sources_) {
-    for (int32_t b : reaching_targets_) {
-      const int32_t score = Score(a, b, out_gain_, in_gain_);
-      if (a == b || score <= 0 || (best && score < best->score)) continue;
-      const Choice choice{score, Distance(graph_.Position(a), graph_.Position(b)), a, b, false};
-      if (best && !(choice < *best)) continue;
-      if (Walkable(graph_.Position(a), graph_.Position(b), limits_)) best = choice;
+  const auto consider = [&](int32_t a, int32_t b) {
+    const int32_t score = Score(a, b, out_gain_, in_gain_);
+    if (a == b || score <= 0 || (best && score < best->score)) return;
+    const Choice choice{score, Distance(graph_.Position(a), graph_.Position(b)), a, b, false};
+    if (best && !(choice < *best)) return;
+    if (Walkable(graph_.Position(a), graph_.Position(b), limits_)) best = choice;
+  };
+  const double pairs = static_cast<double>(trap_sources_.size()) * static_cast<double>(reaching_targets_.size());
+  if (limits_.max_link && pairs > 0) {
+    const std::vector<int32_t> targets(reaching_targets_.begin(), reaching_targets_.end());
+    const EndGrid grid(graph_, targets);
+    const double side = std::min(2 * *limits_.max_link / grid.CellSize() + 2, 64.0);
+    if (static_cast<double>(trap_sources_.size()) * side * side < pairs) {
+      for (int32_t a : trap_sources_)
+        grid.Near(graph_.Position(a), *limits_.max_link, [&](int32_t b) { consider(a, b); });
+      return best;
     }
+  }
+  for (int32_t a : trap_sources_) {
+    for (int32_t b : reaching_targets_) consider(a, b);
   }
   return best;
 }
