@@ -300,8 +300,48 @@ void LinkMender::KeyTouched() {
   const std::vector<int32_t> touched = std::move(touched_);
   touched_.clear();
   for (int32_t slot : touched) keys_[At(slot)].touched = false;
-  for (int32_t slot : touched) Rekey(slot);
+  std::vector<int32_t> targets;  // ends that are or were targets of a trap end
+  for (int32_t slot : touched) {
+    const bool was = keys_[At(slot)].reaching;
+    Rekey(slot);
+    if (was || keys_[At(slot)].reaching) targets.push_back(slot);
+  }
   for (int32_t slot : touched) KeyUsersOf(slot);
+  if (!limits_.max_link) return;
+  // The trap ends whose best link across may have changed: those touched,
+  // and those within the length limit of a target that changed.
+  std::vector<int32_t> sources;
+  const auto add = [&](int32_t slot) {
+    if (keys_[At(slot)].touched) return;  // marks the sources listed, cleared below
+    keys_[At(slot)].touched = true;
+    sources.push_back(slot);
+  };
+  for (int32_t slot : touched) add(slot);
+  if (!trap_sources_.empty()) {
+    for (int32_t target : targets) {
+      Grid().Near(graph_.Position(target), *limits_.max_link, [&](int32_t slot) {
+        if (keys_[At(slot)].trap) add(slot);
+      });
+    }
+  }
+  for (int32_t slot : sources) keys_[At(slot)].touched = false;
+  for (int32_t slot : sources) KeyAcross(slot);
+}
+
+void LinkMender::KeyAcross(int32_t end) {
+  EndKeys& keys = keys_[At(end)];
+  std::optional<Choice> best;
+  if (keys.trap) {
+    Grid().Near(graph_.Position(end), *limits_.max_link, [&](int32_t target) {
+      if (!keys_[At(target)].reaching) return;
+      const int32_t score = Score(end, target, out_gain_, in_gain_);
+      if (end == target || score <= 0 || (best && score < best->score)) return;
+      const Choice choice{score, Distance(graph_.Position(end), graph_.Position(target)), end, target, Way::across};
+      if (best && !(choice < *best)) return;
+      if (Walkable(graph_.Position(end), graph_.Position(target), limits_)) best = choice;
+    });
+  }
+  Place(keys.has_across, keys.across, best);
 }
 
 // The ends listed under `slot` keyed again; those whose choice moved on
@@ -326,9 +366,10 @@ void LinkMender::Unkey(int32_t end) {
   EndKeys& keys = keys_[At(end)];
   if (keys.has_out) choices_.erase(keys.out);
   if (keys.has_in) choices_.erase(keys.in);
+  if (keys.has_across) choices_.erase(keys.across);
   if (keys.trap) trap_sources_.erase(end);
   if (keys.reaching) reaching_targets_.erase(end);
-  keys.has_out = keys.has_in = keys.trap = keys.reaching = false;
+  keys.has_out = keys.has_in = keys.has_across = keys.trap = keys.reaching = false;
 }
 
 // A gain never grows back from none: an end without any drops out for good.
@@ -379,35 +420,22 @@ std::optional<LinkMender::Choice> LinkMender::ChoiceOf(int32_t end, bool out, in
   }
   const int32_t score = Score(from, to, out_gain_, in_gain_);
   if (from == to || score <= 0 || !Walkable(graph_.Position(from), graph_.Position(to), limits_)) return std::nullopt;
-  return Choice{score, length, from, to, out};
+  return Choice{score, length, from, to, out ? Way::out : Way::in};
 }
 
-// The best of the links from a trap end to an end that reaches the main
-// area: measured each round, as the gains of both ends count. Under a
-// length limit, each trap end looks only through the cells of the targets
-// within it, where that visits fewer than every pair.
+// Without a length limit, the best of the links from a trap end to an end
+// that reaches the main area: measured each round over every pair, as the
+// gains of both ends count.
 std::optional<LinkMender::Choice> LinkMender::BestAcross() const {
   std::optional<Choice> best;
-  const auto consider = [&](int32_t a, int32_t b) {
-    const int32_t score = Score(a, b, out_gain_, in_gain_);
-    if (a == b || score <= 0 || (best && score < best->score)) return;
-    const Choice choice{score, Distance(graph_.Position(a), graph_.Position(b)), a, b, false};
-    if (best && !(choice < *best)) return;
-    if (Walkable(graph_.Position(a), graph_.Position(b), limits_)) best = choice;
-  };
-  const double pairs = static_cast<double>(trap_sources_.size()) * static_cast<double>(reaching_targets_.size());
-  if (limits_.max_link && pairs > 0) {
-    const std::vector<int32_t> targets(reaching_targets_.begin(), reaching_targets_.end());
-    const EndGrid grid(graph_, targets);
-    const double side = std::min(2 * *limits_.max_link / grid.CellSize() + 2, 64.0);
-    if (static_cast<double>(trap_sources_.size()) * side * side < pairs) {
-      for (int32_t a : trap_sources_)
-        grid.Near(graph_.Position(a), *limits_.max_link, [&](int32_t b) { consider(a, b); });
-      return best;
-    }
-  }
   for (int32_t a : trap_sources_) {
-    for (int32_t b : reaching_targets_) consider(a, b);
+    for (int32_t b : reaching_targets_) {
+      const int32_t score = Score(a, b, out_gain_, in_gain_);
+      if (a == b || score <= 0 || (best && score < best->score)) continue;
+      const Choice choice{score, Distance(graph_.Position(a), graph_.Position(b)), a, b, Way::across};
+      if (best && !(choice < *best)) continue;
+      if (Walkable(graph_.Position(a), graph_.Position(b), limits_)) best = choice;
+    }
   }
   return best;
 }
@@ -417,7 +445,9 @@ bool LinkMender::AddBest() {
   KeyTouched();
   std::optional<Choice> best;
   if (!choices_.empty()) best = *choices_.begin();
-  if (std::optional<Choice> across = BestAcross(); across && (!best || *across < *best)) best = across;
+  if (!limits_.max_link) {
+    if (std::optional<Choice> across = BestAcross(); across && (!best || *across < *best)) best = across;
+  }
   if (!best) return false;
   Add(Measured(graph_, best->from, best->to), true);
   return true;

@@ -103,16 +103,21 @@ class LinkMender {
   // The best link kept up to date across rounds: each end's nearest link
   // out and in as a choice, best first (most gain, then shortest, then by
   // its ends); a round keys again only the ends a link changed and the ends
-  // whose choice goes to one of them.
+  // whose choice goes to one of them. Under a length limit a trap end's
+  // best link to an end that reaches the main area is a choice too, keyed
+  // again where an end within the limit changed.
+  // Whose choice: the nearest link out of `from`, into `to`, or the best
+  // from the trap end `from` to an end that reaches the main area.
+  enum class Way : char { out, in, across };
   struct Choice {
     int32_t score;
     double length;
     int32_t from, to;
-    bool out;  // the nearest link out of `from`, else into `to`
+    Way way;
     bool operator==(const Choice& other) const = default;
     bool operator<(const Choice& other) const {
       if (score != other.score) return score > other.score;
-      return std::tie(length, from, to, out) < std::tie(other.length, other.from, other.to, other.out);
+      return std::tie(length, from, to, way) < std::tie(other.length, other.from, other.to, other.way);
     }
   };
   enum class EndState : char { none, gaining, dropped };  // dropped: no gain left, for good
@@ -120,10 +125,10 @@ class LinkMender {
   // under, the first of the ends listed under it (whose choice goes to it),
   // and where it stands.
   struct EndKeys {
-    std::set<Choice>::const_iterator out, in;  // with `has_out`, `has_in`
+    std::set<Choice>::const_iterator out, in, across;  // with `has_out`, `has_in`, `has_across`
     int32_t out_partner = -1, in_partner = -1, first_user = -1;
     EndState state = EndState::none;
-    bool has_out = false, has_in = false, touched = false;
+    bool has_out = false, has_in = false, has_across = false, touched = false;
     bool trap = false, reaching = false;  // in `trap_sources_`, `reaching_targets_`
   };
   struct User {
@@ -137,6 +142,7 @@ class LinkMender {
   void Unkey(int32_t end);
   void Place(bool& has, std::set<Choice>::const_iterator& at, const std::optional<Choice>& choice);
   std::optional<Choice> ChoiceOf(int32_t end, bool out, int32_t from, int32_t to, double length);
+  void KeyAcross(int32_t end);
   std::optional<Choice> BestAcross() const;
 
   const NodeGraph& graph_;
