@@ -61,6 +61,18 @@ bool MendChanges(Kind kind) {
   return fix == FixAction::add_links || fix == FixAction::follows_links;
 }
 
+// What fix uses of a check: every finding whole but those the bridges
+// change as they should, which are left out unless `plan` (the plan needs
+// the ones links mend).
+FindingDemand FixDemand(bool plan) {
+  FindingDemand demand;
+  for (const KindInfo& info : FindingKinds()) {
+    if (MendChanges(info.kind) && !(plan && info.fix == FixAction::add_links))
+      demand.per_kind[static_cast<std::size_t>(info.kind)] = Need::none;
+  }
+  return demand;
+}
+
 using FindingIds = std::set<std::tuple<Kind, std::vector<int32_t>>>;
 
 FindingIds IdsOf(const MapReport& report) {
@@ -83,7 +95,7 @@ struct KnownFindings {
 std::vector<std::pair<std::size_t, std::string>> RefusedBridges(const CheckOptions& options, const FindingIds& known,
                                                                 const NodeImage& after,
                                                                 const std::vector<Bridge>& added) {
-  const MapReport mended = CheckGraph(NodeGraph("", after.Data()), options);
+  const MapReport mended = CheckGraph(NodeGraph("", after.Data()), options, FixDemand(false));
   std::vector<std::pair<std::size_t, std::string>> refused;
   std::string moved;  // why, for a new finding that names no bridge
   for (const Finding& f : mended.findings) {
@@ -173,7 +185,7 @@ FixOptions OptionsFor(const FixSettings& settings, const MapSettings& map, const
   auto known = std::make_shared<KnownFindings>();
   // Under the map's own name, which the config file's accepted findings name.
   options.bridges = [map, path, only = settings.only, known](const NodeImage& image) {
-    MapReport report = CheckGraph(NodeGraph(path, image.Data()), map.options);
+    MapReport report = CheckGraph(NodeGraph(path, image.Data()), map.options, FixDemand(true));
     // Without a suggested link there is no bridge to hold to them.
     if (std::any_of(report.findings.begin(), report.findings.end(),
                     [](const Finding& f) { return !f.suggested_links.empty(); }))
@@ -183,7 +195,7 @@ FixOptions OptionsFor(const FixSettings& settings, const MapSettings& map, const
   options.refuse_bridges = [limits = map.options, known](const NodeImage& before, const NodeImage& after,
                                                          const std::vector<Bridge>& added) {
     if (!known->ids || known->bytes != before.Bytes())
-      *known = {before.Bytes(), IdsOf(CheckGraph(NodeGraph("", before.Data()), limits))};
+      *known = {before.Bytes(), IdsOf(CheckGraph(NodeGraph("", before.Data()), limits, FixDemand(false)))};
     return RefusedBridges(limits, *known->ids, after, added);
   };
   return options;
