@@ -39,6 +39,9 @@ class LinkMender {
   // `graph`, `limits` and `parts` must outlive it.
   LinkMender(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts,
              const std::vector<SuggestedMerge>& merges = {});
+  // Its choices hold places in its own set: never copied.
+  LinkMender(const LinkMender&) = delete;
+  LinkMender& operator=(const LinkMender&) = delete;
 
   // Adds the walkable link that helps most; false when none helps.
   bool AddBest();
