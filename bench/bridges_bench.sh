@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Benchmark of the suggested links (preset "bench": Release, in
-# build-bench): on the demo map, halls and maps of 256 to 2047 detached
-# pairs beside a main area (bench/pieces_map.py), the count and total
-# length of the distinct suggested links, and the median times of
-# `check --jobs 1` and `fix --bridges --dry-run`. With OLD set to another
-# nodetools program, the same for it, side by side.
+# build-bench): on the demo map, halls and maps of 256 to 2047 pairs beside
+# a main area (bench/pieces_map.py), detached or (oneway) half traps and
+# half unreached, the count and total length of the distinct suggested
+# links, the median times of `check --jobs 1` and `fix --bridges --dry-run`,
+# fix against check, and fix against the map of half the pairs before it.
+# With OLD set to another nodetools program, the same for it, side by side.
 # Usage: [OLD=path/to/nodetools] [BUILD=dir] bench/bridges_bench.sh [runs, default 7]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +21,10 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$build/tools/make_demo_map" demo.tzk >/dev/null
 "$build/bench/make_shape_map" halls halls.tzk >/dev/null
-for pairs in 256 512 1024 2047; do /usr/bin/python3 "$root/bench/pieces_map.py" "$pairs" "pairs$pairs.tzk"; done
+for pairs in 256 512 1024 2047; do
+  /usr/bin/python3 "$root/bench/pieces_map.py" "$pairs" "pairs$pairs.tzk"
+  /usr/bin/python3 "$root/bench/pieces_map.py" "$pairs" "oneway$pairs.tzk" --one-way
+done
 
 echo "Source: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown);" \
   "load average $(cut -d ' ' -f 1-3 /proc/loadavg)"
@@ -42,11 +46,15 @@ def links(program, map_file):
         for link in finding.get("suggested_links") or []:
             distinct[(link["from"], link["to"])] = link["length"]
     return len(distinct), sum(distinct.values())
-print("map | program | links | total length | check ms | fix --bridges ms")
-for name in ("demo", "halls", "pairs256", "pairs512", "pairs1024", "pairs2047"):
+print("map | program | links | total length | check ms | fix --bridges ms | fix / check | fix / half the pairs")
+series = [f"{kind}{pairs}" for kind in ("pairs", "oneway") for pairs in (256, 512, 1024, 2047)]
+last = {}  # per program, the fix time of the map before in its series
+for name in ["demo", "halls"] + series:
     for label, program in zip(("new", "old"), programs):
         count, length = links(program, f"{name}.tzk")
         check = median_ms([program, "check", "--jobs", "1", f"{name}.tzk"])
         fix = median_ms([program, "fix", "--bridges", "--dry-run", f"{name}.tzk"])
-        print(f"{name} | {label} | {count} | {length:.1f} | {check:.1f} | {fix:.1f}")
+        growth = f"{fix / last[label]:.2f}" if name in series and not name.endswith("256") else ""
+        last[label] = fix
+        print(f"{name} | {label} | {count} | {length:.1f} | {check:.1f} | {fix:.1f} | {fix / check:.2f} | {growth}")
 PYTHON

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
+#include <set>
 #include <utility>
 
 #include "model/geometry.h"
@@ -15,6 +17,14 @@ namespace nodetools {
 namespace {
 
 std::size_t At(int32_t slot) { return static_cast<std::size_t>(slot); }
+
+// `end` in `ends` or not, as `in` says; `was`: whether it is, kept up to date.
+void Mark(std::set<int32_t>& ends, int32_t end, bool in, bool& was) {
+  if (in == was) return;
+  if (in) ends.insert(end);
+  else ends.erase(end);
+  was = in;
+}
 
 // For each node of `adjacency` (indices into it), how many nodes it reaches
 // itself included: Tarjan's components, each one's set the union of its
@@ -136,15 +146,20 @@ void LinkMender::CountGroup(int32_t first, bool forward, std::vector<char>& grou
   }
   const std::vector<int32_t> counts = ReachCounts(adjacency);
   std::vector<int32_t>& gains = forward ? in_gain_ : out_gain_;
-  for (std::size_t i = 0; i < group.size(); i++) gains[At(group[i])] = counts[i];
+  for (std::size_t i = 0; i < group.size(); i++) {
+    gains[At(group[i])] = counts[i];
+    Touch(group[i]);
+  }
 }
 
 void LinkMender::Recount(bool forward, const std::vector<int32_t>& seeds) {
   std::vector<char> grouped(NODE_SLOTS, 0);
   std::vector<int32_t>& gains = forward ? in_gain_ : out_gain_;
   for (int32_t seed : seeds) {
-    if (!Inside(seed, forward)) gains[At(seed)] = 0;
-    else if (!grouped[At(seed)]) CountGroup(seed, forward, grouped);
+    if (!Inside(seed, forward)) {
+      gains[At(seed)] = 0;
+      Touch(seed);
+    } else if (!grouped[At(seed)]) CountGroup(seed, forward, grouped);
   }
 }
 
@@ -215,66 +230,217 @@ const LinkMender::Nearest& LinkMender::NearestOn(int32_t slot, bool out) {
 }
 
 void LinkMender::Refresh(const std::vector<int32_t>& joined, bool out) {
-  std::vector<int32_t>& known = out ? known_out_ : known_in_;
+  std::vector<Nearest>& cache = out ? nearest_out_ : nearest_in_;
+  if (cache.empty()) return;  // nothing searched that way yet
   // A node no longer cut off that way needs no nearest any more.
   const std::vector<char>& done = out ? reaches_ : reached_;
+  const auto offer = [&](int32_t slot, int32_t other) {
+    Nearest& nearest = cache[At(slot)];
+    const Nearest was = nearest;
+    if (out) Offer(nearest, slot, other, other);
+    else Offer(nearest, other, slot, other);
+    if (nearest.slot != was.slot || nearest.length != was.length) Touch(slot);
+  };
+  if (limits_.max_link) {
+    // Only the nodes searched within the length limit of a joined node can
+    // take it as their nearest: outward from it until the rest lie beyond.
+    const double limit = *limits_.max_link;
+    for (int32_t other : joined) {
+      if (!finite_[At(other)]) continue;
+      Grid().Outward(
+          graph_.Position(other),
+          [&](int32_t slot) {
+            if (cache[At(slot)].known && !done[At(slot)]) offer(slot, other);
+          },
+          [&](double distance) { return limit < distance; });
+    }
+    return;
+  }
+  std::vector<int32_t>& known = out ? known_out_ : known_in_;
   known.erase(std::remove_if(known.begin(), known.end(), [&](int32_t slot) { return done[At(slot)]; }), known.end());
   for (int32_t slot : known) {
-    Nearest& nearest = (out ? nearest_out_ : nearest_in_)[At(slot)];
-    for (int32_t other : joined) {
-      if (out) Offer(nearest, slot, other, other);
-      else Offer(nearest, other, slot, other);
-    }
+    for (int32_t other : joined) offer(slot, other);
   }
 }
 
-bool LinkMender::AddBest() {
-  const std::vector<int32_t>& out_gain = out_gain_;
-  const std::vector<int32_t>& in_gain = in_gain_;
-  if (!counted_) {
-    out_gain_.assign(NODE_SLOTS, 0);
-    in_gain_.assign(NODE_SLOTS, 0);
-    index_.assign(NODE_SLOTS, -1);
-    Recount(false, graph_.Nodes());
-    Recount(true, graph_.Nodes());
-    counted_ = true;
-    gaining_ = ends_;
+void LinkMender::StartChoosing() {
+  out_gain_.assign(NODE_SLOTS, 0);
+  in_gain_.assign(NODE_SLOTS, 0);
+  index_.assign(NODE_SLOTS, -1);
+  Recount(false, graph_.Nodes());
+  Recount(true, graph_.Nodes());
+  counted_ = true;
+  keys_.resize(NODE_SLOTS);
+  // The ends without any gain drop out at once.
+  for (int32_t end : ends_) {
+    const bool gains = out_gain_[At(end)] > 0 || in_gain_[At(end)] > 0;
+    keys_[At(end)].state = gains ? EndState::gaining : EndState::dropped;
+    if (gains) Touch(end);
   }
-  // A gain never grows back from none: the ends without any drop out for good.
-  std::erase_if(gaining_, [&](int32_t slot) { return out_gain[At(slot)] <= 0 && in_gain[At(slot)] <= 0; });
-  int32_t best_score = 0;
-  SuggestedLink best{};
-  // `length`: known for a cached nearest, which is walkable.
-  const auto consider = [&](int32_t a, int32_t b, std::optional<double> length) {
-    const int32_t score = Score(a, b, out_gain, in_gain);
-    if (a == b || score <= 0 || score < best_score) return;
-    if (!length) length = Distance(graph_.Position(a), graph_.Position(b));
-    if (score == best_score &&
-        std::pair(*length, std::pair(a, b)) >= std::pair(best.length, std::pair(best.from, best.to)))
-      return;
-    if (!Walkable(graph_.Position(a), graph_.Position(b), limits_)) return;
-    best_score = score;
-    best = Measured(graph_, a, b);
+}
+
+void LinkMender::Touch(int32_t slot) {
+  if (keys_.empty() || keys_[At(slot)].touched) return;
+  keys_[At(slot)].touched = true;
+  touched_.push_back(slot);
+}
+
+// The touched ends keyed again, then the ends whose choice goes to a
+// touched slot (its gain counts in their score).
+void LinkMender::KeyTouched() {
+  const std::vector<int32_t> touched = std::move(touched_);
+  touched_.clear();
+  for (int32_t slot : touched) keys_[At(slot)].touched = false;
+  std::vector<int32_t> targets;  // ends that are or were targets of a trap end
+  for (int32_t slot : touched) {
+    const bool was = keys_[At(slot)].reaching;
+    Rekey(slot);
+    if (was || keys_[At(slot)].reaching) targets.push_back(slot);
+  }
+  for (int32_t slot : touched) KeyUsersOf(slot);
+  if (!limits_.max_link) return;
+  // The trap ends whose best link across may have changed: those touched,
+  // and those within the length limit of a target that changed.
+  std::vector<int32_t> sources;
+  const auto add = [&](int32_t slot) {
+    if (keys_[At(slot)].touched) return;  // marks the sources listed, cleared below
+    keys_[At(slot)].touched = true;
+    sources.push_back(slot);
   };
-  // The nearest link out of each node that does not reach the main area,
-  // the nearest into each that it does not reach, and the links that do
-  // both at once (from a trap into a piece that reaches the main area).
-  std::vector<int32_t> out_of, into, into_reaching;
-  for (int32_t slot : gaining_) {
-    if (out_gain[At(slot)] > 0) out_of.push_back(slot);
-    if (in_gain[At(slot)] > 0) into.push_back(slot);
-    if (in_gain[At(slot)] > 0 && reaches_[At(slot)]) into_reaching.push_back(slot);
+  for (int32_t slot : touched) add(slot);
+  if (!trap_sources_.empty()) {
+    for (int32_t target : targets) {
+      Grid().Near(graph_.Position(target), *limits_.max_link, [&](int32_t slot) {
+        if (keys_[At(slot)].trap) add(slot);
+      });
+    }
   }
-  for (int32_t a : out_of) {
-    if (const Nearest& nearest = NearestOn(a, true); nearest.slot >= 0) consider(a, nearest.slot, nearest.length);
-    if (!reached_[At(a)]) continue;
-    for (int32_t b : into_reaching) consider(a, b, std::nullopt);
+  for (int32_t slot : sources) keys_[At(slot)].touched = false;
+  for (int32_t slot : sources) KeyAcross(slot);
+}
+
+void LinkMender::KeyAcross(int32_t end) {
+  EndKeys& keys = keys_[At(end)];
+  std::optional<Choice> best;
+  if (keys.trap) {
+    Grid().Near(graph_.Position(end), *limits_.max_link, [&](int32_t target) {
+      if (!keys_[At(target)].reaching) return;
+      const int32_t score = Score(end, target, out_gain_, in_gain_);
+      if (end == target || score <= 0 || (best && score < best->score)) return;
+      const Choice choice{score, Distance(graph_.Position(end), graph_.Position(target)), end, target, Way::across};
+      if (best && !(choice < *best)) return;
+      if (Walkable(graph_.Position(end), graph_.Position(target), limits_)) best = choice;
+    });
   }
-  for (int32_t b : into) {
-    if (const Nearest& nearest = NearestOn(b, false); nearest.slot >= 0) consider(nearest.slot, b, nearest.length);
+  Place(keys.has_across, keys.across, best);
+}
+
+// The ends listed under `slot` keyed again; those whose choice moved on
+// leave the list first (keying may list an end anew).
+void LinkMender::KeyUsersOf(int32_t slot) {
+  if (keys_[At(slot)].first_user < 0) return;
+  std::vector<int32_t> listed;
+  for (int32_t* link = &keys_[At(slot)].first_user; *link >= 0;) {
+    const User user = users_[At(*link)];
+    const EndKeys& keys = keys_[At(user.end)];
+    if (keys.out_partner != slot && keys.in_partner != slot) {
+      *link = user.next;
+      continue;
+    }
+    listed.push_back(user.end);
+    link = &users_[At(*link)].next;
   }
-  if (best_score == 0) return false;
-  Add(best, true);
+  for (int32_t end : listed) Rekey(end);
+}
+
+void LinkMender::Unkey(int32_t end) {
+  EndKeys& keys = keys_[At(end)];
+  if (keys.has_out) choices_.erase(keys.out);
+  if (keys.has_in) choices_.erase(keys.in);
+  if (keys.has_across) choices_.erase(keys.across);
+  if (keys.trap) trap_sources_.erase(end);
+  if (keys.reaching) reaching_targets_.erase(end);
+  keys.has_out = keys.has_in = keys.has_across = keys.trap = keys.reaching = false;
+}
+
+// A gain never grows back from none: an end without any drops out for good.
+// The set changes only where a choice did.
+void LinkMender::Rekey(int32_t end) {
+  EndKeys& keys = keys_[At(end)];
+  if (keys.state != EndState::gaining) return;
+  if (out_gain_[At(end)] <= 0 && in_gain_[At(end)] <= 0) {
+    Unkey(end);
+    keys.state = EndState::dropped;
+    return;
+  }
+  std::optional<Choice> out, in;
+  bool trap = false, reaching = false;
+  if (out_gain_[At(end)] > 0) {
+    if (const Nearest& nearest = NearestOn(end, true); nearest.slot >= 0)
+      out = ChoiceOf(end, true, end, nearest.slot, nearest.length);
+    trap = reached_[At(end)];
+  }
+  if (in_gain_[At(end)] > 0) {
+    if (const Nearest& nearest = NearestOn(end, false); nearest.slot >= 0)
+      in = ChoiceOf(end, false, nearest.slot, end, nearest.length);
+    reaching = reaches_[At(end)];
+  }
+  Place(keys.has_out, keys.out, out);
+  Place(keys.has_in, keys.in, in);
+  Mark(trap_sources_, end, trap, keys.trap);
+  Mark(reaching_targets_, end, reaching, keys.reaching);
+}
+
+void LinkMender::Place(bool& has, std::set<Choice>::const_iterator& at, const std::optional<Choice>& choice) {
+  if (has && choice && *at == *choice) return;
+  if (has) choices_.erase(at);
+  has = choice.has_value();
+  if (choice) at = choices_.insert(*choice).first;
+}
+
+// The choice of `end`'s nearest link out or in, listing `end` under its
+// partner; none when it brings no gain or cannot be walked. `length`: that
+// of the cached nearest.
+std::optional<LinkMender::Choice> LinkMender::ChoiceOf(int32_t end, bool out, int32_t from, int32_t to, double length) {
+  const int32_t partner = out ? to : from;
+  EndKeys& keys = keys_[At(end)];
+  if (int32_t& listed = out ? keys.out_partner : keys.in_partner; listed != partner) {
+    users_.push_back({end, keys_[At(partner)].first_user});
+    keys_[At(partner)].first_user = static_cast<int32_t>(users_.size() - 1);
+    listed = partner;
+  }
+  const int32_t score = Score(from, to, out_gain_, in_gain_);
+  if (from == to || score <= 0 || !Walkable(graph_.Position(from), graph_.Position(to), limits_)) return std::nullopt;
+  return Choice{score, length, from, to, out ? Way::out : Way::in};
+}
+
+// Without a length limit, the best of the links from a trap end to an end
+// that reaches the main area: measured each round over every pair, as the
+// gains of both ends count.
+std::optional<LinkMender::Choice> LinkMender::BestAcross() const {
+  std::optional<Choice> best;
+  for (int32_t a : trap_sources_) {
+    for (int32_t b : reaching_targets_) {
+      const int32_t score = Score(a, b, out_gain_, in_gain_);
+      if (a == b || score <= 0 || (best && score < best->score)) continue;
+      const Choice choice{score, Distance(graph_.Position(a), graph_.Position(b)), a, b, Way::across};
+      if (best && !(choice < *best)) continue;
+      if (Walkable(graph_.Position(a), graph_.Position(b), limits_)) best = choice;
+    }
+  }
+  return best;
+}
+
+bool LinkMender::AddBest() {
+  if (!counted_) StartChoosing();
+  KeyTouched();
+  std::optional<Choice> best;
+  if (!choices_.empty()) best = *choices_.begin();
+  if (!limits_.max_link) {
+    if (std::optional<Choice> across = BestAcross(); across && (!best || *across < *best)) best = across;
+  }
+  if (!best) return false;
+  Add(Measured(graph_, best->from, best->to), true);
   return true;
 }
 
@@ -286,6 +452,9 @@ void LinkMender::Add(const SuggestedLink& link, bool choosing) {
   added_.push_back(link);
   Thread(link, now_reached, now_reaching);
   if (choosing) {
+    for (const std::vector<int32_t>* joined : {&now_reached, &now_reaching}) {
+      for (int32_t slot : *joined) Touch(slot);
+    }
     Refresh(now_reaching, true);
     Refresh(now_reached, false);
     RecountAfter(link.from, link.to, now_reaching, false);

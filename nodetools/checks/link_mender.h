@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "checks/end_grid.h"
@@ -37,6 +39,9 @@ class LinkMender {
   // `graph`, `limits` and `parts` must outlive it.
   LinkMender(const NodeGraph& graph, const WalkLimits& limits, const MapParts& parts,
              const std::vector<SuggestedMerge>& merges = {});
+  // Its choices hold places in its own set: never copied.
+  LinkMender(const LinkMender&) = delete;
+  LinkMender& operator=(const LinkMender&) = delete;
 
   // Adds the walkable link that helps most; false when none helps.
   bool AddBest();
@@ -99,6 +104,51 @@ class LinkMender {
   const Nearest& NearestOn(int32_t slot, bool out);
   void Refresh(const std::vector<int32_t>& joined, bool out);
 
+  // The best link kept up to date across rounds: each end's nearest link
+  // out and in as a choice, best first (most gain, then shortest, then by
+  // its ends); a round keys again only the ends a link changed and the ends
+  // whose choice goes to one of them. Under a length limit a trap end's
+  // best link to an end that reaches the main area is a choice too, keyed
+  // again where an end within the limit changed.
+  // Whose choice: the nearest link out of `from`, into `to`, or the best
+  // from the trap end `from` to an end that reaches the main area.
+  enum class Way : char { out, in, across };
+  struct Choice {
+    int32_t score;
+    double length;
+    int32_t from, to;
+    Way way;
+    bool operator==(const Choice& other) const = default;
+    bool operator<(const Choice& other) const {
+      if (score != other.score) return score > other.score;
+      return std::tie(length, from, to, way) < std::tie(other.length, other.from, other.to, other.way);
+    }
+  };
+  enum class EndState : char { none, gaining, dropped };  // dropped: no gain left, for good
+  // Per slot: its choices in `choices_`, the partners it was last listed
+  // under, the first of the ends listed under it (whose choice goes to it),
+  // and where it stands.
+  struct EndKeys {
+    std::set<Choice>::const_iterator out, in, across;  // with `has_out`, `has_in`, `has_across`
+    int32_t out_partner = -1, in_partner = -1, first_user = -1;
+    EndState state = EndState::none;
+    bool has_out = false, has_in = false, has_across = false, touched = false;
+    bool trap = false, reaching = false;  // in `trap_sources_`, `reaching_targets_`
+  };
+  struct User {
+    int32_t end, next;
+  };
+  void StartChoosing();
+  void Touch(int32_t slot);
+  void KeyTouched();
+  void KeyUsersOf(int32_t slot);
+  void Rekey(int32_t end);
+  void Unkey(int32_t end);
+  void Place(bool& has, std::set<Choice>::const_iterator& at, const std::optional<Choice>& choice);
+  std::optional<Choice> ChoiceOf(int32_t end, bool out, int32_t from, int32_t to, double length);
+  void KeyAcross(int32_t end);
+  std::optional<Choice> BestAcross() const;
+
   const NodeGraph& graph_;
   const WalkLimits& limits_;
   const MapParts& parts_;
@@ -130,7 +180,14 @@ class LinkMender {
   std::vector<int32_t> out_gain_, in_gain_;
   std::vector<int32_t> index_;  // within the group counted
   bool counted_ = false;
-  std::vector<int32_t> gaining_;  // the ends that had a gain at the last choice, in their order
+  std::set<Choice> choices_;
+  std::vector<EndKeys> keys_;     // per slot, from the first choice on
+  std::vector<int32_t> touched_;  // the slots changed since the last choice
+  std::vector<User> users_;       // lists of the ends whose choice went to a slot (some since moved on)
+  // The gaining ends the main area reaches that gain by a link out, and
+  // those that reach it that gain by a link in: any link from the one to the
+  // other does both.
+  std::set<int32_t> trap_sources_, reaching_targets_;
 };
 
 }  // namespace nodetools

@@ -1,10 +1,13 @@
 // nodetools fix: the mends of a node file that need no human (bad entries
 // removed; on request stacked nodes merged and check's suggested links added),
 // one line per change or a JSON document, written as `edit` writes.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
@@ -58,6 +61,18 @@ bool MendChanges(Kind kind) {
   return fix == FixAction::add_links || fix == FixAction::follows_links;
 }
 
+// What fix uses of a check: every finding whole but those the bridges
+// change as they should, which are left out unless `plan` (the plan needs
+// the ones links mend).
+FindingDemand FixDemand(bool plan) {
+  FindingDemand demand;
+  for (const KindInfo& info : FindingKinds()) {
+    if (MendChanges(info.kind) && !(plan && info.fix == FixAction::add_links))
+      demand.per_kind[static_cast<std::size_t>(info.kind)] = Need::none;
+  }
+  return demand;
+}
+
 using FindingIds = std::set<std::tuple<Kind, std::vector<int32_t>>>;
 
 FindingIds IdsOf(const MapReport& report) {
@@ -65,6 +80,12 @@ FindingIds IdsOf(const MapReport& report) {
   for (const Finding& f : report.findings) ids.insert({f.kind, f.slots});
   return ids;
 }
+
+// The findings of one map's bytes.
+struct KnownFindings {
+  std::string bytes;
+  std::optional<FindingIds> ids;
+};
 
 // The bridges to leave out of `after`: those whose two ends a finding that
 // `known` lacks names (a long link). A new finding that names none is the
@@ -74,7 +95,7 @@ FindingIds IdsOf(const MapReport& report) {
 std::vector<std::pair<std::size_t, std::string>> RefusedBridges(const CheckOptions& options, const FindingIds& known,
                                                                 const NodeImage& after,
                                                                 const std::vector<Bridge>& added) {
-  const MapReport mended = CheckGraph(NodeGraph("", after.Data()), options);
+  const MapReport mended = CheckGraph(NodeGraph("", after.Data()), options, FixDemand(false));
   std::vector<std::pair<std::size_t, std::string>> refused;
   std::string moved;  // why, for a new finding that names no bridge
   for (const Finding& f : mended.findings) {
@@ -159,16 +180,23 @@ FixOptions OptionsFor(const FixSettings& settings, const MapSettings& map, const
   options.merge_spacing = map.options.min_spacing;
   options.remove_bad_entries = !settings.only;
   if (!settings.bridges) return options;
+  // The findings of the map before the bridges, found once for every round:
+  // those of the planned map when no merge changed it since.
+  auto known = std::make_shared<KnownFindings>();
   // Under the map's own name, which the config file's accepted findings name.
-  options.bridges = [map, path, only = settings.only](const NodeImage& image) {
-    return PlanOf(ReportedFindings(NodeGraph(path, image.Data()), map), only);
+  options.bridges = [map, path, only = settings.only, known](const NodeImage& image) {
+    MapReport report = CheckGraph(NodeGraph(path, image.Data()), map.options, FixDemand(true));
+    // Without a suggested link there is no bridge to hold to them.
+    if (std::any_of(report.findings.begin(), report.findings.end(),
+                    [](const Finding& f) { return !f.suggested_links.empty(); }))
+      *known = {image.Bytes(), IdsOf(report)};
+    return PlanOf(Review(std::move(report), map.rules).report, only);
   };
-  // The findings of the map before the bridges, found once for every round.
-  auto known = std::make_shared<std::optional<FindingIds>>();
   options.refuse_bridges = [limits = map.options, known](const NodeImage& before, const NodeImage& after,
                                                          const std::vector<Bridge>& added) {
-    if (!*known) *known = IdsOf(CheckGraph(NodeGraph("", before.Data()), limits));
-    return RefusedBridges(limits, **known, after, added);
+    if (!known->ids || known->bytes != before.Bytes())
+      *known = {before.Bytes(), IdsOf(CheckGraph(NodeGraph("", before.Data()), limits, FixDemand(false)))};
+    return RefusedBridges(limits, *known->ids, after, added);
   };
   return options;
 }
