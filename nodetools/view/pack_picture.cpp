@@ -21,6 +21,20 @@ struct Pixel {
   int32_t x, y;
 };
 
+// std::lround (halves away from zero) for the small values of a picture,
+// without the library call: v less its whole part is exact.
+int32_t Rounded(double v) {
+  const auto whole = static_cast<int32_t>(v);
+  const double rest = v - whole;
+  return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+}
+
+// The pixel k of `steps` on the line from a to b, as Canvas::Line finds it.
+Pixel Along(const Pixel& a, const Pixel& b, int32_t k, int32_t steps) {
+  const double t = steps == 0 ? 0 : static_cast<double>(k) / steps;
+  return {Rounded(a.x + t * (b.x - a.x)), Rounded(a.y + t * (b.y - a.y))};
+}
+
 // Map coordinates to picture pixels: the nodes' box fitted, y upwards.
 class PictureFrame {
  public:
@@ -86,10 +100,16 @@ class Canvas {
     const int32_t steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
     for (int32_t k = 0; k <= steps; k++) {
       if (every > 1 && k % every >= every / 2 + 1) continue;
-      const double t = steps == 0 ? 0 : static_cast<double>(k) / steps;
-      Square({static_cast<int32_t>(std::lround(a.x + t * (b.x - a.x))),
-              static_cast<int32_t>(std::lround(a.y + t * (b.y - a.y)))},
-             half);
+      Square(Along(a, b, k, steps), half);
+    }
+  }
+  // The pixels of Line(a, b) between its ends: a link's ends are nodes,
+  // drawn over it afterwards. Most links of a big map span a pixel or two.
+  void Inside(const Pixel& a, const Pixel& b) {
+    const int32_t steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+    for (int32_t k = 1; k < steps; k++) {
+      const Pixel p = Along(a, b, k, steps);
+      Dot(p.x, p.y);
     }
   }
   SmallPicture Take() { return std::move(picture_); }
@@ -219,7 +239,7 @@ SmallPicture DrawSmallPicture(const NodeGraph& graph, const MapReport& report) {
     for (int32_t target : graph.Out(slot)) {
       const auto to = graph.IsUsed(target) ? frame.At(graph.Position(target)) : std::nullopt;
       // A two-way pair once, from its lower slot.
-      if (from && to && (target > slot || !graph.HasEdge(target, slot))) canvas.Line(*from, *to);
+      if (from && to && (target > slot || !graph.HasEdge(target, slot))) canvas.Inside(*from, *to);
     }
   }
   // A node a pixel when they are many, so that the links still show.
