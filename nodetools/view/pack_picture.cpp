@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include "checks/finding_kinds.h"
 #include "meredian.h"
@@ -66,6 +67,26 @@ class PictureFrame {
   double scale_ = 1, x0_ = 0, y0_ = 0;
 };
 
+// One coordinate of Along(a, b, k, steps) for k = 0, 1, 2...: a + k d / steps
+// as a whole part and a remainder, in halves of a step. Off a tie (a half
+// exactly, where the rounding of Along decides) the nearest whole is the
+// one Along gives: its error is far below the 1 / (2 steps) that separates
+// the value from a half.
+class AxisStepper {
+ public:
+  AxisStepper(int32_t from, int32_t d, int32_t steps) : whole_(from), rest_(steps), d2_(2 * d), s2_(2 * steps) {}
+  void Step() {
+    rest_ += d2_;
+    if (rest_ >= s2_) rest_ -= s2_, whole_++;
+    else if (rest_ < 0) rest_ += s2_, whole_--;
+  }
+  bool Tie() const { return rest_ == 0; }
+  int32_t Nearest() const { return whole_; }
+
+ private:
+  int32_t whole_, rest_, d2_, s2_;  // the value plus a half is whole_ + rest_ / s2_
+};
+
 // A palette image to draw on: each colour gets its index when first used.
 class Canvas {
  public:
@@ -104,12 +125,18 @@ class Canvas {
     }
   }
   // The pixels of Line(a, b) between its ends: a link's ends are nodes,
-  // drawn over it afterwards. Most links of a big map span a pixel or two.
+  // drawn over it afterwards.
   void Inside(const Pixel& a, const Pixel& b) {
     const int32_t steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+    AxisStepper x(a.x, b.x - a.x, steps), y(a.y, b.y - a.y, steps);
     for (int32_t k = 1; k < steps; k++) {
-      const Pixel p = Along(a, b, k, steps);
-      Dot(p.x, p.y);
+      x.Step(), y.Step();
+      if (x.Tie() || y.Tie()) {
+        const Pixel p = Along(a, b, k, steps);
+        Dot(p.x, p.y);
+      } else {
+        Dot(x.Nearest(), y.Nearest());
+      }
     }
   }
   SmallPicture Take() { return std::move(picture_); }
@@ -233,20 +260,25 @@ SmallPicture DrawSmallPicture(const NodeGraph& graph, const MapReport& report) {
   const PictureFrame frame(graph);
   Canvas canvas;
   DrawUnderlays(canvas, frame, report);
+  std::vector<std::optional<Pixel>> at(NODE_SLOTS);
+  for (int32_t slot : graph.Nodes()) at[static_cast<std::size_t>(slot)] = frame.At(graph.Position(slot));
   canvas.Use(LINK_COLOUR);
   for (int32_t slot : graph.Nodes()) {
-    const auto from = frame.At(graph.Position(slot));
-    for (int32_t target : graph.Out(slot)) {
-      const auto to = graph.IsUsed(target) ? frame.At(graph.Position(target)) : std::nullopt;
+    const auto& from = at[static_cast<std::size_t>(slot)];
+    if (!from) continue;
+    const std::span<const int32_t> out = graph.Out(slot);
+    const std::span<const char> back = graph.LinksBack(slot);
+    for (std::size_t e = 0; e < out.size(); e++) {
+      const auto& to = at[static_cast<std::size_t>(out[e])];
       // A two-way pair once, from its lower slot.
-      if (from && to && (target > slot || !graph.HasEdge(target, slot))) canvas.Inside(*from, *to);
+      if (to && (out[e] > slot || back[e] == 0)) canvas.Inside(*from, *to);
     }
   }
   // A node a pixel when they are many, so that the links still show.
   const bool sparse = graph.Nodes().size() <= 400;
   canvas.Use(NODE_COLOUR);
   for (int32_t slot : graph.Nodes())
-    if (const auto p = frame.At(graph.Position(slot))) sparse ? canvas.Block(*p) : canvas.Dot(p->x, p->y);
+    if (const auto& p = at[static_cast<std::size_t>(slot)]) sparse ? canvas.Block(*p) : canvas.Dot(p->x, p->y);
   DrawRings(canvas, frame, report);
   return canvas.Take();
 }
