@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <span>
 
@@ -67,35 +68,16 @@ class PictureFrame {
   double scale_ = 1, x0_ = 0, y0_ = 0;
 };
 
-// One coordinate of Along(a, b, k, steps) for k = 0, 1, 2...: a + k d / steps
-// as a whole part and a remainder, in halves of a step. Off a tie (a half
-// exactly, where the rounding of Along decides) the nearest whole is the
-// one Along gives: its error is far below the 1 / (2 steps) that separates
-// the value from a half.
-class AxisStepper {
- public:
-  AxisStepper(int32_t from, int32_t d, int32_t steps) : whole_(from), rest_(steps), d2_(2 * d), s2_(2 * steps) {}
-  void Step() {
-    rest_ += d2_;
-    if (rest_ >= s2_) rest_ -= s2_, whole_++;
-    else if (rest_ < 0) rest_ += s2_, whole_--;
-  }
-  bool Tie() const { return rest_ == 0; }
-  int32_t Nearest() const { return whole_; }
-
- private:
-  int32_t whole_, rest_, d2_, s2_;  // the value plus a half is whole_ + rest_ / s2_
-};
-
 // A palette image to draw on: each colour gets its index when first used.
 class Canvas {
  public:
   Canvas() { picture_.pixels.assign(static_cast<std::size_t>(PICTURE_SIDE * PICTURE_SIDE), Index(BACKGROUND_COLOUR)); }
   void Use(const Rgb& colour) { ink_ = Index(colour); }
-  void Dot(int32_t x, int32_t y) {
-    if (x >= 0 && y >= 0 && x < PICTURE_SIDE && y < PICTURE_SIDE)
-      picture_.pixels[static_cast<std::size_t>(y * PICTURE_SIDE + x)] = ink_;
+  static bool Holds(const Pixel& p) { return p.x >= 0 && p.y >= 0 && p.x < PICTURE_SIDE && p.y < PICTURE_SIDE; }
+  void Dot(const Pixel& p) {
+    if (Holds(p)) picture_.pixels[static_cast<std::size_t>(p.y * PICTURE_SIDE + p.x)] = ink_;
   }
+  void Dot(int32_t x, int32_t y) { Dot(Pixel{x, y}); }
   void Square(const Pixel& p, int32_t half) {
     for (int32_t dy = -half; dy <= half; dy++)
       for (int32_t dx = -half; dx <= half; dx++) Dot(p.x + dx, p.y + dy);
@@ -125,18 +107,31 @@ class Canvas {
     }
   }
   // The pixels of Line(a, b) between its ends: a link's ends are nodes,
-  // drawn over it afterwards.
+  // drawn over it afterwards. A pixel a step along the longer axis; along
+  // the shorter, the offset k |d| / steps kept as a whole and a remainder
+  // in halves of a step. Off a tie (a half exactly, where the rounding of
+  // Along decides) the nearest whole is the one Along gives: its error is
+  // far below the 1 / (2 steps) that separates the offset from a half.
   void Inside(const Pixel& a, const Pixel& b) {
-    const int32_t steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
-    AxisStepper x(a.x, b.x - a.x, steps), y(a.y, b.y - a.y, steps);
+    const int32_t dx = b.x - a.x, dy = b.y - a.y;
+    const int32_t steps = std::max(std::abs(dx), std::abs(dy));
+    if (!Holds(a) || !Holds(b)) {
+      for (int32_t k = 1; k < steps; k++) Dot(Along(a, b, k, steps));
+      return;
+    }
+    const bool wide = std::abs(dx) >= std::abs(dy);
+    const std::ptrdiff_t along = wide ? (dx > 0 ? 1 : -1) : (dy > 0 ? PICTURE_SIDE : -PICTURE_SIDE);
+    const std::ptrdiff_t across = wide ? (dy > 0 ? PICTURE_SIDE : -PICTURE_SIDE) : (dx > 0 ? 1 : -1);
+    const int32_t halves = 2 * steps, rise = 2 * std::abs(wide ? dy : dx);
+    int32_t rest = steps;
+    std::ptrdiff_t at = static_cast<std::ptrdiff_t>(a.y) * PICTURE_SIDE + a.x;
     for (int32_t k = 1; k < steps; k++) {
-      x.Step(), y.Step();
-      if (x.Tie() || y.Tie()) {
-        const Pixel p = Along(a, b, k, steps);
-        Dot(p.x, p.y);
-      } else {
-        Dot(x.Nearest(), y.Nearest());
-      }
+      rest += rise;
+      const bool carry = rest >= halves;
+      rest -= carry ? halves : 0;
+      at += along + (carry ? across : 0);
+      if (rest == 0) Dot(Along(a, b, k, steps));
+      else picture_.pixels[static_cast<std::size_t>(at)] = ink_;
     }
   }
   SmallPicture Take() { return std::move(picture_); }
