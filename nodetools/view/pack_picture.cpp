@@ -204,20 +204,31 @@ void DrawRings(Canvas& canvas, const PictureFrame& frame, const MapReport& repor
 }
 
 // PNG's checksums.
+constexpr std::array<uint32_t, 256> CRC_TABLE = [] {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t n = 0; n < 256; n++) {
+    uint32_t crc = n;
+    for (int bit = 0; bit < 8; bit++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    table[n] = crc;
+  }
+  return table;
+}();
+
 uint32_t Crc32(std::string_view bytes) {
   uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; bit++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
+  for (unsigned char byte : bytes) crc = (crc >> 8) ^ CRC_TABLE[(crc ^ byte) & 0xFFu];
   return crc ^ 0xFFFFFFFFu;
 }
 
 uint32_t Adler32(std::string_view bytes) {
+  // 5552 bytes keep the sums below 2^32 before they are reduced.
   uint32_t a = 1, b = 0;
-  for (unsigned char byte : bytes) {
-    a = (a + byte) % 65521u;
-    b = (b + a) % 65521u;
+  for (std::size_t at = 0; at < bytes.size(); at += 5552) {
+    for (unsigned char byte : bytes.substr(at, 5552)) {
+      a += byte;
+      b += a;
+    }
+    a %= 65521u, b %= 65521u;
   }
   return (b << 16) | a;
 }
