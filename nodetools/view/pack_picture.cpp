@@ -68,6 +68,30 @@ class PictureFrame {
   double scale_ = 1, x0_ = 0, y0_ = 0;
 };
 
+// Counts of the pixels not in an ink, summed over every rectangle from the
+// top left corner: whether a rectangle has all its pixels in that ink.
+class InkCover {
+ public:
+  void Take(const std::vector<uint8_t>& pixels, uint8_t ink) {
+    for (std::size_t y = 0; y < SIDE; y++)
+      for (std::size_t x = 0; x < SIDE; x++)
+        sums_[(y + 1) * (SIDE + 1) + x + 1] = (pixels[y * SIDE + x] != ink ? 1 : 0) + sums_[y * (SIDE + 1) + x + 1] +
+                                              sums_[(y + 1) * (SIDE + 1) + x] - sums_[y * (SIDE + 1) + x];
+  }
+  // From (x0, y0) to (x1, y1), both included, inside the picture.
+  bool Covers(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+    if (x0 > x1 || y0 > y1) return true;
+    const auto at = [](int32_t x, int32_t y) {
+      return static_cast<std::size_t>(y) * (SIDE + 1) + static_cast<std::size_t>(x);
+    };
+    return sums_[at(x1 + 1, y1 + 1)] - sums_[at(x0, y1 + 1)] - sums_[at(x1 + 1, y0)] + sums_[at(x0, y0)] == 0;
+  }
+
+ private:
+  static constexpr std::size_t SIDE = PICTURE_SIDE;
+  std::vector<int32_t> sums_ = std::vector<int32_t>((SIDE + 1) * (SIDE + 1), 0);
+};
+
 // A palette image to draw on: each colour gets its index when first used.
 class Canvas {
  public:
@@ -120,6 +144,7 @@ class Canvas {
       return;
     }
     const bool wide = std::abs(dx) >= std::abs(dy);
+    if (LeftOut(a, b, wide)) return;
     const std::ptrdiff_t along = wide ? (dx > 0 ? 1 : -1) : (dy > 0 ? PICTURE_SIDE : -PICTURE_SIDE);
     const std::ptrdiff_t across = wide ? (dy > 0 ? PICTURE_SIDE : -PICTURE_SIDE) : (dx > 0 ? 1 : -1);
     const int32_t halves = 2 * steps, rise = 2 * std::abs(wide ? dy : dx);
@@ -137,6 +162,26 @@ class Canvas {
   SmallPicture Take() { return std::move(picture_); }
 
  private:
+  // Whether all pixels a link between a and b would draw have the ink
+  // already: they lie between its ends along the longer axis. Dense maps'
+  // links soon cover the picture. The cover is taken again once the links
+  // traced since could have inked the whole picture; pixels only
+  // gain the ink while links are drawn, so an older cover only leaves more
+  // links in.
+  bool LeftOut(const Pixel& a, const Pixel& b, bool wide) {
+    const int32_t x0 = std::min(a.x, b.x) + (wide ? 1 : 0), x1 = std::max(a.x, b.x) - (wide ? 1 : 0);
+    const int32_t y0 = std::min(a.y, b.y) + (wide ? 0 : 1), y1 = std::max(a.y, b.y) - (wide ? 0 : 1);
+    if (cover_ink_ == ink_ && cover_.Covers(x0, y0, x1, y1)) return true;
+    traced_ += std::max(x1 - x0, y1 - y0) + 1;
+    if (traced_ > PICTURE_SIDE * PICTURE_SIDE) {
+      cover_.Take(picture_.pixels, ink_);
+      cover_ink_ = ink_, traced_ = 0;
+    }
+    return false;
+  }
+
+ public:
+ private:
   uint8_t Index(const Rgb& colour) {
     const auto same = [&](const Rgb& c) { return c.r == colour.r && c.g == colour.g && c.b == colour.b; };
     const auto it = std::find_if(picture_.palette.begin(), picture_.palette.end(), same);
@@ -147,6 +192,9 @@ class Canvas {
   }
   SmallPicture picture_;
   uint8_t ink_ = 0;
+  InkCover cover_;  // of the ink cover_ink_, taken before the last traced_ pixels
+  std::optional<uint8_t> cover_ink_;
+  int32_t traced_ = 0;
 };
 
 void DrawCell(Canvas& canvas, const PictureFrame& frame, const Vector& position) {

@@ -149,6 +149,33 @@ RandomMap MakeRandomMap(uint32_t seed, int32_t nodes, int32_t max_links) {
   return map;
 }
 
+// Lines across the whole picture, every column and every row but one
+// (rows twice over), then a last link whose first pixel past its end is the
+// one pixel they leave: the only one that link adds.
+RandomMap GridWithAHole() {
+  RandomMap map;
+  const auto add = [&](int32_t x, int32_t y, std::vector<int32_t> out) {
+    const auto slot = static_cast<int32_t>(map.positions.size());
+    map.positions.emplace_back(x, y);
+    map.links.push_back(out);
+    map.file.Node(slot, static_cast<float>(x), static_cast<float>(y)).Entries(slot, out);
+  };
+  add(0, 0, {});
+  add(110, 110, {});
+  const auto line = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const auto slot = static_cast<int32_t>(map.positions.size());
+    add(x0, y0, {slot + 1});
+    add(x1, y1, {});
+  };
+  for (int32_t x = 0; x <= 110; x++)
+    if (x != 30) line(x, 110, x, 0);
+  for (int32_t copy = 0; copy < 2; copy++)
+    for (int32_t y = 0; y <= 110; y++)
+      if (y != 50) line(0, y, 110, y);
+  line(29, 49, 49, 69);  // pixels (34, 66) to (54, 46); the hole is (35, 65)
+  return map;
+}
+
 // Every link traced from end to end with std::lround (a two-way pair once,
 // from its lower slot), then the nodes over them.
 std::vector<std::string> PlainPicture(const RandomMap& map) {
@@ -192,8 +219,9 @@ TEST(SmallPicture, DrawsThePixelsOfAPlainTracing) {
     uint32_t seed;
     int32_t nodes, max_links;
   };
-  for (const Case& c : {Case{1, 40, 4}, Case{2, 400, 16}, Case{3, 401, 2}, Case{4, 3000, 16}, Case{5, 4096, 16}}) {
-    const RandomMap map = MakeRandomMap(c.seed, c.nodes, c.max_links);
+  for (const Case& c :
+       {Case{0, 0, 0}, Case{1, 40, 4}, Case{2, 400, 16}, Case{3, 401, 2}, Case{4, 3000, 16}, Case{5, 4096, 16}}) {
+    const RandomMap map = c.nodes == 0 ? GridWithAHole() : MakeRandomMap(c.seed, c.nodes, c.max_links);
     const std::string bytes = map.file.Bytes();
     auto loaded = DecodeNodeGraph("m.tzk", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     const SmallPicture picture = DrawSmallPicture(std::get<NodeGraph>(loaded), MapReport{});
@@ -202,7 +230,7 @@ TEST(SmallPicture, DrawsThePixelsOfAPlainTracing) {
     for (int32_t y = 0; y < PICTURE_SIDE; y++)
       for (int32_t x = 0; x < PICTURE_SIDE; x++)
         differing += CssColour(picture.At(x, y)) != plain[static_cast<std::size_t>(y * PICTURE_SIDE + x)] ? 1 : 0;
-    EXPECT_EQ(differing, 0) << "seed " << c.seed;
+    EXPECT_EQ(differing, 0) << (c.nodes == 0 ? "grid with a hole" : "seed " + std::to_string(c.seed));
   }
 }
 
