@@ -264,11 +264,15 @@ std::string ZeroPacked(std::string_view bytes) {
   const std::size_t mask = (bytes.size() + 7) / 8;
   std::string packed(mask + bytes.size(), '\0');
   std::size_t next = mask;
-  for (std::size_t k = 0; k < bytes.size(); k++) {
-    const bool kept = bytes[k] != '\0';
-    packed[next] = bytes[k];
-    next += kept ? 1 : 0;
-    packed[k / 8] = static_cast<char>(static_cast<unsigned char>(packed[k / 8]) | (kept ? 1u << (k % 8) : 0u));
+  for (std::size_t group = 0; group < mask; group++) {
+    unsigned bits = 0;
+    for (std::size_t k = group * 8; k < std::min(group * 8 + 8, bytes.size()); k++) {
+      const bool kept = bytes[k] != '\0';
+      packed[next] = bytes[k];  // kept only when `next` moves on
+      next += kept ? 1 : 0;
+      bits |= (kept ? 1u : 0u) << (k % 8);
+    }
+    packed[group] = static_cast<char>(bits);
   }
   packed.resize(next);
   std::string text = "[";
