@@ -154,7 +154,7 @@ RandomMap MakeRandomMap(uint32_t seed, int32_t nodes, int32_t max_links) {
 // one pixel they leave: the only one that link adds.
 RandomMap GridWithAHole() {
   RandomMap map;
-  const auto add = [&](int32_t x, int32_t y, std::vector<int32_t> out) {
+  const auto add = [&](int32_t x, int32_t y, const std::vector<int32_t>& out) {
     const auto slot = static_cast<int32_t>(map.positions.size());
     map.positions.emplace_back(x, y);
     map.links.push_back(out);
