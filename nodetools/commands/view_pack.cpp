@@ -91,7 +91,7 @@ std::variant<PackPlan, std::string> Plan(const PackSettings& settings, const std
   return plan;
 }
 
-// A kind's findings in the report: its severity, its name's rank, and how many.
+// A kind of finding in the report, at its severity, and how many.
 struct KindCount {
   Severity severity;
   Kind kind;
