@@ -91,21 +91,42 @@ std::variant<PackPlan, std::string> Plan(const PackSettings& settings, const std
   return plan;
 }
 
-// The kinds of the findings of the worst severity, each with its count when more than one.
-std::string WorstKinds(const MapReport& report) {
-  const std::optional<Severity> worst = report.Worst();
-  if (!worst) return "";
-  std::vector<std::pair<Kind, int32_t>> counts;
+// A kind of finding in the report, at its severity, and how many.
+struct KindCount {
+  Severity severity;
+  Kind kind;
+  int32_t count;
+};
+
+// The kinds of the findings and of the ones only counted, in reporting order
+// (severity, then name), each once at its first severity.
+std::vector<KindCount> KindCounts(const MapReport& report) {
+  std::vector<KindCount> kinds;
   for (const Finding& finding : report.findings) {
-    if (finding.severity != *worst) continue;
-    auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == finding.kind; });
-    if (it == counts.end()) counts.push_back({finding.kind, 1});
-    else it->second++;
+    auto it = std::find_if(kinds.begin(), kinds.end(), [&](const KindCount& k) { return k.kind == finding.kind; });
+    if (it == kinds.end()) kinds.push_back({finding.severity, finding.kind, 1});
+    else if (it->severity == finding.severity) it->count++;
   }
+  const auto before = [](const KindCount& a, const KindCount& b) {
+    return std::pair(a.severity, NameRank(a.kind)) < std::pair(b.severity, NameRank(b.kind));
+  };
+  for (const CountedFindings& counted : report.counted) {
+    if (counted.count == 0) continue;
+    const KindCount added{counted.severity, counted.kind, counted.count};
+    kinds.insert(std::upper_bound(kinds.begin(), kinds.end(), added, before), added);
+  }
+  return kinds;
+}
+
+// The kinds of the findings of the worst severity, each with its count when more than one.
+std::string WorstKinds(const std::vector<KindCount>& kinds, const MapReport& report) {
+  const std::optional<Severity> worst = report.Worst();
   std::string text;
-  for (const auto& [kind, count] : counts)
-    text +=
-        (text.empty() ? "" : ", ") + std::string(InfoOf(kind).name) + (count > 1 ? " ×" + std::to_string(count) : "");
+  for (const KindCount& k : kinds) {
+    if (!worst || k.severity != *worst) continue;
+    text += (text.empty() ? "" : ", ") + std::string(InfoOf(k.kind).name) +
+            (k.count > 1 ? " ×" + std::to_string(k.count) : "");
+  }
   return text;
 }
 
@@ -116,15 +137,28 @@ PackRow RowOf(const std::string& file, const MapReport& report, int32_t in_basel
   row.errors = report.Count(Severity::error), row.warnings = report.Count(Severity::warning);
   row.notes = report.Count(Severity::note);
   row.in_baseline = in_baseline;
-  row.worst = WorstKinds(report);
-  for (const Finding& finding : report.findings) {
-    const std::string name(InfoOf(finding.kind).name);
-    if (std::find(row.kinds.begin(), row.kinds.end(), name) == row.kinds.end()) row.kinds.push_back(name);
-  }
+  const std::vector<KindCount> kinds = KindCounts(report);
+  row.worst = WorstKinds(kinds, report);
+  for (const KindCount& k : kinds) row.kinds.emplace_back(InfoOf(k.kind).name);
   for (Severity severity : {Severity::error, Severity::warning, Severity::note})
     if (report.Count(severity) > 0) row.severities.emplace_back(SeverityName(severity));
   if (report.damaged && !report.findings.empty()) row.reason = report.findings.front().message;
   return row;
+}
+
+// What the row and the picture use of each kind: only the count of a kind
+// the picture does not mark, unless an accept entry names it or a baseline
+// is matched (both pair whole findings).
+FindingDemand PackDemand(const PackSettings& settings, const MapSettings& map, const std::string& file) {
+  FindingDemand demand = KeptDemand(map.rules);
+  if (!settings.baseline.empty()) return demand;
+  for (const KindInfo& info : FindingKinds()) {
+    Need& need = demand.per_kind[static_cast<std::size_t>(info.kind)];
+    if (need == Need::full && info.mark == Mark::none && info.kind != Kind::damaged_file &&
+        !AcceptsKind(map.rules, info.kind, file))
+      need = Need::first_slots;
+  }
+  return demand;
 }
 
 // Checks the map as check does; its page and picture when it could be read.
@@ -136,9 +170,10 @@ ViewedMap ViewOne(const PackSettings& settings, const PackPlan& plan, std::size_
   const auto* bytes = prefix ? reinterpret_cast<const unsigned char*>(prefix->bytes.data()) : nullptr;
   LoadedMap loaded = prefix ? DecodeNodeGraph(file, bytes, prefix->bytes.size()) : LoadedMap(std::string());
   const NodeGraph* graph = std::get_if<NodeGraph>(&loaded);
-  MapReport report = !prefix ? CheckFile(file, map.options)
-                     : graph ? CheckGraph(*graph, map.options)
-                             : CheckBytes(file, bytes, prefix->bytes.size(), map.options);
+  const FindingDemand demand = PackDemand(settings, map, file);
+  MapReport report = !prefix ? CheckFile(file, map.options, demand)
+                     : graph ? CheckGraph(*graph, map.options, demand)
+                             : CheckBytes(file, bytes, prefix->bytes.size(), map.options, demand);
   report.path = file;
   ViewedMap viewed;
   viewed.reviewed = Review(std::move(report), map.rules);
@@ -156,6 +191,7 @@ ViewedMap ViewOne(const PackSettings& settings, const PackPlan& plan, std::size_
     if (const auto why = WriteWholeFile(path, page)) viewed.failure = "cannot write " + QuotedName(path) + ": " + *why;
   }
   viewed.reviewed.report.findings = {};
+  viewed.reviewed.report.counted = {};
   viewed.reviewed.accepted = {};
   return viewed;
 }

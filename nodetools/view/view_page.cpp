@@ -147,17 +147,17 @@ json PageData(const NodeGraph& graph, const MapReport& report, std::optional<int
 
 std::string Base64(std::string_view bytes) {
   static constexpr char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  text.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+  std::string text((bytes.size() + 2) / 3 * 4, '=');
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < bytes.size(); i += 3, out += 4) {
     const std::size_t left = bytes.size() - i;
     uint32_t group = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
     if (left > 1) group |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
     if (left > 2) group |= static_cast<unsigned char>(bytes[i + 2]);
-    text.push_back(DIGITS[(group >> 18) & 63u]);
-    text.push_back(DIGITS[(group >> 12) & 63u]);
-    text.push_back(left > 1 ? DIGITS[(group >> 6) & 63u] : '=');
-    text.push_back(left > 2 ? DIGITS[group & 63u] : '=');
+    text[out] = DIGITS[(group >> 18) & 63u];
+    text[out + 1] = DIGITS[(group >> 12) & 63u];
+    if (left > 1) text[out + 2] = DIGITS[(group >> 6) & 63u];
+    if (left > 2) text[out + 3] = DIGITS[group & 63u];
   }
   return text;
 }
@@ -175,24 +175,37 @@ std::string FillTemplate(std::string_view page,
   return text;
 }
 
-std::string ScriptSafeJson(const json& value) {
-  const std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+namespace {
+
+bool MayNeedEscape(char c) { return c == '<' || c == '>' || c == '&' || c == '\xE2'; }
+
+// JSON text made safe inside a script element, as ScriptSafeJson.
+std::string ScriptSafe(std::string_view text) {
   std::string safe;
   safe.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); i++) {
-    const char c = text[i];
-    // These characters occur only inside strings, where an escape means the same.
+  std::size_t from = 0;
+  // These characters occur only inside strings, where an escape means the same.
+  for (std::size_t at = 0; at < text.size(); at++) {
+    if (!MayNeedEscape(text[at])) continue;
+    safe.append(text, from, at - from);
+    const char c = text[at];
     if (c == '<') safe += "\\u003c";
     else if (c == '>') safe += "\\u003e";
     else if (c == '&') safe += "\\u0026";
-    else if (c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
-             (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
-      safe += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-      i += 2;
+    else if (at + 2 < text.size() && text[at + 1] == '\x80' && (text[at + 2] == '\xA8' || text[at + 2] == '\xA9')) {
+      safe += text[at + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      at += 2;
     } else safe += c;
+    from = at + 1;
   }
-  return safe;
+  return safe.append(text, from);
 }
+
+std::string DumpOf(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+}  // namespace
+
+std::string ScriptSafeJson(const json& value) { return ScriptSafe(DumpOf(value)); }
 
 std::string HtmlEscape(std::string_view text) {
   std::string escaped;
@@ -213,10 +226,9 @@ namespace {
 
 // The page around its data; `code` the script elements that run it,
 // `script_sources` what the policy lets load besides inline scripts.
-std::string PageAround(const NodeGraph& graph, const json& data, std::string_view script_sources,
+std::string PageAround(const NodeGraph& graph, std::string_view script_data, std::string_view script_sources,
                        std::string_view code) {
   const std::string title = HtmlEscape(std::filesystem::path(graph.Path()).filename().string());
-  const std::string script_data = ScriptSafeJson(data);
   const std::string tools = ToolsHtml();
   return FillTemplate(VIEW_TEMPLATE, {{"@SCRIPT_SOURCES@", script_sources},
                                       {"@TITLE@", title},
@@ -240,7 +252,7 @@ std::string ViewPage(const NodeGraph& graph, const MapReport& report, std::optio
   std::string code = "<script type=\"application/wasm\" id=\"core-wasm\">" + Base64(VIEW_CORE_WASM) + "</script>\n";
   code += "<script>\n" + std::string(VIEW_CORE_SCRIPT) + "\n</script>\n";
   code += "<script>\n" + std::string(VIEW_SCRIPT) + "\n</script>";
-  return PageAround(graph, PageData(graph, report, start, file_bytes, settings), "", code);
+  return PageAround(graph, ScriptSafeJson(PageData(graph, report, start, file_bytes, settings)), "", code);
 }
 
 namespace {
@@ -248,21 +260,30 @@ namespace {
 // A literal part: its size, then base64 of a mask of its zero bytes (bit
 // k % 8 of byte k / 8 set for a byte that is not zero) and its other bytes
 // in order: the empty links and high bytes of a map's records cost a bit.
-json ZeroPacked(std::string_view bytes) {
-  std::string packed((bytes.size() + 7) / 8, '\0');
-  for (std::size_t k = 0; k < bytes.size(); k++) {
-    if (bytes[k] == '\0') continue;
-    packed[k / 8] = static_cast<char>(static_cast<unsigned char>(packed[k / 8]) | (1u << (k % 8)));
+std::string ZeroPacked(std::string_view bytes) {
+  const std::size_t mask = (bytes.size() + 7) / 8;
+  std::string packed(mask + bytes.size(), '\0');
+  std::size_t next = mask;
+  for (std::size_t group = 0; group < mask; group++) {
+    unsigned bits = 0;
+    for (std::size_t k = group * 8; k < std::min(group * 8 + 8, bytes.size()); k++) {
+      const bool kept = bytes[k] != '\0';
+      packed[next] = bytes[k];  // kept only when `next` moves on
+      next += kept ? 1 : 0;
+      bits |= (kept ? 1u : 0u) << (k % 8);
+    }
+    packed[group] = static_cast<char>(bits);
   }
-  for (const char byte : bytes)
-    if (byte != '\0') packed.push_back(byte);
-  return json::array({bytes.size(), Base64(packed)});
+  packed.resize(next);
+  std::string text = "[";
+  text.append(std::to_string(bytes.size())).append(",\"").append(Base64(packed)).append("\"]");
+  return text;
 }
 
-}  // namespace
-
-json PackedFile(std::string_view bytes) {
-  json parts = json::array();
+// PackedFile as JSON text, written here: base64 needs no escape, and a
+// serializer's look at each of its characters is most of a pack page's time.
+std::string PackedFileText(std::string_view bytes) {
+  std::string parts = "[";
   std::size_t literal = 0, at = std::min(PACKED_FROM + PACKED_BLOCK, bytes.size());
   while (at + PACKED_BLOCK <= bytes.size()) {
     std::size_t end = at;
@@ -273,22 +294,33 @@ json PackedFile(std::string_view bytes) {
       at += PACKED_BLOCK;
       continue;
     }
-    parts.push_back(ZeroPacked(bytes.substr(literal, at - literal)));
-    parts.push_back(json::array({PACKED_BLOCK, end - at}));
+    parts.append(ZeroPacked(bytes.substr(literal, at - literal))).append(",[").append(std::to_string(PACKED_BLOCK));
+    parts.append(",").append(std::to_string(end - at)).append("],");
     literal = at = end;
   }
-  parts.push_back(ZeroPacked(bytes.substr(literal)));
-  return parts;
+  return parts.append(ZeroPacked(bytes.substr(literal))).append("]");
 }
+
+}  // namespace
+
+json PackedFile(std::string_view bytes) { return json::parse(PackedFileText(bytes)); }
 
 std::string SharedMapPage(const NodeGraph& graph, const MapReport& report, std::string_view file_bytes,
                           const json& settings) {
   // The page draws once its core (loaded beside it) has the graph: no node list.
-  const json data = PageDataWithoutNodes(graph, report, std::nullopt,
-                                         PackedFile(file_bytes.empty() ? GraphImage(graph) : file_bytes), settings);
+  const json data = PageDataWithoutNodes(graph, report, std::nullopt, nullptr, settings);
+  // The object's text as the serializer writes it, with the packed file's text in place.
+  std::string text = "{";
+  for (auto it = data.begin(); it != data.end(); ++it) {
+    if (text.size() > 1) text += ',';
+    text += ScriptSafeJson(it.key()) + ":" +
+            (it.key() == "file" ? PackedFileText(file_bytes.empty() ? GraphImage(graph) : file_bytes)
+                                : ScriptSafeJson(it.value()));
+  }
+  text += "}";
   const std::string code = "<script src=\"" + std::string(SHARED_CORE_SCRIPT) + "\"></script>\n<script src=\"" +
                            std::string(SHARED_PAGE_SCRIPT) + "\"></script>";
-  return PageAround(graph, data, "'self' ", code);
+  return PageAround(graph, text, "'self' ", code);
 }
 
 std::string SharedCoreScript() {

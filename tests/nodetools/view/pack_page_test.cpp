@@ -1,8 +1,12 @@
 // Tests of a pack's parts: the node file folded into runs, its zero bytes
 // into a mask, comes back byte for byte, the index keeps hostile names
 // inside their elements, and the picture marks findings in their
-// severity's colour.
+// severity's colour, every pixel where a plain tracing of the links puts it.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
 
 #include "checks/check_map.h"
 #include "format/palette.h"
@@ -112,6 +116,122 @@ TEST(SmallPicture, MarksAFindingInItsSeverityColour) {
   EXPECT_EQ(CssColour(plain.At(5, PICTURE_SIDE - 5)), CssColour(NODE_COLOUR));
   EXPECT_EQ(CssColour(plain.At(PICTURE_SIDE - 5, 5)), CssColour(NODE_COLOUR));
   EXPECT_EQ(PngBytes(marked).rfind("\x89PNG", 0), 0u);
+}
+
+// A random map on whole positions from (0, 0) to (110, 110), two nodes in
+// those corners: a picture pixel is then (5 + x, 115 - y). Slot 0 links to
+// slot 2 at (35, 70), a line whose pixel 47 lies a half from two pixels,
+// where the tracing's rounding decides.
+struct RandomMap {
+  NodeFile file;
+  std::vector<std::pair<int32_t, int32_t>> positions;
+  std::vector<std::vector<int32_t>> links;
+};
+
+RandomMap MakeRandomMap(uint32_t seed, int32_t nodes, int32_t max_links) {
+  std::mt19937 random(seed);
+  RandomMap map;
+  for (int32_t slot = 0; slot < nodes; slot++) {
+    const bool corner = slot < 2, fixed = slot < 3;
+    const int32_t x = corner ? 110 * slot : fixed ? 35 : static_cast<int32_t>(random() % 111);
+    const int32_t y = corner ? 110 * slot : fixed ? 70 : static_cast<int32_t>(random() % 111);
+    map.positions.emplace_back(x, y);
+    std::vector<int32_t> out;
+    if (slot == 0) out.push_back(2);
+    const auto count = static_cast<int32_t>(random() % static_cast<uint32_t>(max_links));
+    for (int32_t k = 0; k < count; k++) {
+      const auto target = static_cast<int32_t>(random() % static_cast<uint32_t>(nodes));
+      if (target != slot && std::find(out.begin(), out.end(), target) == out.end()) out.push_back(target);
+    }
+    map.links.push_back(out);
+    map.file.Node(slot, static_cast<float>(x), static_cast<float>(y)).Entries(slot, out);
+  }
+  return map;
+}
+
+// Lines across the whole picture, every column and every row but one
+// (rows twice over), then a last link whose first pixel past its end is the
+// one pixel they leave: the only one that link adds.
+RandomMap GridWithAHole() {
+  RandomMap map;
+  const auto add = [&](int32_t x, int32_t y, const std::vector<int32_t>& out) {
+    const auto slot = static_cast<int32_t>(map.positions.size());
+    map.positions.emplace_back(x, y);
+    map.links.push_back(out);
+    map.file.Node(slot, static_cast<float>(x), static_cast<float>(y)).Entries(slot, out);
+  };
+  add(0, 0, {});
+  add(110, 110, {});
+  const auto line = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const auto slot = static_cast<int32_t>(map.positions.size());
+    add(x0, y0, {slot + 1});
+    add(x1, y1, {});
+  };
+  for (int32_t x = 0; x <= 110; x++)
+    if (x != 30) line(x, 110, x, 0);
+  for (int32_t copy = 0; copy < 2; copy++)
+    for (int32_t y = 0; y <= 110; y++)
+      if (y != 50) line(0, y, 110, y);
+  line(29, 49, 49, 69);  // pixels (34, 66) to (54, 46); the hole is (35, 65)
+  return map;
+}
+
+// Every link traced from end to end with std::lround (a two-way pair once,
+// from its lower slot), then the nodes over them.
+std::vector<std::string> PlainPicture(const RandomMap& map) {
+  const std::size_t side = PICTURE_SIDE;
+  std::vector<std::string> pixels(side * side, CssColour(BACKGROUND_COLOUR));
+  const auto dot = [&](long x, long y, const Rgb& colour) {
+    if (x >= 0 && y >= 0 && x < PICTURE_SIDE && y < PICTURE_SIDE)
+      pixels[static_cast<std::size_t>(y) * side + static_cast<std::size_t>(x)] = CssColour(colour);
+  };
+  const auto pixel = [&](int32_t slot) {
+    const auto [x, y] = map.positions[static_cast<std::size_t>(slot)];
+    return std::pair<long, long>(5 + x, 115 - y);
+  };
+  const auto links_back = [&](int32_t from, int32_t to) {
+    const auto& out = map.links[static_cast<std::size_t>(from)];
+    return std::find(out.begin(), out.end(), to) != out.end();
+  };
+  for (int32_t slot = 0; slot < static_cast<int32_t>(map.links.size()); slot++)
+    for (int32_t target : map.links[static_cast<std::size_t>(slot)]) {
+      if (target < slot && links_back(target, slot)) continue;
+      const auto [ax, ay] = pixel(slot);
+      const auto [bx, by] = pixel(target);
+      const long steps = std::max(std::abs(bx - ax), std::abs(by - ay));
+      for (long k = 0; k <= steps; k++) {
+        const double t = steps == 0 ? 0 : static_cast<double>(k) / static_cast<double>(steps);
+        dot(std::lround(static_cast<double>(ax) + t * static_cast<double>(bx - ax)),
+            std::lround(static_cast<double>(ay) + t * static_cast<double>(by - ay)), LINK_COLOUR);
+      }
+    }
+  const bool sparse = map.positions.size() <= 400;
+  for (int32_t slot = 0; slot < static_cast<int32_t>(map.positions.size()); slot++) {
+    const auto [x, y] = pixel(slot);
+    dot(x, y, NODE_COLOUR);
+    if (sparse) dot(x + 1, y, NODE_COLOUR), dot(x, y + 1, NODE_COLOUR), dot(x + 1, y + 1, NODE_COLOUR);
+  }
+  return pixels;
+}
+
+TEST(SmallPicture, DrawsThePixelsOfAPlainTracing) {
+  struct Case {
+    uint32_t seed;
+    int32_t nodes, max_links;
+  };
+  for (const Case& c :
+       {Case{0, 0, 0}, Case{1, 40, 4}, Case{2, 400, 16}, Case{3, 401, 2}, Case{4, 3000, 16}, Case{5, 4096, 16}}) {
+    const RandomMap map = c.nodes == 0 ? GridWithAHole() : MakeRandomMap(c.seed, c.nodes, c.max_links);
+    const std::string bytes = map.file.Bytes();
+    auto loaded = DecodeNodeGraph("m.tzk", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    const SmallPicture picture = DrawSmallPicture(std::get<NodeGraph>(loaded), MapReport{});
+    const std::vector<std::string> plain = PlainPicture(map);
+    int32_t differing = 0;
+    for (int32_t y = 0; y < PICTURE_SIDE; y++)
+      for (int32_t x = 0; x < PICTURE_SIDE; x++)
+        differing += CssColour(picture.At(x, y)) != plain[static_cast<std::size_t>(y * PICTURE_SIDE + x)] ? 1 : 0;
+    EXPECT_EQ(differing, 0) << (c.nodes == 0 ? "grid with a hole" : "seed " + std::to_string(c.seed));
+  }
 }
 
 }  // namespace
