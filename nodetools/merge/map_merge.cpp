@@ -9,6 +9,7 @@
 #include "edit/node_edits.h"
 #include "format/text_format.h"
 #include "merge/merge_model.h"
+#include "merge/merge_region.h"
 #include "merge/slot_merge.h"
 
 namespace nodetools {
@@ -304,10 +305,9 @@ void RefuseLinksWithoutASlot(MapMerge& merge, std::map<int32_t, MergeConflict>& 
 // position, bits and list (the entries it keeps in their order, then the
 // new targets), on the record the slot holds.
 void TakeGraph(NodeImage& merged, const PlacedGraph& graph, const NodeImage& ours, const NodeImage& theirs) {
-  const PlacedGraph now = PlacedGraphOf(merged);
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
     const auto& want = graph[static_cast<std::size_t>(slot)];
-    if (now[static_cast<std::size_t>(slot)] == want) continue;
+    if (PlacedNodeOf(merged.Record(slot)) == want) continue;
     const NodeRecord o = ours.Record(slot), t = theirs.Record(slot);
     if (!want) {
       merged.SetRecord(slot, o.Unused() ? o : t.Unused() ? t : UnusedRecord());
@@ -375,7 +375,7 @@ MapMerge MergeMaps(const NodeImage& base, const NodeImage& ours, const NodeImage
   RefuseLinksToMissingNodes(merge, conflicts, base, ours, theirs);
   std::map<int32_t, int32_t> theirs_moved;
   for (const Renumbering& moved : merge.renumbered) theirs_moved[moved.from] = moved.to;
-  const ModelVerdict verdict = JudgeMerge(base, ours, theirs_as_given, theirs_moved);
+  const ModelVerdict verdict = JudgeMergeInRegion(base, ours, theirs_as_given, theirs_moved);
   // Where both orders apply under some reading and every order gives one
   // graph, the slot rules' doubts (a slot deleted on one side and refilled
   // on the other) are settled.
