@@ -36,8 +36,7 @@ std::map<int32_t, int32_t> TheirsMoved(const NodeImage& base, const NodeImage& o
   return moved;
 }
 
-void ExpectSameVerdict(const NodeImage& base, const NodeImage& ours, const NodeImage& theirs,
-                       const std::string& what) {
+void ExpectSameVerdict(const NodeImage& base, const NodeImage& ours, const NodeImage& theirs, const std::string& what) {
   const auto moved = TheirsMoved(base, ours, theirs);
   const nodetools::ModelVerdict whole = nodetools::JudgeMerge(base, ours, theirs, moved);
   const nodetools::ModelVerdict region = nodetools::JudgeMergeInRegion(base, ours, theirs, moved);
@@ -85,9 +84,9 @@ TEST(MergeRegion, TrialsOnSmallMapsGiveTheWholeMapVerdict) {
       const int32_t nodes = 4 + random.Pick(20);
       const NodeImage base = merge_trials::RandomBase(random, nodes);
       const merge_trials::Trial trial = merge_trials::RandomTrial(random, base, random.Pick(nodes));
-      ExpectSameVerdict(trial.base, trial.ours, trial.theirs,
-                        "ours " + merge_trials::Describe(trial.ours_list) + "; theirs " +
-                            merge_trials::Describe(trial.theirs_list));
+      ExpectSameVerdict(
+          trial.base, trial.ours, trial.theirs,
+          "ours " + merge_trials::Describe(trial.ours_list) + "; theirs " + merge_trials::Describe(trial.theirs_list));
     }
   }
 }
@@ -102,8 +101,7 @@ TEST(MergeRegion, ScatteredEditsOnTheDemoMapAndAFullMapGiveTheWholeMapVerdict) {
     NodeImage base;
     int32_t span;
   };
-  const std::vector<Case> cases{{"demo", NodeImage(demo.file.Bytes()), demo.nodes},
-                                {"full", full, NODE_SLOTS}};
+  const std::vector<Case> cases{{"demo", NodeImage(demo.file.Bytes()), demo.nodes}, {"full", full, NODE_SLOTS}};
   for (const Case& map : cases) {
     for (int trial = 0; trial < 4 * Scale(); trial++) {
       // Each side's edits in one part of the map or over all of it.
