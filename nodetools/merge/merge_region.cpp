@@ -1,6 +1,5 @@
-// The region is a flag per slot; the cut-down images keep each record
-// outside it with its list filtered, so that the holders of every region
-// node stay as they are.
+// The region is a flag per slot; the cut-down images keep each node
+// outside it with no links.
 #include "merge/merge_region.h"
 
 #include <algorithm>
@@ -45,14 +44,8 @@ NodeImage RestrictedTo(const NodeImage& image, const std::vector<bool>& region) 
   NodeImage restricted = image;
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
     NodeRecord record = image.Record(slot);
-    if (region[static_cast<std::size_t>(slot)] || record.Unused()) continue;
-    std::vector<int32_t> kept;
-    for (int32_t target : ListOf(record)) {
-      if (InTable(target) && region[static_cast<std::size_t>(target)]) kept.push_back(target);
-    }
-    if (kept.size() == static_cast<std::size_t>(record.ListLength())) continue;
+    if (region[static_cast<std::size_t>(slot)] || record.Unused() || record.ListLength() == 0) continue;
     record.entries.fill(-1);
-    WriteList(record, kept);
     restricted.SetRecord(slot, record);
   }
   return restricted;

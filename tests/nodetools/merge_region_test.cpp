@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_maps.h"
 #include "demo_map.h"
 #include "edit/node_edits.h"
 #include "merge/merge_region.h"
@@ -111,6 +112,29 @@ TEST(MergeRegion, ScatteredEditsOnTheDemoMapAndAFullMapGiveTheWholeMapVerdict) {
       ExpectSameVerdict(map.base, ours, theirs, std::string(map.name) + " trial " + std::to_string(trial));
       ExpectSameVerdict(map.base, ours, ours, std::string(map.name) + " alike, trial " + std::to_string(trial));
     }
+  }
+}
+
+// The lines of the edit benchmark: 33 nodes deleted, 33 added, 33 moved.
+std::string BenchLines() {
+  std::string text;
+  for (int n = 100; n <= 132; n++) text += "delete " + std::to_string(n) + "\n";
+  for (int n = 0; n <= 32; n++) text += "add " + std::to_string(n) + " " + std::to_string(n * 3) + " 7\n";
+  for (int n = 200; n <= 232; n++) text += "move " + std::to_string(n) + " " + std::to_string(n) + " 5 9\n";
+  return text;
+}
+
+TEST(MergeRegion, EditsOnDenseMapsGiveTheWholeMapVerdict) {
+  for (const BenchMap kind : {BenchMap::Random16, BenchMap::Near16}) {
+    const std::vector<unsigned char> bytes = MakeBenchMap(kind).bytes;
+    const NodeImage base(std::string(bytes.begin(), bytes.end()));
+    NodeImage ours = base;
+    ASSERT_FALSE(nodetools::ApplyEditLines(ours, nodetools::EditLines::OfText("ours", BenchLines())).refusal);
+    Random random{std::mt19937(5)};
+    const NodeImage theirs = Edited(base, random, NODE_SLOTS, 30);
+    const NodeImage nearby = Edited(base, random, 240, 30);
+    ExpectSameVerdict(base, ours, theirs, "scattered");
+    ExpectSameVerdict(base, ours, nearby, "nearby");
   }
 }
 
