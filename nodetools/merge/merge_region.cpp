@@ -69,8 +69,8 @@ ModelVerdict JudgeMergeInRegion(const NodeImage& base, const NodeImage& ours, co
       JudgeMerge(RestrictedTo(base, region), RestrictedTo(ours, region), RestrictedTo(theirs, region), theirs_moved);
   if (!verdict.clean) return verdict;
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
-    if (!region[static_cast<std::size_t>(slot)])
-      verdict.graph[static_cast<std::size_t>(slot)] = PlacedNodeOf(base.Record(slot));
+    if (region[static_cast<std::size_t>(slot)]) continue;
+    verdict.graph[static_cast<std::size_t>(slot)] = PlacedNodeOf(base.Record(slot));
   }
   return verdict;
 }
