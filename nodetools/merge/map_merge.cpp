@@ -4,11 +4,13 @@
 #include "merge/map_merge.h"
 
 #include <algorithm>
+#include <bitset>
 #include <map>
 
 #include "edit/node_edits.h"
 #include "format/text_format.h"
 #include "merge/merge_model.h"
+#include "merge/merge_region.h"
 #include "merge/slot_merge.h"
 
 namespace nodetools {
@@ -94,14 +96,15 @@ void Count(MapMerge& merge, bool by_ours, bool by_theirs) {
   }
 }
 
-bool Gone(const NodeImage& base, const NodeImage& side, int32_t slot);
+// Whether the base's node in `slot` is gone from ours' file (else from theirs').
+bool GoneFrom(const GoneSlots& gone, bool from_ours, int32_t slot) {
+  return (from_ours ? gone.ours : gone.theirs)[static_cast<std::size_t>(slot)];
+}
 
 // Why a link that one side added to `target` cannot stay: the node is not
 // in the merged file, as the other side (else the adding side) deleted it.
-std::string MissingTarget(int32_t target, const NodeImage& base, const NodeImage& ours, const NodeImage& theirs,
-                          bool added_by_ours) {
-  const NodeImage& other = added_by_ours ? theirs : ours;
-  const bool other_deleted = Gone(base, other, target);
+std::string MissingTarget(int32_t target, const NodeImage& base, const GoneSlots& gone, bool added_by_ours) {
+  const bool other_deleted = GoneFrom(gone, !added_by_ours, target);
   const bool ours_deleted = added_by_ours != other_deleted;
   const std::string who = base.Record(target).Unused() ? "is not in the merged file"
                           : ours_deleted               ? "ours deleted"
@@ -112,28 +115,50 @@ std::string MissingTarget(int32_t target, const NodeImage& base, const NodeImage
 // Whether the side deleted the base's node in `slot` and added another
 // there (an `add` takes the lowest free slot): the node moved, and every
 // node of the base that linked to it and that the side kept lost the link.
-bool Replaced(const NodeImage& base, const NodeImage& side, int32_t slot) {
+// `base_holders`: the nodes of the base linking to each slot.
+bool Replaced(const std::vector<std::vector<int32_t>>& base_holders, const NodeImage& base, const NodeImage& side,
+              int32_t slot) {
   const NodeRecord b = base.Record(slot), s = side.Record(slot);
   if (b.Unused() || s.Unused() || b.origin == s.origin) return false;
   bool linked = false;
-  for (int32_t from = 0; from < NODE_SLOTS; from++) {
-    if (from == slot || base.Record(from).Unused() || !Holds(LinksOf(base.Record(from)), slot)) continue;
+  for (int32_t from : base_holders[static_cast<std::size_t>(slot)]) {
+    if (from == slot) continue;
     if (Holds(LinksOf(side.Record(from)), slot)) return false;
     linked = linked || !side.Record(from).Unused();
   }
   return linked;
 }
 
-// Whether the base's node in `slot` is gone from the side's file.
-bool Gone(const NodeImage& base, const NodeImage& side, int32_t slot) {
-  return !base.Record(slot).Unused() && (side.Record(slot).Unused() || Replaced(base, side, slot));
+// Whether the base's node in `slot` is gone from the side's file, for each slot.
+std::bitset<NODE_SLOTS> GoneFromSide(const std::vector<std::vector<int32_t>>& base_holders, const NodeImage& base,
+                                     const NodeImage& side) {
+  std::bitset<NODE_SLOTS> gone;
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    const bool replaced = Replaced(base_holders, base, side, slot);
+    gone[static_cast<std::size_t>(slot)] = !base.Record(slot).Unused() && (side.Record(slot).Unused() || replaced);
+  }
+  return gone;
+}
+
+GoneSlots GoneSlotsOf(const NodeImage& base, const NodeImage& ours, const NodeImage& theirs) {
+  std::vector<std::vector<int32_t>> base_holders(NODE_SLOTS);
+  for (int32_t from = 0; from < NODE_SLOTS; from++) {
+    const NodeRecord b = base.Record(from);
+    if (b.Unused()) continue;
+    for (int32_t target : LinksOf(b)) {
+      if (!InTable(target)) continue;
+      auto& holders = base_holders[static_cast<std::size_t>(target)];
+      if (holders.empty() || holders.back() != from) holders.push_back(from);
+    }
+  }
+  return {GoneFromSide(base_holders, base, ours), GoneFromSide(base_holders, base, theirs)};
 }
 
 // The first entry of the node's list that one side added and that leads
 // to an unused slot of the merged file which some file had used, or to a
 // node that the other side put in place of the base's.
 std::optional<int32_t> AddedLinkToMissingNode(const MapMerge& merge, const NodeImage& base, const NodeImage& ours,
-                                              const NodeImage& theirs, int32_t slot) {
+                                              const NodeImage& theirs, const GoneSlots& gone, int32_t slot) {
   const NodeRecord node = merge.merged.Record(slot);
   if (node.Unused()) return std::nullopt;
   const std::vector<int32_t> base_links = LinksOf(base.Record(slot));
@@ -141,7 +166,8 @@ std::optional<int32_t> AddedLinkToMissingNode(const MapMerge& merge, const NodeI
     if (!InTable(target) || Holds(base_links, target)) continue;
     if (!merge.merged.Record(target).Unused()) {
       const bool by_ours = Holds(LinksOf(ours.Record(slot)), target);
-      if (Replaced(base, by_ours ? theirs : ours, target)) return target;
+      // The other side put another node in place of the base's.
+      if (GoneFrom(gone, !by_ours, target) && !(by_ours ? theirs : ours).Record(target).Unused()) return target;
       continue;
     }
     if (!base.Record(target).Unused() || !ours.Record(target).Unused() || !theirs.Record(target).Unused()) {
@@ -234,7 +260,7 @@ void KeepOursTargets(MapMerge& merge, std::map<int32_t, MergeConflict>& conflict
 // out. A slot given back may leave its own node out (theirs had added it):
 // the slots linking to it are looked at again.
 void RefuseLinksToMissingNodes(MapMerge& merge, std::map<int32_t, MergeConflict>& conflicts, const NodeImage& base,
-                               const NodeImage& ours, const NodeImage& theirs) {
+                               const NodeImage& ours, const NodeImage& theirs, const GoneSlots& gone) {
   std::vector<int32_t> given_back;
   for (const auto& [slot, conflict] : conflicts) given_back.push_back(slot);
   for (int32_t slot : given_back) KeepOursTargets(merge, conflicts, base, ours, theirs, slot);
@@ -253,25 +279,25 @@ void RefuseLinksToMissingNodes(MapMerge& merge, std::map<int32_t, MergeConflict>
     const int32_t slot = pending.back();
     pending.pop_back();
     if (conflicts.count(slot) != 0) continue;
-    const auto target = AddedLinkToMissingNode(merge, base, ours, theirs, slot);
+    const auto target = AddedLinkToMissingNode(merge, base, ours, theirs, gone, slot);
     if (!target) continue;
     const NodeImage& other = &AddedBy(ours, theirs, slot, *target) == &ours ? theirs : ours;
-    if (Gone(base, other, *target) && redirected[static_cast<std::size_t>(slot)]++ < NEIGHBOUR_SLOTS) {
+    if (GoneFrom(gone, &other == &ours, *target) && redirected[static_cast<std::size_t>(slot)]++ < NEIGHBOUR_SLOTS) {
       if (const auto heir = HeirOf(base, other, *target)) {
         RedirectLink(merge.merged, slot, *target, *heir);
         pending.push_back(slot);  // the link to the heir, and its other links, looked at again
         continue;
       }
     }
-    if (Gone(base, other, *target) && CarriedOver(base, AddedBy(ours, theirs, slot, *target), *target)) {
+    if (GoneFrom(gone, &other == &ours, *target) && CarriedOver(base, AddedBy(ours, theirs, slot, *target), *target)) {
       DropLink(merge.merged, slot, *target);
       pending.push_back(slot);  // its other links, looked at again
       continue;
     }
     const NodeRecord b = base.Record(slot);
     const bool added_by_ours = &AddedBy(ours, theirs, slot, *target) == &ours;
-    conflicts[slot] = {slot, MissingTarget(*target, base, ours, theirs, added_by_ours),
-                       DescribeChange(b, ours.Record(slot)), DescribeChange(b, theirs.Record(slot))};
+    conflicts[slot] = {slot, MissingTarget(*target, base, gone, added_by_ours), DescribeChange(b, ours.Record(slot)),
+                       DescribeChange(b, theirs.Record(slot))};
     merge.merged.SetRecord(slot, ours.Record(slot));
     KeepOursTargets(merge, conflicts, base, ours, theirs, slot);
     if (!merge.merged.Record(slot).Unused()) continue;
@@ -304,10 +330,9 @@ void RefuseLinksWithoutASlot(MapMerge& merge, std::map<int32_t, MergeConflict>& 
 // position, bits and list (the entries it keeps in their order, then the
 // new targets), on the record the slot holds.
 void TakeGraph(NodeImage& merged, const PlacedGraph& graph, const NodeImage& ours, const NodeImage& theirs) {
-  const PlacedGraph now = PlacedGraphOf(merged);
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
     const auto& want = graph[static_cast<std::size_t>(slot)];
-    if (now[static_cast<std::size_t>(slot)] == want) continue;
+    if (PlacedNodeOf(merged.Record(slot)) == want) continue;
     const NodeRecord o = ours.Record(slot), t = theirs.Record(slot);
     if (!want) {
       merged.SetRecord(slot, o.Unused() ? o : t.Unused() ? t : UnusedRecord());
@@ -356,11 +381,7 @@ MapMerge MergeMaps(const NodeImage& base, const NodeImage& ours, const NodeImage
   merge.merged = ours;
   std::vector<int32_t> unplaced;
   const NodeImage theirs = MoveTheirsAside(base, ours, theirs_as_given, merge.renumbered, unplaced);
-  GoneSlots gone;
-  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
-    gone.ours[static_cast<std::size_t>(slot)] = Gone(base, ours, slot);
-    gone.theirs[static_cast<std::size_t>(slot)] = Gone(base, theirs, slot);
-  }
+  const GoneSlots gone = GoneSlotsOf(base, ours, theirs);
   std::map<int32_t, MergeConflict> conflicts;
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
     const NodeRecord b = base.Record(slot), o = ours.Record(slot), t = theirs.Record(slot);
@@ -372,10 +393,10 @@ MapMerge MergeMaps(const NodeImage& base, const NodeImage& ours, const NodeImage
     }
   }
   RefuseLinksWithoutASlot(merge, conflicts, base, ours, theirs, unplaced);
-  RefuseLinksToMissingNodes(merge, conflicts, base, ours, theirs);
+  RefuseLinksToMissingNodes(merge, conflicts, base, ours, theirs, gone);
   std::map<int32_t, int32_t> theirs_moved;
   for (const Renumbering& moved : merge.renumbered) theirs_moved[moved.from] = moved.to;
-  const ModelVerdict verdict = JudgeMerge(base, ours, theirs_as_given, theirs_moved);
+  const ModelVerdict verdict = JudgeMergeInRegion(base, ours, theirs_as_given, theirs_moved);
   // Where both orders apply under some reading and every order gives one
   // graph, the slot rules' doubts (a slot deleted on one side and refilled
   // on the other) are settled.
@@ -389,7 +410,7 @@ MapMerge MergeMaps(const NodeImage& base, const NodeImage& ours, const NodeImage
                                   DescribeChange(b, theirs.Record(conflict.slot))};
       merge.merged.SetRecord(conflict.slot, ours.Record(conflict.slot));
     }
-    RefuseLinksToMissingNodes(merge, conflicts, base, ours, theirs);
+    RefuseLinksToMissingNodes(merge, conflicts, base, ours, theirs, gone);
   }
   for (auto& [slot, conflict] : conflicts) merge.conflicts.push_back(std::move(conflict));
   MergeTrailing(merge, base, ours, theirs);

@@ -24,3 +24,9 @@ gtest_discover_tests(nodetools_merge_model_tests DISCOVERY_TIMEOUT 60)
 # The review page as a command: its refusals, its data, git difftool.
 nodetools_python_test_methods(nodetools_review_command_ ${CMAKE_CURRENT_LIST_DIR}/review_command_test.py
                               $<TARGET_FILE:nodetools> --only METHOD)
+
+# The merge model on the region the edits reach against the whole map.
+add_executable(nodetools_merge_region_tests ${CMAKE_CURRENT_LIST_DIR}/merge_region_test.cpp)
+target_link_libraries(nodetools_merge_region_tests PRIVATE nodetools_commands check_bench_maps demo_map fatal_exit test_support
+                                                           GTest::gtest_main)
+gtest_discover_tests(nodetools_merge_region_tests DISCOVERY_TIMEOUT 60)
