@@ -18,6 +18,12 @@ void AppendFloat(std::string& text, float value) {
     return;
   }
   char buffer[64];
+  // A whole coordinate of at most five digits is its integer's digits (minus
+  // zero keeps its sign the long way).
+  if (std::fabs(value) < 100000.0f && value == std::trunc(value) && (value != 0 || !std::signbit(value))) {
+    text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, static_cast<int32_t>(value)).ptr);
+    return;
+  }
   text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
@@ -28,6 +34,13 @@ std::string_view LengthText(double length, char (&buffer)[64]) {
   if (!(std::fabs(length) < 1e15)) {
     const std::string text = FormatLength(length);
     return {buffer, static_cast<std::size_t>(text.copy(buffer, sizeof buffer))};
+  }
+  // A whole length is its integer's digits and ".0".
+  if (length == std::trunc(length) && (length != 0 || !std::signbit(length))) {
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(length)).ptr;
+    *end++ = '.';
+    *end++ = '0';
+    return {buffer, static_cast<std::size_t>(end - buffer)};
   }
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, length, std::chars_format::fixed, 1).ptr;
   return {buffer, static_cast<std::size_t>(end - buffer)};

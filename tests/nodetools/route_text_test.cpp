@@ -23,8 +23,28 @@ Number FromBits(uint64_t bits) {
 
 std::vector<double> Lengths() {
   const double inf = std::numeric_limits<double>::infinity();
-  std::vector<double> lengths = {0.0,  -0.0, 0.05,  0.15, 0.25, 0.35, 2.5,          1e14 + 0.05,   999999999999999.9,
-                                 1e15, 3e38, 1e300, 4e38, inf,  -inf, std::nan(""), -std::nan(""), 5e-324};
+  std::vector<double> lengths = {0.0,
+                                 -0.0,
+                                 0.05,
+                                 0.15,
+                                 0.25,
+                                 0.35,
+                                 2.5,
+                                 1e14 + 0.05,
+                                 999999999999999.9,
+                                 1e15,
+                                 3e38,
+                                 1e300,
+                                 4e38,
+                                 inf,
+                                 -inf,
+                                 std::nan(""),
+                                 -std::nan(""),
+                                 5e-324,
+                                 -5.0,
+                                 99999.0,
+                                 123456789012345.0,
+                                 999999999999999.0};
   std::mt19937_64 random(1);
   for (int i = 0; i < 5000; i++) {
     lengths.push_back(FromBits<double>(random()));
@@ -45,7 +65,11 @@ TEST(RouteText, NumbersAreTheFormattersText) {
   }
   std::mt19937_64 random(2);
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  std::vector<Vector> positions = {{0, -0.0f, nan}, {-nan, 1e-45f, 3.4e38f}, {1e10f, 16777216, 0.1f}};
+  std::vector<Vector> positions = {{0, -0.0f, nan},
+                                   {-nan, 1e-45f, 3.4e38f},
+                                   {1e10f, 16777216, 0.1f},
+                                   {99999, 100000, -100000},
+                                   {-99999, 65536, -0.0f}};
   for (int i = 0; i < 5000; i++) {
     const auto bits = random();
     positions.push_back({FromBits<float>(bits & 0xffffffff), FromBits<float>(bits >> 32),
