@@ -188,7 +188,8 @@ ViewedMap ViewOne(const PackSettings& settings, const PackPlan& plan, std::size_
     viewed.row.page = plan.pages[i];
     viewed.row.picture = MapPictureHtml(*graph, viewed.reviewed.report);
     const std::string path = (fs::path(settings.output) / plan.pages[i]).string();
-    if (const auto why = WriteWholeFile(path, page)) viewed.failure = "cannot write " + QuotedName(path) + ": " + *why;
+    if (const auto why = WriteWholeFile(path, page, {}, Durability::regenerable))
+      viewed.failure = "cannot write " + QuotedName(path) + ": " + *why;
   }
   viewed.reviewed.report.findings = {};
   viewed.reviewed.report.counted = {};
@@ -234,7 +235,8 @@ std::vector<std::string> PackNames(const std::vector<std::string>& pages) {
 
 std::optional<std::string> WriteShared(const std::string& folder, std::string_view name, std::string_view text) {
   const std::string path = (fs::path(folder) / name).string();
-  if (const auto why = WriteWholeFile(path, text)) return "cannot write " + QuotedName(path) + ": " + *why;
+  if (const auto why = WriteWholeFile(path, text, {}, Durability::regenerable))
+    return "cannot write " + QuotedName(path) + ": " + *why;
   return std::nullopt;
 }
 

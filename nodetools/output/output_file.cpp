@@ -42,7 +42,7 @@ void KeepOwner(int fd, uid_t owner, gid_t group) {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) {
+OutputFile::OutputFile(const std::string& path, Durability durability) : synced_(durability == Durability::synced) {
   // Past a file-size limit a write then fails with EFBIG and is reported,
   // instead of the signal stopping the process.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -118,7 +118,7 @@ std::optional<std::string> OutputFile::Commit(const ReadBackCheck& check, const 
     fd_ = -1;
   }
   if (error_ == 0 && !direct_) {
-    if (fsync(fd_) != 0) error_ = errno;
+    if (synced_ && fsync(fd_) != 0) error_ = errno;
     if (error_ == 0 && replaced_mode_) KeepOwner(fd_, replaced_owner_, replaced_group_);
     if (error_ == 0 && replaced_mode_ && fchmod(fd_, *replaced_mode_) != 0) error_ = errno;
     if (error_ == 0 && check) {
@@ -200,8 +200,9 @@ int OutputFile::PutKeptInPlace(const KeptFile& keep, const std::string& kept) {
 
 std::string OutputFile::Reason() const { return std::strerror(error_); }
 
-std::optional<std::string> WriteWholeFile(const std::string& path, std::string_view bytes, const ReadBackCheck& check) {
-  OutputFile file(path);
+std::optional<std::string> WriteWholeFile(const std::string& path, std::string_view bytes, const ReadBackCheck& check,
+                                          Durability durability) {
+  OutputFile file(path, durability);
   file.Write(bytes);
   return file.Commit(check);
 }

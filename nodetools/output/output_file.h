@@ -23,13 +23,19 @@ namespace nodetools {
 // before they take their place: the message that refuses them, or nothing.
 using ReadBackCheck = std::function<std::optional<std::string>(std::string_view bytes)>;
 
+// Whether a file is flushed to the disk before it takes its place. Every
+// file is; only a run's output that replaces nothing but that run's own
+// earlier output (the pages of a pack) may skip it: a crash of the system
+// can then leave it empty, and running again makes it anew.
+enum class Durability { synced, regenerable };
+
 // An output file being written; nothing happens to `path` unless committed.
 class OutputFile {
  public:
   // Sets SIGXFSZ to be ignored for the whole process (and keeps it so), so
   // that a write past a file-size limit fails with EFBIG and is reported
   // instead of the signal ending the process.
-  explicit OutputFile(const std::string& path);
+  explicit OutputFile(const std::string& path, Durability durability = Durability::synced);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -37,7 +43,8 @@ class OutputFile {
   // Appends bytes; false once any write has failed.
   bool Write(const char* data, std::size_t size);
   bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
-  // Finishes the file: a temporary is flushed to the disk, read back and
+  // Finishes the file: a temporary is flushed to the disk (unless it is
+  // regenerable), read back and
   // given to `check` (when set), then renamed over its place, keeping the
   // permission bits of the file it replaces (and its owner and group, as
   // far as the process may give them). A file written directly has
@@ -69,6 +76,7 @@ class OutputFile {
   int fd_ = -1;
   int error_ = 0;
   bool direct_ = false;
+  bool synced_ = true;
   bool keep_failed_ = false;
   std::string kept_at_;
   std::optional<mode_t> replaced_mode_;  // permission bits of the file being replaced
@@ -78,7 +86,7 @@ class OutputFile {
 
 // Writes `bytes` to `path` as OutputFile does; why it failed, as Commit.
 std::optional<std::string> WriteWholeFile(const std::string& path, std::string_view bytes,
-                                          const ReadBackCheck& check = {});
+                                          const ReadBackCheck& check = {}, Durability durability = Durability::synced);
 
 // Whether the two names lead to one existing file.
 bool SameFile(const std::string& a, const std::string& b);
