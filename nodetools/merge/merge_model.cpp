@@ -111,7 +111,7 @@ int MergeCost(const FileLinks& base, const FileLinks& side, int32_t gone, int32_
 
 // Nodes the base's node `gone` may have been merged into: ones a former
 // neighbour of it now links to, or that now link to one of its targets.
-std::vector<int32_t> HeirCandidates(const FileLinks& base, const FileLinks& side, int32_t gone) {
+std::vector<int32_t> DirectHeirCandidates(const FileLinks& base, const FileLinks& side, int32_t gone) {
   std::vector<int32_t> candidates;
   const auto consider = [&](int32_t slot) {
     if (InTable(slot) && slot != gone && side.Used(slot) && !Holds(candidates, slot)) candidates.push_back(slot);
@@ -130,6 +130,25 @@ std::vector<int32_t> HeirCandidates(const FileLinks& base, const FileLinks& side
     if (!InTable(target) || !side.Used(target)) continue;
     for (int32_t holder : side.Holders(target)) {
       if (!base.Used(holder) || !Holds(base.Links(holder), target)) consider(holder);
+    }
+  }
+  return candidates;
+}
+
+// As DirectHeirCandidates, and the nodes that now link (by a link the
+// base did not hold) to where a removed target of `gone` may have gone:
+// merged on, `gone`'s link to that target led there.
+std::vector<int32_t> HeirCandidates(const FileLinks& base, const FileLinks& side, int32_t gone) {
+  std::vector<int32_t> candidates = DirectHeirCandidates(base, side, gone);
+  const auto moved = [&](int32_t slot) { return base.image->Record(slot).origin != side.image->Record(slot).origin; };
+  const auto is_new = [&](int32_t slot) { return !base.Used(slot) || moved(slot); };
+  for (int32_t target : base.Links(gone)) {
+    if (!InTable(target) || target == gone || !base.Used(target) || (side.Used(target) && !moved(target))) continue;
+    for (int32_t heir : DirectHeirCandidates(base, side, target)) {
+      for (int32_t holder : side.Holders(heir)) {
+        const bool new_link = is_new(holder) || is_new(heir) || !Holds(base.Links(holder), heir);
+        if (holder != gone && new_link && !Holds(candidates, holder)) candidates.push_back(holder);
+      }
     }
   }
   return candidates;
