@@ -643,11 +643,20 @@ struct Order {
   int refused_side = 0;
 };
 
+bool SameEdit(const ModelEdit& a, const ModelEdit& b) {
+  return a.kind == b.kind && a.a == b.a && a.b == b.b && a.origin == b.origin && a.bits == b.bits;
+}
+
+// An edit of the second side that does not apply is no clash when the
+// first side made the same edit: the same change made twice.
 Order Apply(const SideReading& first, const SideReading& second, int second_side, const Placement& placement,
             std::vector<int32_t>& clashes) {
   ModelGraph graph = first.result;
   for (const ModelEdit& edit : second.edits) {
-    if (!ApplyModelEdit(graph, edit)) return {std::nullopt, edit, second_side};
+    if (ApplyModelEdit(graph, edit)) continue;
+    const bool twice = std::any_of(first.edits.begin(), first.edits.end(),
+                                   [&](const ModelEdit& made) { return SameEdit(made, edit); });
+    if (!twice) return {std::nullopt, edit, second_side};
   }
   return {Place(graph, placement, clashes), std::nullopt, 0};
 }
