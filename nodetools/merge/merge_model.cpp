@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include "merge/model_edits.h"
 #include "merge/slot_merge.h"
@@ -15,13 +16,19 @@ namespace {
 constexpr int OURS = 1, THEIRS = 2;
 // A reading is plausible when it takes at most this many edits more than
 // the likeliest one: a person's list is read as what it most nearly is,
-// and one edit of difference is too little to tell two readings apart.
+// and one edit of difference is too little to tell two readings apart
+// (a delete and an add against a move and relinks). A merge into another
+// node is plausible only as short as the likeliest reading: the whole
+// list is counted for it, and each merge longer than that is one more
+// reading of a slot that two sides' edits rarely meet.
 constexpr int READING_MARGIN = 1;
+constexpr int MERGE_MARGIN = 0;
 constexpr std::size_t MOST_HEIRS = 4;  // merge readings tried for one deleted node
 // Work is bounded by the size of the map: each reading tried copies the
 // graph, so a full map tries fewer readings (one whose slot is left
 // untried is a conflict) and counts fewer lists whole.
 constexpr std::size_t MOST_READING_PAIRS = 32;
+constexpr std::size_t MOST_JOINT_READINGS = 256;   // whole readings of one side counted jointly
 constexpr std::size_t CHAINED_PAIRS = 4;           // pairs tried with chains of merges, per pair tried without
 constexpr std::size_t READING_PAIR_NODES = 60000;  // reading pairs times nodes
 constexpr std::size_t COUNTED_LIST_NODES =
@@ -104,7 +111,7 @@ int MergeCost(const FileLinks& base, const FileLinks& side, int32_t gone, int32_
 
 // Nodes the base's node `gone` may have been merged into: ones a former
 // neighbour of it now links to, or that now link to one of its targets.
-std::vector<int32_t> HeirCandidates(const FileLinks& base, const FileLinks& side, int32_t gone) {
+std::vector<int32_t> DirectHeirCandidates(const FileLinks& base, const FileLinks& side, int32_t gone) {
   std::vector<int32_t> candidates;
   const auto consider = [&](int32_t slot) {
     if (InTable(slot) && slot != gone && side.Used(slot) && !Holds(candidates, slot)) candidates.push_back(slot);
@@ -128,12 +135,32 @@ std::vector<int32_t> HeirCandidates(const FileLinks& base, const FileLinks& side
   return candidates;
 }
 
+// As DirectHeirCandidates, and the nodes that now link (by a link the
+// base did not hold) to where a removed target of `gone` may have gone:
+// merged on, `gone`'s link to that target led there.
+std::vector<int32_t> HeirCandidates(const FileLinks& base, const FileLinks& side, int32_t gone) {
+  std::vector<int32_t> candidates = DirectHeirCandidates(base, side, gone);
+  const auto moved = [&](int32_t slot) { return base.image->Record(slot).origin != side.image->Record(slot).origin; };
+  const auto is_new = [&](int32_t slot) { return !base.Used(slot) || moved(slot); };
+  for (int32_t target : base.Links(gone)) {
+    if (!InTable(target) || target == gone || !base.Used(target) || (side.Used(target) && !moved(target))) continue;
+    for (int32_t heir : DirectHeirCandidates(base, side, target)) {
+      for (int32_t holder : side.Holders(heir)) {
+        const bool new_link = is_new(holder) || is_new(heir) || !Holds(base.Links(holder), heir);
+        if (holder != gone && new_link && !Holds(candidates, holder)) candidates.push_back(holder);
+      }
+    }
+  }
+  return candidates;
+}
+
 // Keeps the options within the margin of the cheapest, cheapest first.
 std::vector<Option> Plausible(std::vector<Option> options) {
   std::stable_sort(options.begin(), options.end(), [](const Option& a, const Option& b) { return a.cost < b.cost; });
   const int cheapest = options.front().cost;
-  std::erase_if(options,
-                [&](const Option& option) { return !option.shown && option.cost > cheapest + READING_MARGIN; });
+  std::erase_if(options, [&](const Option& option) {
+    return !option.shown && option.cost > cheapest + (option.heir >= 0 ? MERGE_MARGIN : READING_MARGIN);
+  });
   return options;
 }
 
@@ -225,6 +252,82 @@ Side ReadSide(int which, const FileLinks& base, const NodeImage& image) {
     if (options.size() > 1 || options[0].refill || options[0].heir >= 0) side.elements.push_back({slot, gone, options});
   }
   return side;
+}
+
+// Nodes H the base's node `gone` may have been merged into although the
+// side's file shows a plain delete: every node that linked to it still
+// links to H and H to each of its targets, so the merge added nothing.
+// Such a merge makes again the links of H that the other side removed;
+// only there does it read otherwise than the delete.
+std::vector<int32_t> SilentHeirs(const FileLinks& base, const FileLinks& side, const FileLinks& other, int32_t gone) {
+  std::vector<int32_t> holders, targets, heirs;
+  for (int32_t holder : base.Holders(gone)) {
+    if (holder != gone && side.Used(holder)) holders.push_back(holder);
+  }
+  for (int32_t target : base.Links(gone)) {
+    if (InTable(target) && target != gone && side.Used(target)) targets.push_back(target);
+  }
+  std::vector<int32_t> candidates = !holders.empty()   ? side.Links(holders.front())
+                                    : !targets.empty() ? side.Holders(targets.front())
+                                                       : std::vector<int32_t>{};
+  if (!holders.empty()) candidates.push_back(holders.front());
+  if (!targets.empty()) candidates.push_back(targets.front());
+  for (int32_t heir : candidates) {
+    if (!InTable(heir) || heir == gone || !base.Used(heir) || !side.Used(heir) || !other.Used(heir) ||
+        base.image->Record(heir).origin != side.image->Record(heir).origin) {
+      continue;
+    }
+    const auto links_heir = [&](int32_t holder) { return holder == heir || Holds(side.Links(holder), heir); };
+    const auto heir_links = [&](int32_t target) { return target == heir || Holds(side.Links(heir), target); };
+    if (!std::all_of(holders.begin(), holders.end(), links_heir) ||
+        !std::all_of(targets.begin(), targets.end(), heir_links)) {
+      continue;
+    }
+    // The other side removed h -> H and kept h -> gone (or H -> t, and gone -> t).
+    const bool kept = other.Used(gone);
+    const bool removed = kept && (std::any_of(holders.begin(), holders.end(),
+                                              [&](int32_t holder) {
+                                                return holder != heir && other.Used(holder) &&
+                                                       !Holds(other.Links(holder), heir) &&
+                                                       Holds(other.Links(holder), gone);
+                                              }) ||
+                                  std::any_of(targets.begin(), targets.end(), [&](int32_t target) {
+                                    return target != heir && other.Used(target) && !Holds(other.Links(heir), target) &&
+                                           Holds(other.Links(gone), target);
+                                  }));
+    if (removed && heirs.size() < MOST_HEIRS) heirs.push_back(heir);
+  }
+  return heirs;
+}
+
+// Adds the merges SilentHeirs finds as readings of the slots the side
+// emptied, into the nodes another removed node may have been merged into:
+// a merge that adds nothing on its own is the delete it equals, but one
+// of a chain (X merged into G, G into H) carried X's links.
+void AddSilentMerges(Side& side, const FileLinks& base, const FileLinks& other) {
+  std::vector<int32_t> merged_into;
+  for (const Element& element : side.elements) {
+    for (const Option& option : element.options) {
+      if (option.heir >= 0) merged_into.push_back(option.heir);
+    }
+  }
+  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+    if (!base.Used(slot) || side.file.Used(slot)) continue;
+    std::vector<int32_t> heirs = SilentHeirs(base, side.file, other, slot);
+    std::erase_if(heirs, [&](int32_t heir) { return !Holds(merged_into, heir); });
+    if (heirs.empty()) continue;
+    auto element = std::find_if(side.elements.begin(), side.elements.end(),
+                                [&](const Element& found) { return found.slot >= slot; });
+    if (element == side.elements.end() || element->slot != slot) {
+      element = side.elements.insert(element, {slot, true, {{false, -1, 0}}});
+    }
+    const int cost = element->options.front().cost;
+    for (int32_t heir : heirs) {
+      const bool known = std::any_of(element->options.begin(), element->options.end(),
+                                     [&](const Option& option) { return option.heir == heir; });
+      if (!known) element->options.push_back({false, heir, cost});
+    }
+  }
 }
 
 // A reading: one option per element.
@@ -372,30 +475,103 @@ std::optional<SideReading> EditsOf(const Side& side, const Choice& choice, const
   return reading;
 }
 
+// For each option of each element, the length of the list it gives with
+// the other elements read as `around` reads them; nothing where that
+// reading does not give the side's file.
+std::vector<std::vector<std::optional<int>>> CountReadings(const Side& side, const Choice& around,
+                                                           const FileLinks& base, const ModelGraph& base_graph) {
+  std::vector<std::vector<std::optional<int>>> counts(side.elements.size());
+  for (std::size_t n = 0; n < side.elements.size(); n++) {
+    for (std::size_t option = 0; option < side.elements[n].options.size(); option++) {
+      Choice choice = around;
+      choice[n] = option;
+      const auto reading = EditsOf(side, choice, base, base_graph);
+      counts[n].push_back(reading ? std::optional(static_cast<int>(reading->edits.size())) : std::nullopt);
+    }
+  }
+  return counts;
+}
+
+// Counts each element's options twice: around the likeliest reading, then
+// around the reading that takes each element's shortest option (where it
+// gives the side's file), so that two elements read together count as
+// one list.
+void CountPlausible(Side& side, const FileLinks& base, const ModelGraph& base_graph) {
+  const auto first = CountReadings(side, Choice(side.elements.size(), 0), base, base_graph);
+  Choice shortest(side.elements.size(), 0);
+  for (std::size_t n = 0; n < side.elements.size(); n++) {
+    for (std::size_t option = 0; option < first[n].size(); option++) {
+      if (first[n][option] && (!first[n][shortest[n]] || *first[n][option] < *first[n][shortest[n]])) {
+        shortest[n] = option;
+      }
+    }
+  }
+  const bool again = shortest != Choice(side.elements.size(), 0) && EditsOf(side, shortest, base, base_graph);
+  const auto second = again ? CountReadings(side, shortest, base, base_graph) : first;
+  for (std::size_t n = 0; n < side.elements.size(); n++) {
+    std::vector<Option> counted;
+    for (std::size_t option = 0; option < first[n].size(); option++) {
+      const std::optional<int> count = second[n][option] ? second[n][option] : first[n][option];
+      if (!count) continue;
+      counted.push_back(side.elements[n].options[option]);
+      counted.back().cost = *count;
+    }
+    if (counted.empty()) continue;
+    std::stable_sort(counted.begin(), counted.end(), [](const Option& a, const Option& b) { return a.cost < b.cost; });
+    side.elements[n].options = std::move(counted);
+  }
+}
+
+// With few readings in all: each option costs the length of the shortest
+// whole list of a reading that takes it; options no reading that gives
+// the side's file takes are dropped. False when there are too many
+// readings to count, or none gives the file.
+bool CountJointly(Side& side, const FileLinks& base, const ModelGraph& base_graph) {
+  std::size_t readings = 1;
+  for (const Element& element : side.elements) {
+    readings = std::min(readings * element.options.size(), MOST_JOINT_READINGS + 1);
+  }
+  if (readings > MOST_JOINT_READINGS || readings * (base_graph.nodes.size() + 1) > COUNTED_LIST_NODES) return false;
+  std::vector<std::vector<std::optional<int>>> costs(side.elements.size());
+  for (std::size_t n = 0; n < side.elements.size(); n++) costs[n].resize(side.elements[n].options.size());
+  Choice choice(side.elements.size(), 0);
+  bool any = false;
+  while (true) {
+    if (const auto reading = EditsOf(side, choice, base, base_graph)) {
+      const auto count = static_cast<int>(reading->edits.size());
+      for (std::size_t n = 0; n < choice.size(); n++) {
+        auto& cost = costs[n][choice[n]];
+        if (!cost || count < *cost) cost = count;
+      }
+      any = true;
+    }
+    std::size_t n = 0;
+    while (n < choice.size() && ++choice[n] == side.elements[n].options.size()) choice[n++] = 0;
+    if (n == choice.size()) break;
+  }
+  if (!any) return false;
+  for (std::size_t n = 0; n < side.elements.size(); n++) {
+    std::vector<Option> counted;
+    for (std::size_t option = 0; option < costs[n].size(); option++) {
+      if (!costs[n][option]) continue;
+      counted.push_back(side.elements[n].options[option]);
+      counted.back().cost = *costs[n][option];
+    }
+    std::stable_sort(counted.begin(), counted.end(), [](const Option& a, const Option& b) { return a.cost < b.cost; });
+    side.elements[n].options = std::move(counted);
+  }
+  return true;
+}
+
 // Keeps each element's plausible readings. With few elements, a reading's
-// cost is the length of the whole list it gives (the others read their
-// likeliest way), so that two merges do not both count the links one of
+// cost is the length of the whole list it gives (see CountJointly and
+// CountPlausible), so that two merges do not both count the links one of
 // them explains; with many, each element's own count stands.
 void KeepPlausible(Side& side, const FileLinks& base, const ModelGraph& base_graph) {
   std::size_t lists = 0;
   for (const Element& element : side.elements) lists += element.options.size();
-  if (lists * (base_graph.nodes.size() + 1) <= COUNTED_LIST_NODES) {
-    const Choice likeliest(side.elements.size(), 0);
-    std::vector<std::vector<Option>> counted(side.elements.size());
-    for (std::size_t n = 0; n < side.elements.size(); n++) {
-      for (std::size_t option = 0; option < side.elements[n].options.size(); option++) {
-        Choice choice = likeliest;
-        choice[n] = option;
-        const auto reading = EditsOf(side, choice, base, base_graph);
-        if (!reading) continue;
-        Option counted_option = side.elements[n].options[option];
-        counted_option.cost = static_cast<int>(reading->edits.size());
-        counted[n].push_back(counted_option);
-      }
-    }
-    for (std::size_t n = 0; n < side.elements.size(); n++) {
-      if (!counted[n].empty()) side.elements[n].options = std::move(counted[n]);
-    }
+  if (!CountJointly(side, base, base_graph) && lists * (base_graph.nodes.size() + 1) <= COUNTED_LIST_NODES) {
+    CountPlausible(side, base, base_graph);
   }
   for (Element& element : side.elements) element.options = Plausible(std::move(element.options));
   std::erase_if(side.elements, [](const Element& element) {
@@ -467,11 +643,20 @@ struct Order {
   int refused_side = 0;
 };
 
+bool SameEdit(const ModelEdit& a, const ModelEdit& b) {
+  return a.kind == b.kind && a.a == b.a && a.b == b.b && a.origin == b.origin && a.bits == b.bits;
+}
+
+// An edit of the second side that does not apply is no clash when the
+// first side made the same edit: the same change made twice.
 Order Apply(const SideReading& first, const SideReading& second, int second_side, const Placement& placement,
             std::vector<int32_t>& clashes) {
   ModelGraph graph = first.result;
   for (const ModelEdit& edit : second.edits) {
-    if (!ApplyModelEdit(graph, edit)) return {std::nullopt, edit, second_side};
+    if (ApplyModelEdit(graph, edit)) continue;
+    const bool twice = std::any_of(first.edits.begin(), first.edits.end(),
+                                   [&](const ModelEdit& made) { return SameEdit(made, edit); });
+    if (!twice) return {std::nullopt, edit, second_side};
   }
   return {Place(graph, placement, clashes), std::nullopt, 0};
 }
@@ -634,41 +819,87 @@ bool ChainMatters(const FileLinks& base, const FileLinks& other, int32_t gone, i
   return removed_by_other || base.Links(gone).size() + base.Links(link).size() > NEIGHBOUR_SLOTS;
 }
 
-void AddOption(Element& element, int32_t heir) {
-  if (!OptionInto(element, heir)) element.options.push_back({false, heir, 0, true});
+void AddOption(Element& element, int32_t heir, bool refill) {
+  if (!OptionInto(element, heir)) element.options.push_back({refill, heir, 0, true});
+}
+
+// Whether the base's nodes `a` and `b` are at most two links apart.
+bool Near(const FileLinks& base, int32_t a, int32_t b) {
+  const auto linked = [&](int32_t from, int32_t to) {
+    return Holds(base.Links(from), to) || Holds(base.Holders(from), to);
+  };
+  if (linked(a, b)) return true;
+  for (int32_t middle : base.Links(a)) {
+    if (InTable(middle) && base.Used(middle) && linked(middle, b)) return true;
+  }
+  for (int32_t middle : base.Holders(a)) {
+    if (linked(middle, b)) return true;
+  }
+  return false;
+}
+
+// The base's nodes at most two links from `slot`.
+std::vector<int32_t> NearNodes(const FileLinks& base, int32_t slot) {
+  std::vector<int32_t> near;
+  const auto add = [&](int32_t node) {
+    if (InTable(node) && node != slot && base.Used(node) && !Holds(near, node)) near.push_back(node);
+  };
+  const auto neighbours = [&](int32_t node, const auto& each) {
+    for (int32_t target : base.Links(node)) each(target);
+    for (int32_t holder : base.Holders(node)) each(holder);
+  };
+  neighbours(slot, [&](int32_t middle) {
+    add(middle);
+    if (InTable(middle) && base.Used(middle)) neighbours(middle, add);
+  });
+  return near;
+}
+
+// A node X merged into H through another removed node G (see
+// AddChainOptions) may have been G's only heir: G's file shows a plain
+// delete. Such a G, where the chain can matter, becomes an element.
+void AddChainMiddles(Side& side, const FileLinks& base, const FileLinks& other) {
+  std::vector<int32_t> middles;
+  for (const Element& element : side.elements) {
+    const bool merged = std::any_of(element.options.begin(), element.options.end(),
+                                    [](const Option& option) { return option.heir >= 0; });
+    if (!merged) continue;
+    for (int32_t middle : NearNodes(base, element.slot)) {
+      if (side.file.Used(middle) || Holds(middles, middle) || !ChainMatters(base, other, element.slot, middle)) {
+        continue;
+      }
+      const bool known = std::any_of(side.elements.begin(), side.elements.end(),
+                                     [&](const Element& found) { return found.slot == middle; });
+      if (!known) middles.push_back(middle);
+    }
+  }
+  for (int32_t middle : middles) {
+    const auto at = std::find_if(side.elements.begin(), side.elements.end(),
+                                 [&](const Element& found) { return found.slot > middle; });
+    side.elements.insert(at, {middle, true, {{false, -1, 0}}});
+  }
 }
 
 // A removed node X merged into H may have been merged first into another
 // removed node G, and G into H: the file shows the same. Those merges are
 // options tried only in such chains.
 void AddChainOptions(Side& side, const FileLinks& base, const FileLinks& other) {
-  const auto near = [&](int32_t a, int32_t b) {
-    const auto linked = [&](int32_t from, int32_t to) {
-      return Holds(base.Links(from), to) || Holds(base.Holders(from), to);
-    };
-    if (linked(a, b)) return true;
-    for (int32_t middle : base.Links(a)) {
-      if (InTable(middle) && base.Used(middle) && linked(middle, b)) return true;
-    }
-    for (int32_t middle : base.Holders(a)) {
-      if (linked(middle, b)) return true;
-    }
-    return false;
-  };
-  std::vector<std::pair<std::size_t, int32_t>> heirs;  // element, an heir it has
+  const auto near = [&](int32_t a, int32_t b) { return Near(base, a, b); };
+  // An element, an heir it has and whether the slot was refilled.
+  std::vector<std::tuple<std::size_t, int32_t, bool>> heirs;
   for (std::size_t n = 0; n < side.elements.size(); n++) {
     for (const Option& option : side.elements[n].options) {
-      if (side.elements[n].gone && option.heir >= 0) heirs.emplace_back(n, option.heir);
+      if (option.heir >= 0) heirs.emplace_back(n, option.heir, option.refill);
     }
   }
-  for (const auto& [x, heir] : heirs) {
+  for (const auto& [x, heir, refill] : heirs) {
     const int32_t gone = side.elements[x].slot;
     for (std::size_t g = 0; g < side.elements.size(); g++) {
       Element& link = side.elements[g];
       if (g == x || !link.gone || link.slot == heir || !near(gone, link.slot)) continue;
       if (!ChainMatters(base, other, gone, link.slot)) continue;
-      AddOption(side.elements[x], link.slot);
-      AddOption(link, heir);
+      AddOption(side.elements[x], link.slot, refill);
+      AddOption(link, heir, false);
     }
   }
 }
@@ -685,11 +916,22 @@ bool SameNodes(const ModelGraph& a, const ModelGraph& b) {
   return true;
 }
 
+// Whether the other side changed the base's node `gone` or a node that
+// links to it in the other side's file.
+bool OtherMeets(const FileLinks& base, const FileLinks& other, int32_t gone) {
+  const auto changed = [&](int32_t slot) { return other.image->Record(slot) != base.image->Record(slot); };
+  if (changed(gone)) return true;
+  const auto& holders = other.Used(gone) ? other.Holders(gone) : std::vector<int32_t>{};
+  return std::any_of(holders.begin(), holders.end(), changed);
+}
+
 // The reading with each unlink that follows a `merge H X` and removes a
 // link X brought along (H -> t for X's t, h -> H for X's h) made on X
-// before the merge instead: the file shows the same, but that unlink
-// names X. Tried where the other side changed X's slot; nothing when no
-// unlink moves or the list no longer gives the side's file.
+// before the merge instead, and each that removes a link H had in the
+// base made before the merge: the file shows the same, but the first
+// names X, and the second leaves H no link that the other side made to X.
+// Tried where the other side changed X or a node linking to it; nothing
+// when no unlink moves or the list no longer gives the side's file.
 std::optional<SideReading> UnlinksFirst(const SideReading& reading, const ModelGraph& base_graph, const FileLinks& base,
                                         const FileLinks& other) {
   const auto base_link = [&](NodeId from, NodeId to) {
@@ -702,7 +944,7 @@ std::optional<SideReading> UnlinksFirst(const SideReading& reading, const ModelG
   for (const ModelEdit& merge : reading.edits) {
     const NodeId heir = merge.a, gone = merge.b;
     if (merge.kind != ModelEditKind::merge || gone >= SIDE_STRIDE ||
-        other.image->Record(static_cast<int32_t>(gone)) == base.image->Record(static_cast<int32_t>(gone))) {
+        !OtherMeets(base, other, static_cast<int32_t>(gone))) {
       continue;
     }
     for (std::size_t n = 0; n < reading.edits.size(); n++) {
@@ -712,6 +954,8 @@ std::optional<SideReading> UnlinksFirst(const SideReading& reading, const ModelG
         edits.push_back({ModelEditKind::unlink, gone, edit.b, {}, 0});
       } else if (edit.b == heir && base_link(edit.a, gone) && !base_link(edit.a, heir)) {
         edits.push_back({ModelEditKind::unlink, edit.a, gone, {}, 0});
+      } else if ((edit.a == heir || edit.b == heir) && base_link(edit.a, edit.b)) {
+        edits.push_back(edit);  // a link of the base's H removed before H took X over
       } else {
         continue;
       }
@@ -761,10 +1005,14 @@ ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image
   const ModelGraph base_graph = GraphOf(base, [](int32_t slot) { return NodeId{slot}; });
   Side ours_read = ReadSide(OURS, base, ours_image);
   Side theirs_read = ReadSide(THEIRS, base, theirs_image);
+  AddSilentMerges(ours_read, base, theirs_read.file);
+  AddSilentMerges(theirs_read, base, ours_read.file);
   KeepThoseTheOtherSideMeets(ours_read, base, theirs_read.file);
   KeepPlausible(ours_read, base, base_graph);
   KeepThoseTheOtherSideMeets(theirs_read, base, ours_read.file);
   KeepPlausible(theirs_read, base, base_graph);
+  AddChainMiddles(ours_read, base, theirs_read.file);
+  AddChainMiddles(theirs_read, base, ours_read.file);
   TieTheirsToOurs(ours_read, theirs_read, base);
   AddChainOptions(ours_read, base, theirs_read.file);
   AddChainOptions(theirs_read, base, ours_read.file);

@@ -43,7 +43,8 @@ NodeImage TinyMap(const std::string& text) {
   return image;
 }
 
-// Lines of one side: "delete 1", "link 0 +0" (+k: the side's k-th added node), "add 500".
+// Lines of one side: "delete 1", "link 0 +0" (+k: the side's k-th added node), "add 500",
+// "move 2 700".
 Side Lines(const std::vector<std::string>& lines, int side) {
   Side list;
   const auto node = [side](const std::string& word) -> Identity {
@@ -56,6 +57,8 @@ Side Lines(const std::vector<std::string>& lines, int side) {
     if (kind == "add") {
       list.ops.push_back({EditKind::add, 0, 0, {*NearestFloatBits(std::stod(a)), 0, 0}});
       list.added++;
+    } else if (kind == "move") {
+      list.ops.push_back({EditKind::move, node(a), 0, {*NearestFloatBits(std::stod(b)), 0, 0}});
     } else {
       const EditKind kinds[] = {EditKind::link, EditKind::unlink, EditKind::delete_node, EditKind::merge};
       const char* names[] = {"link", "unlink", "delete", "merge"};
@@ -118,6 +121,38 @@ TEST(MergeModel, SmallCasesGiveAConflictOrTheGraphOfTheEditsInTurn) {
        "9:90[8,5,11] 10:100[7,11] 11:110[8,9,10]",
        {"merge 10 8", "merge 9 10"},
        {"merge 10 8", "delete 11", "merge 9 10"}},
+      {"the same edits on both sides are no clash",
+       "0:0[1] 1:10[0] 2:20[]",
+       {"unlink 0 1", "merge 2 1"},
+       {"unlink 0 1", "merge 2 1"}},
+      {"a chain's middle node merged into a node its neighbours already link to",
+       "0:0[] 1:10[0] 2:20[4,3] 3:30[] 4:40[]",
+       {"merge 3 1", "merge 4 3"},
+       {"unlink 2 4"}},
+      {"a chain's middle node that the other side merged, around a refilled slot",
+       "0:0[] 1:10[] 2:20[3] 3:30[2,4] 4:40[3] 5:50[2] 6:60[2]",
+       {"merge 2 3", "add 1000", "merge 0 2"},
+       {"merge 1 2", "unlink 3 1"}},
+      {"a chain's middle node that shows as a plain delete",
+       "0:0[] 1:10[] 2:20[] 3:30[1] 4:40[1,2] 5:50[3]",
+       {"merge 0 1", "unlink 3 0"},
+       {"merge 1 3", "merge 2 1"}},
+      {"an unlink made before the merge of its node",
+       "0:0[1] 1:10[] 2:20[] 3:30[2]",
+       {"link 0 2"},
+       {"unlink 0 1", "merge 1 2"}},
+      {"a refilled slot read together with the merge of its old node",
+       "0:0[1] 1:10[0,2] 2:20[1]",
+       {"merge 0 1", "add 1000", "move 2 1010"},
+       {"unlink 1 2"}},
+      {"a node merged into an added node, through a removed target",
+       "0:0[1] 1:10[0,2] 2:20[1]",
+       {"add 1000", "merge 0 1", "merge +0 2"},
+       {"unlink 0 1"}},
+      {"two merges read together",
+       "0:0[3,2] 1:10[] 2:20[0,3] 3:30[0,2] 4:40[]",
+       {"unlink 2 3"},
+       {"merge 4 0", "merge 1 2"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -168,11 +203,10 @@ Tally RunTrials(unsigned seed, int trials, Make make) {
   return tally;
 }
 
-// A clean merge that no valid order gives: only the rare list whose file
-// reads as another list (printed above; about 1 in 2,000 on small maps).
+// No clean merge that no valid order gives (each is printed above).
 // Spurious conflicts: fewer than 5 % of the trials whose orders agree.
 void ExpectRates(const Tally& tally) {
-  EXPECT_LE(tally.counts[static_cast<int>(Outcome::wrong)] * 1000, tally.Total());
+  EXPECT_EQ(tally.counts[static_cast<int>(Outcome::wrong)], 0);
   const int agreeing = tally.counts[static_cast<int>(Outcome::clean_and_equal)] +
                        tally.counts[static_cast<int>(Outcome::spurious_conflict)];
   EXPECT_LT(tally.counts[static_cast<int>(Outcome::spurious_conflict)] * 20, agreeing);

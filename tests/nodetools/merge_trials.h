@@ -54,12 +54,26 @@ inline Naming BaseNaming(const NodeImage& base) {
   return naming;
 }
 
+inline bool SameOp(const Op& a, const Op& b) {
+  return a.kind == b.kind && a.a == b.a && a.b == b.b && a.position == b.position;
+}
+
 // Applies a side's list (`side` 1 or 2) in its order; false when an
 // operation names a node that no longer exists or edit refuses it. A
-// delete or merge of a node already removed changes nothing.
-inline bool ApplySide(NodeImage& image, Naming& naming, const Side& list, int side) {
+// delete or merge of a node already removed changes nothing, and so does
+// an operation that `first` (the list applied before) made too and that
+// names a node removed since: the same change made twice.
+inline bool ApplySide(NodeImage& image, Naming& naming, const Side& list, int side, const Side* first = nullptr) {
   int added = 0;
+  const auto made_first = [&](const Op& op) {
+    if (first == nullptr) return false;
+    const auto removed = [&](Identity node) { return naming.slot.count(node) == 0 && naming.gone.count(node) != 0; };
+    const bool two = op.kind != EditKind::delete_node && op.kind != EditKind::move;
+    return (removed(op.a) || (two && removed(op.b))) &&
+           std::any_of(first->ops.begin(), first->ops.end(), [&](const Op& other) { return SameOp(op, other); });
+  };
   for (const Op& op : list.ops) {
+    if (op.kind != EditKind::add && made_first(op)) continue;
     if (op.kind == EditKind::add) {
       const nodetools::EditOutcome outcome = nodetools::ApplyEdit(image, {EditKind::add, {0, 0}, op.position});
       if (outcome.refusal || !outcome.added) return false;
@@ -134,7 +148,7 @@ inline void Judge(Trial& trial) {
     Naming naming = BaseNaming(trial.base);
     const Side& a = first == 1 ? trial.ours_list : trial.theirs_list;
     const Side& b = first == 1 ? trial.theirs_list : trial.ours_list;
-    if (ApplySide(image, naming, a, first) && ApplySide(image, naming, b, 3 - first)) {
+    if (ApplySide(image, naming, a, first) && ApplySide(image, naming, b, 3 - first, &a)) {
       orders[first - 1] = GraphByPosition(image);
     }
   }
