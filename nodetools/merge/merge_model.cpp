@@ -982,11 +982,12 @@ void AddConflict(std::map<int32_t, std::string>& conflicts, int32_t slot, const 
 }
 
 // Why an edit of the side applied second does not apply.
-void RefusedConflict(std::map<int32_t, std::string>& conflicts, const Order& order, const Placement& placement) {
+void RefusedConflict(std::map<int32_t, std::string>& conflicts, const Order& order, const Placement& placement,
+                     const std::string& which = "neither order") {
   const ModelEdit& edit = *order.refused;
   const int32_t slot = placement.SlotOf(edit.kind == ModelEditKind::merge ? edit.b : edit.a);
   AddConflict(conflicts, slot,
-              "neither order of the two sides' edits applies: " + SideName(order.refused_side) + "' " +
+              which + " of the two sides' edits applies: " + SideName(order.refused_side) + "' " +
                   DescribeModelEdit(edit) + " does not apply after " + SideName(OURS + THEIRS - order.refused_side) +
                   "' edits");
 }
@@ -1023,6 +1024,7 @@ ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image
   std::optional<PlacedGraph> agreed;
   std::vector<int32_t> differing, clashes;
   bool both_orders = false;
+  std::vector<Order> one_order_only;  // the order refused where only the other applies
   const auto note = [&](const PlacedGraph& graph, const std::function<void()>& blame) {
     if (!agreed) {
       agreed = graph;
@@ -1093,6 +1095,8 @@ ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image
       const Order ours_first = Apply(*ours_list, *theirs_list, THEIRS, placement, clashes);
       const Order theirs_first = Apply(*theirs_list, *ours_list, OURS, placement, clashes);
       both_orders = both_orders || (ours_first.graph && theirs_first.graph);
+      if (!ours_first.graph && theirs_first.graph) one_order_only.push_back(ours_first);
+      if (ours_first.graph && !theirs_first.graph) one_order_only.push_back(theirs_first);
       if (!ours_first.graph && !theirs_first.graph) {
         RefusedConflict(conflicts, ours_first, placement);
         RefusedConflict(conflicts, theirs_first, placement);
@@ -1111,6 +1115,12 @@ ModelVerdict JudgeMerge(const NodeImage& base_image, const NodeImage& ours_image
         if (order->graph) note(*order->graph, blame);
       }
     }
+  }
+  // Where no reading lets both orders apply, the one order that does is
+  // not taken on trust: a reading the files hide could let both apply and
+  // give another graph.
+  if (!both_orders && agreed) {
+    for (const Order& refused : one_order_only) RefusedConflict(conflicts, refused, placement, "only one order");
   }
   if (!agreed && conflicts.empty()) {
     for (const Side* side : {&ours, &theirs}) {
