@@ -19,9 +19,9 @@ bool IsRaw(NodeId node) { return node >= RAW_TARGET; }
 bool AlreadyGone(const ModelGraph& graph, NodeId node) { return graph.gone.count(node) != 0; }
 
 void RemoveNode(ModelGraph& graph, NodeId node, NodeId heir) {
-  const std::set<NodeId> targets = graph.nodes[node].links;
+  const NodeSet targets = graph.nodes[node].links;
   for (NodeId target : targets) RemoveLink(graph, node, target);
-  const std::set<NodeId> holders = graph.holders[node];
+  const NodeSet holders = graph.holders[node];
   for (NodeId holder : holders) RemoveLink(graph, holder, node);
   graph.holders.erase(node);
   graph.nodes.erase(node);
@@ -39,20 +39,20 @@ bool Remove(ModelGraph& graph, NodeId node) {
 bool Merge(ModelGraph& graph, NodeId a, NodeId b) {
   if (!Exists(graph, b)) return Exists(graph, a) && AlreadyGone(graph, b);
   if (!Exists(graph, a) || a == b) return false;
-  std::set<NodeId> merged = graph.nodes[a].links;
+  NodeSet merged = graph.nodes[a].links;
   merged.erase(b);
   for (NodeId target : graph.nodes[b].links) {
     const NodeId read = target == b ? a : target;
     if (read != a) merged.insert(read);
   }
   if (merged.size() > NEIGHBOUR_SLOTS) return false;
-  const std::set<NodeId> holders = graph.holders[b];
+  const NodeSet holders = graph.holders[b];
   for (NodeId holder : holders) {
     if (holder == a || holder == b) continue;
     RemoveLink(graph, holder, b);
     AddLink(graph, holder, a);
   }
-  const std::set<NodeId> old_links = graph.nodes[a].links;
+  const NodeSet old_links = graph.nodes[a].links;
   for (NodeId target : old_links) RemoveLink(graph, a, target);
   for (NodeId target : merged) AddLink(graph, a, target);
   RemoveNode(graph, b, a);
@@ -61,7 +61,7 @@ bool Merge(ModelGraph& graph, NodeId a, NodeId b) {
 
 bool Link(ModelGraph& graph, NodeId from, NodeId to) {
   if (!Exists(graph, from) || !(IsRaw(to) || Exists(graph, to))) return false;
-  std::set<NodeId>& links = graph.nodes[from].links;
+  NodeSet& links = graph.nodes[from].links;
   if (links.count(to) != 0) return true;
   if (links.size() >= NEIGHBOUR_SLOTS) return false;
   AddLink(graph, from, to);

@@ -4,6 +4,7 @@
 // or merging away a node that is already removed changes nothing.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -21,16 +22,41 @@ constexpr NodeId SIDE_STRIDE = int64_t{1} << 32;
 constexpr NodeId RAW_TARGET = 3 * SIDE_STRIDE;
 constexpr NodeId NO_HEIR = -1;
 
+// A set of nodes kept as an ascending vector: a node's links and holders
+// are few, and the model copies whole graphs for every reading it tries,
+// which a vector does in one allocation where a tree takes one per node.
+class NodeSet {
+ public:
+  using const_iterator = std::vector<NodeId>::const_iterator;
+  void insert(NodeId node) {
+    const auto at = std::lower_bound(nodes_.begin(), nodes_.end(), node);
+    if (at == nodes_.end() || *at != node) nodes_.insert(at, node);
+  }
+  void erase(NodeId node) {
+    const auto at = std::lower_bound(nodes_.begin(), nodes_.end(), node);
+    if (at != nodes_.end() && *at == node) nodes_.erase(at);
+  }
+  std::size_t count(NodeId node) const { return std::binary_search(nodes_.begin(), nodes_.end(), node) ? 1 : 0; }
+  std::size_t size() const { return nodes_.size(); }
+  bool empty() const { return nodes_.empty(); }
+  const_iterator begin() const { return nodes_.begin(); }
+  const_iterator end() const { return nodes_.end(); }
+  bool operator==(const NodeSet&) const = default;
+
+ private:
+  std::vector<NodeId> nodes_;  // ascending, each once
+};
+
 struct ModelNode {
   std::array<uint32_t, 3> origin{};
   int32_t bits = 0;
-  std::set<NodeId> links;
+  NodeSet links;
 };
 
 struct ModelGraph {
   std::map<NodeId, ModelNode> nodes;
-  std::map<NodeId, std::set<NodeId>> holders;  // target -> the nodes linking to it
-  std::map<NodeId, NodeId> gone;               // a removed node -> the node it was merged into, or NO_HEIR
+  std::map<NodeId, NodeSet> holders;  // target -> the nodes linking to it
+  std::map<NodeId, NodeId> gone;      // a removed node -> the node it was merged into, or NO_HEIR
 };
 
 enum class ModelEditKind { add, merge, remove, move, bits, unlink, link };
