@@ -373,19 +373,33 @@ void TieTheirsToOurs(const Side& ours, Side& theirs, const FileLinks& base) {
   }
 }
 
+// Built in bulk (the model builds one for every reading it tries): each
+// node's targets sorted once, and the holders from the (target, holder)
+// pairs in order.
 ModelGraph GraphOf(const FileLinks& file, const std::function<NodeId(int32_t)>& id_of) {
   ModelGraph graph;
+  std::vector<std::pair<NodeId, NodeId>> held;  // (target, holder)
+  std::vector<NodeId> targets;
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
     if (!file.Used(slot)) continue;
-    const NodeRecord record = file.image->Record(slot);
-    graph.nodes[id_of(slot)] = {record.origin, record.bits, {}};
-  }
-  for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
-    if (!file.Used(slot)) continue;
+    const NodeId id = id_of(slot);
+    targets.clear();
     for (int32_t target : file.Links(slot)) {
       const bool node = InTable(target) && file.Used(target);
-      AddLink(graph, id_of(slot), node ? id_of(target) : RAW_TARGET + target);
+      targets.push_back(node ? id_of(target) : RAW_TARGET + target);
     }
+    std::sort(targets.begin(), targets.end());
+    targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+    for (NodeId target : targets) held.emplace_back(target, id);
+    const NodeRecord record = file.image->Record(slot);
+    graph.nodes[id] = {record.origin, record.bits, NodeSet(targets)};
+  }
+  std::sort(held.begin(), held.end());
+  for (std::size_t i = 0; i < held.size();) {
+    std::vector<NodeId> holders;
+    const NodeId target = held[i].first;
+    for (; i < held.size() && held[i].first == target; i++) holders.push_back(held[i].second);
+    graph.holders.emplace_hint(graph.holders.end(), target, NodeSet(std::move(holders)));
   }
   return graph;
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nodetools {
@@ -28,6 +29,9 @@ constexpr NodeId NO_HEIR = -1;
 class NodeSet {
  public:
   using const_iterator = std::vector<NodeId>::const_iterator;
+  NodeSet() = default;
+  // Takes nodes that are already ascending, each once.
+  explicit NodeSet(std::vector<NodeId> ascending) : nodes_(std::move(ascending)) {}
   void insert(NodeId node) {
     const auto at = std::lower_bound(nodes_.begin(), nodes_.end(), node);
     if (at == nodes_.end() || *at != node) nodes_.insert(at, node);
