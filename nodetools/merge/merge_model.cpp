@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <functional>
 #include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "merge/model_edits.h"
 #include "merge/slot_merge.h"
@@ -374,15 +377,13 @@ void TieTheirsToOurs(const Side& ours, Side& theirs, const FileLinks& base) {
 }
 
 // Built in bulk (the model builds one for every reading it tries): each
-// node's targets sorted once, and the holders from the (target, holder)
-// pairs in order.
+// node's targets sorted once, and each target's holders gathered in the
+// ascending order of the nodes, so that they need no sorting.
 ModelGraph GraphOf(const FileLinks& file, const std::function<NodeId(int32_t)>& id_of) {
   ModelGraph graph;
-  std::vector<std::pair<NodeId, NodeId>> held;  // (target, holder)
   std::vector<NodeId> targets;
   for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
     if (!file.Used(slot)) continue;
-    const NodeId id = id_of(slot);
     targets.clear();
     for (int32_t target : file.Links(slot)) {
       const bool node = InTable(target) && file.Used(target);
@@ -390,17 +391,19 @@ ModelGraph GraphOf(const FileLinks& file, const std::function<NodeId(int32_t)>& 
     }
     std::sort(targets.begin(), targets.end());
     targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
-    for (NodeId target : targets) held.emplace_back(target, id);
     const NodeRecord record = file.image->Record(slot);
-    graph.nodes[id] = {record.origin, record.bits, NodeSet(targets)};
+    graph.nodes[id_of(slot)] = {record.origin, record.bits, NodeSet(targets)};
   }
-  std::sort(held.begin(), held.end());
-  for (std::size_t i = 0; i < held.size();) {
-    std::vector<NodeId> holders;
-    const NodeId target = held[i].first;
-    for (; i < held.size() && held[i].first == target; i++) holders.push_back(held[i].second);
-    graph.holders.emplace_hint(graph.holders.end(), target, NodeSet(std::move(holders)));
+  std::unordered_map<NodeId, std::vector<NodeId>> held;
+  held.reserve(graph.nodes.size());
+  for (const auto& [id, node] : graph.nodes) {
+    for (NodeId target : node.links) held[target].push_back(id);
   }
+  std::vector<NodeId> order;
+  order.reserve(held.size());
+  for (const auto& entry : held) order.push_back(entry.first);
+  std::sort(order.begin(), order.end());
+  for (NodeId target : order) graph.holders.emplace_hint(graph.holders.end(), target, NodeSet(std::move(held[target])));
   return graph;
 }
 
