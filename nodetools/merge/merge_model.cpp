@@ -47,17 +47,26 @@ bool Holds(const std::vector<int32_t>& list, int32_t target) {
 struct FileLinks {
   const NodeImage* image = nullptr;
   std::vector<std::vector<int32_t>> links, holders;
-  explicit FileLinks(const NodeImage& file) : image(&file), links(NODE_SLOTS), holders(NODE_SLOTS) {
+  std::vector<char> used;  // per slot, decoded once: the readings ask it of every slot many times
+  explicit FileLinks(const NodeImage& file)
+      : image(&file), links(NODE_SLOTS), holders(NODE_SLOTS), used(NODE_SLOTS, 0) {
+    std::vector<NodeRecord> records;
+    records.reserve(NODE_SLOTS);
     for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
-      for (int32_t target : LinksOf(file.Record(slot))) {
+      records.push_back(file.Record(slot));
+      used[static_cast<std::size_t>(slot)] = !records.back().Unused();
+    }
+    for (int32_t slot = 0; slot < NODE_SLOTS; slot++) {
+      for (int32_t target : LinksOf(records[static_cast<std::size_t>(slot)])) {
         auto& list = links[static_cast<std::size_t>(slot)];
         if (Holds(list, target)) continue;
         list.push_back(target);
-        if (InTable(target) && !file.Record(target).Unused()) holders[static_cast<std::size_t>(target)].push_back(slot);
+        if (InTable(target) && used[static_cast<std::size_t>(target)])
+          holders[static_cast<std::size_t>(target)].push_back(slot);
       }
     }
   }
-  bool Used(int32_t slot) const { return !image->Record(slot).Unused(); }
+  bool Used(int32_t slot) const { return used[static_cast<std::size_t>(slot)] != 0; }
   const std::vector<int32_t>& Links(int32_t slot) const { return links[static_cast<std::size_t>(slot)]; }
   const std::vector<int32_t>& Holders(int32_t slot) const { return holders[static_cast<std::size_t>(slot)]; }
 };
