@@ -104,7 +104,7 @@ void CheckModel(const nodetools::NodeGraph& graph) {
   FUZZ_CHECK(edges == graph.EdgeCount());
   const nodetools::Components components = nodetools::StrongComponents(graph);
   std::size_t members = 0;
-  for (const auto& component : components.members) members += component.size();
+  for (std::size_t c = 0; c < components.Count(); c++) members += components.Members(c).size();
   FUZZ_CHECK(members == graph.Nodes().size());
   if (!graph.Nodes().empty()) {
     const std::vector<int32_t> depths = nodetools::BreadthFirstDepths(graph, graph.Nodes().front());
