@@ -6,21 +6,16 @@
 # links, the median times of `check --jobs 1` and `fix --bridges --dry-run`,
 # fix against check, and fix against the map of half the pairs before it.
 # With OLD set to another nodetools program, the same for it, side by side.
-# Usage: [OLD=path/to/nodetools] [BUILD=dir] bench/bridges_bench.sh [runs, default 7]
+# Usage: [OLD=path/to/nodetools] bench/bridges_bench.sh [runs, default 7]
+# (NODETOOLS_BENCH_BUILD: another Release build folder, see bench_setup.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-7}
-root=$PWD
-build=${BUILD:-$root/build-bench}  # BUILD: another Release build folder
+source bench/bench_setup.sh
+bench_build nodetools make_demo_map make_shape_map
 
-[ -n "${BUILD:-}" ] || cmake --preset bench >/dev/null
-cmake --build "$build" -j 6 --target nodetools make_demo_map make_shape_map >/dev/null
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-"$build/tools/make_demo_map" demo.tzk >/dev/null
-"$build/bench/make_shape_map" halls halls.tzk >/dev/null
+bench_work
+bench_maps demo halls
 for pairs in 256 512 1024 2047; do
   /usr/bin/python3 "$root/bench/pieces_map.py" "$pairs" "pairs$pairs.tzk"
   /usr/bin/python3 "$root/bench/pieces_map.py" "$pairs" "oneway$pairs.tzk" --one-way

@@ -23,9 +23,7 @@ tumbrin=$build/analysis_tool/Tumbrin
 timer=$build/bench/bench_timer
 
 bench_work
-"$build/bench/make_shape_map" halls halls.tzk >/dev/null
-"$build/tools/make_demo_map" demo.tzk >/dev/null
-for map in grid4 grid8 near16 random16 chain; do "$build/bench/make_bench_map" "$map" "$map.tzk" >/dev/null; done
+bench_maps halls demo grid4 grid8 near16 random16 chain
 mkdir maps
 "$build/bench/make_check_maps" maps 300 >/dev/null
 

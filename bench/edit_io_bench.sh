@@ -15,9 +15,7 @@ nodetools=$build/nodetools/nodetools
 timer=$build/bench/bench_timer
 
 bench_work
-"$build/bench/make_shape_map" halls halls.tzk >/dev/null
-"$build/tools/make_demo_map" demo.tzk >/dev/null
-for map in random16 near16; do "$build/bench/make_bench_map" "$map" "$map.tzk" >/dev/null; done
+bench_maps halls demo random16 near16
 # 99 lines: 33 nodes deleted, 33 added (into the freed slots) and 33 moved.
 for i in $(seq 100 132); do echo "delete $i"; done >ops.txt
 for i in $(seq 0 32); do echo "add $i $((i * 3)) 7"; done >>ops.txt

@@ -14,9 +14,7 @@ bench_build nodetools make_bench_map make_shape_map make_demo_map
 nodetools=$build/nodetools/nodetools
 
 bench_work
-"$build/bench/make_shape_map" halls halls.tzk >/dev/null
-"$build/tools/make_demo_map" demo.tzk >/dev/null
-for map in grid4 grid8 near16 random16 chain; do "$build/bench/make_bench_map" "$map" "$map.tzk" >/dev/null; done
+bench_maps halls demo grid4 grid8 near16 random16 chain
 
 # Runs one command line with each program; the output files and statuses must match.
 differing=0

@@ -16,8 +16,7 @@ tumbrin=$build/analysis_tool/Tumbrin
 timer=$build/bench/bench_timer
 
 bench_work
-"$build/bench/make_shape_map" halls halls.tzk >/dev/null
-"$build/tools/make_demo_map" demo.tzk >/dev/null
+bench_maps halls demo
 
 echo "Source: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown); $(nproc) hardware threads;" \
   "load average $(cut -d ' ' -f 1-3 /proc/loadavg)"
