@@ -18,9 +18,7 @@ void AppendFloat(std::string& text, float value) {
     return;
   }
   char buffer[64];
-  // A whole coordinate of at most five digits is its integer's digits (minus
-  // zero keeps its sign the long way).
-  if (std::fabs(value) < 100000.0f && value == std::trunc(value) && (value != 0 || !std::signbit(value))) {
+  if (IsShortWhole(value)) {
     text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, static_cast<int32_t>(value)).ptr);
     return;
   }
@@ -35,8 +33,7 @@ std::string_view LengthText(double length, char (&buffer)[64]) {
     const std::string text = FormatLength(length);
     return {buffer, static_cast<std::size_t>(text.copy(buffer, sizeof buffer))};
   }
-  // A whole length is its integer's digits and ".0".
-  if (length == std::trunc(length) && (length != 0 || !std::signbit(length))) {
+  if (IsWhole(length)) {
     char* end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(length)).ptr;
     *end++ = '.';
     *end++ = '0';

@@ -85,13 +85,17 @@ std::string Shortest(Number value) {
 
 }  // namespace
 
+// The scientific spelling of such a number is never shorter. Minus zero
+// keeps its sign the long way.
+bool IsShortWhole(float value) {
+  return std::fabs(value) < 100000.0f && value == std::trunc(value) && (value != 0 || !std::signbit(value));
+}
+
+bool IsWhole(double value) { return value == std::trunc(value) && (value != 0 || !std::signbit(value)); }
+
 std::string FormatFloat(float value) {
   if (std::isnan(value)) return "nan";
-  // A whole number of at most five digits (most map coordinates) is its
-  // integer's digits: the scientific spelling is never shorter. Minus zero
-  // keeps its sign the long way.
-  if (std::fabs(value) < 100000.0f && value == std::trunc(value) && (value != 0 || !std::signbit(value)))
-    return std::to_string(static_cast<int32_t>(value));
+  if (IsShortWhole(value)) return std::to_string(static_cast<int32_t>(value));
   return Shortest(value);
 }
 
@@ -117,8 +121,7 @@ std::string FormatLength(double value) {
     return FormatFloat(static_cast<float>(value));
   if (std::fabs(value) >= 1e15) return FormatDouble(value);
   // A whole number (a rise between whole heights) is its integer's digits.
-  if (value == std::trunc(value) && (value != 0 || !std::signbit(value)))
-    return std::to_string(static_cast<int64_t>(value)) + ".0";
+  if (IsWhole(value)) return std::to_string(static_cast<int64_t>(value)) + ".0";
   // "%.1f" as printf writes it: exact, ties to even.
   return fmt::format("{:.1f}", value);
 }

@@ -17,6 +17,12 @@ std::string FormatDouble(double value);
 // The same shortest decimal as a double (148.1, not 148.10000610351562),
 // for JSON, which then prints it as the text form does.
 double ShortestDecimal(float value);
+// A whole number of at most five digits, not minus zero (most map
+// coordinates): its shortest spelling is its integer's digits.
+bool IsShortWhole(float value);
+// A whole number, not minus zero: its one-decimal spelling is its
+// integer's digits and ".0".
+bool IsWhole(double value);
 // "(812, -330, 96)".
 std::string FormatPosition(const Vector& position);
 // One decimal ("203.1"); from 1e15 on the shortest decimal of the float

@@ -116,7 +116,7 @@ void AppendCoordinate(float value, std::string& text) {
   }
   // A whole number of at most five digits (most map coordinates): its
   // digits and ".0", as the library writes a whole double.
-  if (std::fabs(value) < 100000.0f && value == std::trunc(value) && (value != 0 || !std::signbit(value))) {
+  if (IsShortWhole(value)) {
     text.append(std::to_string(static_cast<int32_t>(value))).append(".0");
     return;
   }
