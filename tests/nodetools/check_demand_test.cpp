@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "checks/check_map.h"
+#include "fixed_random.h"
 #include "graph_of.h"
 #include "report/json_report.h"
 #include "report/text_report.h"
@@ -24,16 +25,7 @@ using nodetools::Severity;
 constexpr int32_t NODES = 400;
 constexpr int32_t SIDE = 20;
 
-// A small fixed-seed generator, the same on every platform.
-struct Random {
-  uint32_t state;
-  uint32_t Below(uint32_t bound) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state % bound;
-  }
-};
+using Random = test_random::Xorshift;
 
 // Nodes on a jittered grid (some pairs stacked), linked by `links_of`.
 template <typename LinksOf>

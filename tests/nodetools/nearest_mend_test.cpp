@@ -9,22 +9,15 @@
 #include <vector>
 
 #include "checks/pieces.h"
+#include "fixed_random.h"
 #include "graph_of.h"
 #include "model/geometry.h"
 
 namespace {
 
-// A small deterministic generator (the same maps on every platform).
-class Draw {
- public:
-  explicit Draw(uint32_t seed) : state_(seed * 2654435761u + 7) {}
-  uint32_t Below(uint32_t n) {
-    state_ = state_ * 1664525u + 1013904223u;
-    return (state_ >> 8) % n;
-  }
-
- private:
-  uint32_t state_;
+// The same maps on every platform.
+struct Draw : test_random::Lcg {
+  explicit Draw(uint32_t seed) : Lcg(seed, 7) {}
 };
 
 struct Shape {

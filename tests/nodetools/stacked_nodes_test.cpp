@@ -11,19 +11,14 @@
 #include <vector>
 
 #include "checks/check_map.h"
+#include "fixed_random.h"
 #include "graph_of.h"
 #include "model/geometry.h"
 
 namespace {
 
-struct Random {
-  uint32_t state;
-  float Below(float bound) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return static_cast<float>(state % 100000u) / 100000.0f * bound;
-  }
+struct Random : test_random::Xorshift {
+  float Below(float bound) { return static_cast<float>(Next() % 100000u) / 100000.0f * bound; }
 };
 
 // "slots a, b, ...; closest pair a-b" of every group of nodes closer than
